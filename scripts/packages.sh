@@ -1,0 +1,26 @@
+# Debian packages ferrybox needs to build, test and demo; sourced by the scripts.
+FERRYBOX_PACKAGES=(
+  cmake g++ make pkg-config
+  libgtest-dev libgmock-dev
+  libcurl4-openssl-dev libsodium-dev
+  qt6-base-dev qt6-svg-dev
+  python3 python3-pyftpdlib python3-aiosmtpd
+  openssl minisign curl
+  xvfb xauth trayer
+)
+
+# Installs what is missing, and only that; apt-get needs root.
+ferrybox_install_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

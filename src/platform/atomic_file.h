@@ -1,0 +1,24 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/platform_error.h"
+
+namespace ferrybox {
+
+// Replaces a file's whole content so that a reader or a crash sees either the old or the new
+// content, never a mix: the bytes go to a temporary file beside the target, reach the disk, and
+// the temporary file is renamed over the target.
+class AtomicFile {
+public:
+    enum class NewFileMode { Default, OwnerOnly };
+
+    // An existing target keeps its permissions; a new one gets 0600 with OwnerOnly, else 0644.
+    static std::expected<void, PlatformError> write(const std::filesystem::path& target,
+                                                    std::string_view bytes,
+                                                    NewFileMode mode = NewFileMode::Default);
+};
+
+}  // namespace ferrybox

@@ -1,0 +1,72 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace ferrybox {
+namespace {
+
+PlatformError errorFor(const std::filesystem::path& target, std::string_view what) {
+    return PlatformError{"Cannot write " + target.string() + ": " + std::string(what) + ": " +
+                         std::strerror(errno)};
+}
+
+bool writeAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+void syncDirectory(const std::filesystem::path& directory) {
+    int descriptor = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+}  // namespace
+
+std::expected<void, PlatformError> AtomicFile::write(const std::filesystem::path& target,
+                                                     std::string_view bytes, NewFileMode mode) {
+    auto directory = target.parent_path();
+    std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+    int descriptor = ::mkstemp(pattern.data());
+    if (descriptor < 0) return std::unexpected(errorFor(target, "temporary file"));
+
+    struct stat existing{};
+    mode_t permissions = mode == NewFileMode::OwnerOnly ? 0600 : 0644;
+    if (::stat(target.c_str(), &existing) == 0) permissions = existing.st_mode & 07777;
+
+    bool ok = ::fchmod(descriptor, permissions) == 0 && writeAll(descriptor, bytes) &&
+              ::fsync(descriptor) == 0;
+    auto failure = errorFor(target, "data");
+    if (::close(descriptor) != 0 && ok) {
+        ok = false;
+        failure = errorFor(target, "close");
+    }
+    if (ok && ::rename(pattern.c_str(), target.c_str()) != 0) {
+        ok = false;
+        failure = errorFor(target, "rename");
+    }
+    if (!ok) {
+        ::unlink(pattern.c_str());
+        return std::unexpected(failure);
+    }
+    syncDirectory(directory);
+    return {};
+}
+
+}  // namespace ferrybox

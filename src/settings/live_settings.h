@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+
+#include "platform/date_time.h"
+
+namespace ferrybox {
+
+// Delivery type, the item index of the settings window's type list.
+enum class DeliveryType : int { Email = 0, Ftp = 1, FtpAndEmail = 2 };
+
+// The settings as the settings window holds them right now, saved or not. The send cycle, the
+// deliveries, the connection tests and the timers read this model, never the file; data.ini is
+// its persistent copy. Each field names the control that edits it.
+struct LiveSettings {
+    // General tab
+    bool startWithSystem = false;            // CheckBoxStart (the autostart entry exists)
+    bool desktopShortcut = false;            // CheckBoxIconDeskTop
+    std::string exportDir;                   // EditLocalDir            GENERAL/Dir
+    int deliveryType = 0;                    // ComboBoxTipUpload       GENERAL/TipUpload
+    std::string checkIntervalText = "15";    // EditIntervalCheck/UpDown1  GENERAL/IntervalCheck
+    TimeOfDay reminderTime{17, 0, 0};        // PickerTimeMess          GENERAL/TimeMess
+    std::string reminderIntervalText = "15"; // EditIntervalMess/UpDown2   GENERAL/IntervalMess
+    std::string reminderMessage;             // MemoMess                GENERAL/Message
+
+    // E-mail tab
+    std::string emailTo;        // EditEmailTo     SMTP/TO
+    std::string emailFrom;      // EditEmailFrom   SMTP/FROM
+    std::string smtpServer;     // EditSmtp        SMTP/SERVER
+    std::string smtpLogin;      // EditEmailLogin  SMTP/LOGIN
+    bool smtpAuth = true;       // CheckBoxSmtpAu  SMTP/AU
+    bool smtpSsl = false;       // CheckBoxSSL     SMTP/SSL
+    std::string smtpPassBox;    // EditEmailPass: "/HIDE/" while the stored password stands
+    std::string smtpPassStored; // SmtpPassStored  SMTP/PASSWORD (stored form)
+    // SMTP/CAFILE: an extra trusted root for STARTTLS, beside the system's. No control edits it;
+    // it is loaded with the rest and left in the file as it stands when saving.
+    std::string smtpCaFile;
+
+    // FTP tab
+    std::string ftpServer;      // EditFTP          FTP/Server
+    std::string ftpLogin;       // EditFTPLogin     FTP/Login
+    std::string ftpRemoteDir;   // EditRemoutDir    FTP/RemoutDir
+    bool ftpPassive = true;     // CheckBoxPassMode FTP/PassMode
+    std::string ftpPassBox;     // EditFTPPass
+    std::string ftpPassStored;  // FtpPassStored    FTP/PASSWORD (stored form)
+
+    friend bool operator==(const LiveSettings&, const LiveSettings&) = default;
+};
+
+// The text a password box shows while the stored password stands.
+inline constexpr char kPasswordPlaceholder[] = "/HIDE/";
+
+}  // namespace ferrybox

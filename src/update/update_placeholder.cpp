@@ -1,0 +1,1 @@
+// Replaced by the self-update sources.

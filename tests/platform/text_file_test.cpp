@@ -1,0 +1,48 @@
+#include "platform/text_file.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/atomic_file.h"
+#include "support/temp_dir.h"
+
+namespace ferrybox {
+namespace {
+
+TEST(TextFile, WritesWindows1251WithCrLfAndReadsAnyLineEnd) {
+    test::TempDir dir;
+    auto path = dir / "log.txt";
+    ASSERT_TRUE(TextFile::writeLines(path, {"--", "Отправка", "two\nlines"}));
+    EXPECT_EQ(test::readFile(path), "--\r\n\xce\xf2\xef\xf0\xe0\xe2\xea\xe0\r\ntwo\r\nlines\r\n");
+
+    test::writeFile(path, "a\r\nb\nc\rd");
+    EXPECT_EQ(*TextFile::readLines(path), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_TRUE(TextFile::readLines(dir / "missing.txt")->empty());
+}
+
+TEST(AtomicFile, NewFilesCanBeOwnerOnlyAndExistingOnesKeepTheirMode) {
+    test::TempDir dir;
+    auto path = dir / "data.ini";
+    ASSERT_TRUE(AtomicFile::write(path, "x", AtomicFile::NewFileMode::OwnerOnly));
+    struct stat info{};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ::chmod(path.c_str(), 0640);
+    ASSERT_TRUE(AtomicFile::write(path, "yy"));
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(test::readFile(path), "yy");
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(AtomicFile, ReportsAFolderItCannotWriteIn) {
+    test::TempDir dir;
+    auto result = AtomicFile::write(dir / "missing" / "x.txt", "x");
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().message.find("missing"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ferrybox
