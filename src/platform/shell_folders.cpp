@@ -1,0 +1,70 @@
+#include "platform/shell_folders.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/home_folder.h"
+#include "platform/text_file.h"
+
+namespace ferrybox {
+namespace {
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// The file is written as shell assignments: a double-quoted value whose ", \, $ and ` carry a
+// backslash.
+std::string unquote(std::string_view value) {
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"') return std::string(value);
+    value = value.substr(1, value.size() - 2);
+    std::string text;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) ++i;
+        text += value[i];
+    }
+    return text;
+}
+
+std::string readWholeFile(const std::filesystem::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+std::filesystem::path ShellFolders::desktopFromUserDirs(std::string_view fileText,
+                                                        const std::filesystem::path& home) {
+    constexpr std::string_view kKey = "XDG_DESKTOP_DIR";
+    for (const auto& line : TextFile::splitLines(fileText)) {
+        std::string_view rest = trim(line);
+        if (!rest.starts_with(kKey)) continue;
+        rest = trim(rest.substr(kKey.size()));
+        if (!rest.starts_with('=')) continue;
+        std::string value = unquote(trim(rest.substr(1)));
+        constexpr std::string_view kHome = "$HOME";
+        if (value == kHome) return home;
+        if (value.starts_with("$HOME/")) return home / value.substr(kHome.size() + 1);
+        if (value.starts_with('/')) return value;
+    }
+    return {};
+}
+
+ShellFolders ShellFolders::locate(const Environment& environment) {
+    std::filesystem::path home = HomeFolder::locate(environment);
+    std::filesystem::path configHome = home / ".config";
+    if (auto configured = environment.get("XDG_CONFIG_HOME");
+        configured && configured->starts_with('/')) {
+        configHome = *configured;
+    }
+    ShellFolders folders;
+    folders.startup = configHome / "autostart";
+    folders.desktop = desktopFromUserDirs(readWholeFile(configHome / "user-dirs.dirs"), home);
+    if (folders.desktop.empty()) folders.desktop = home / "Desktop";
+    return folders;
+}
+
+}  // namespace ferrybox

@@ -1,0 +1,120 @@
+#include "platform/file_copy.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/file_move.h"
+#include "support/temp_dir.h"
+
+namespace ferrybox {
+namespace {
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FileCopy, ReplacesTheTargetAndKeepsModeAndModificationTime) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "queue");
+    test::writeFile(dir / "F1.txt", "new content");
+    ::chmod((dir / "F1.txt").c_str(), 0640);
+    std::filesystem::last_write_time(dir / "F1.txt",
+                                     std::filesystem::file_time_type(std::chrono::hours(400000)));
+    test::writeFile(dir / "queue" / "F1.txt", "older and longer content");
+
+    ASSERT_TRUE(FileCopy::copyReplacing(dir / "F1.txt", dir / "queue" / "F1.txt"));
+
+    EXPECT_EQ(test::readFile(dir / "queue" / "F1.txt"), "new content");
+    EXPECT_EQ(std::filesystem::last_write_time(dir / "queue" / "F1.txt"),
+              std::filesystem::last_write_time(dir / "F1.txt"));
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "queue" / "F1.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(namesIn(dir / "queue"), std::vector<std::string>{"F1.txt"});
+}
+
+TEST(FileCopy, AFailedCopyNamesTheFilesAndLeavesNothingBehind) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "queue");
+    auto result = FileCopy::copyReplacing(dir / "missing.txt", dir / "queue" / "missing.txt");
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().message.find("missing.txt"), std::string::npos);
+    EXPECT_TRUE(namesIn(dir / "queue").empty());
+
+    test::writeFile(dir / "a", "a");
+    EXPECT_FALSE(FileCopy::copyReplacing(dir / "a", dir / "no-such-folder" / "a"));
+}
+
+TEST(FileCopy, ExclusiveCopyNeverReplaces) {
+    test::TempDir dir;
+    test::writeFile(dir / "source", "new");
+    test::writeFile(dir / "target", "first");
+    EXPECT_FALSE(FileCopy::copyExclusive(dir / "source", dir / "target"));
+    EXPECT_EQ(test::readFile(dir / "target"), "first");
+    ASSERT_TRUE(FileCopy::copyExclusive(dir / "source", dir / "other"));
+    EXPECT_EQ(test::readFile(dir / "other"), "new");
+}
+
+TEST(FileCopy, RemovesOnlyLeftoverCopies) {
+    test::TempDir dir;
+    test::writeFile(dir / (std::string(FileCopy::kTemporaryPrefix) + "abc123"), "half");
+    test::writeFile(dir / "F1.txt", "queued");
+    test::writeFile(dir / ".hidden", "someone else's");
+    FileCopy::removeLeftovers(dir.path());
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{".hidden", "F1.txt"}));
+    EXPECT_TRUE(FileCopy::flushFileSystemOf(dir.path()));
+    EXPECT_FALSE(FileCopy::flushFileSystemOf(dir / "missing"));
+}
+
+TEST(FileMove, MovesButNeverReplaces) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "Sents");
+    test::writeFile(dir / "F5.txt", "second");
+    test::writeFile(dir / "Sents" / "F5.txt", "first");
+    test::writeFile(dir / "F6.txt", "only");
+
+    auto refused = FileMove::moveNoReplace(dir / "F5.txt", dir / "Sents" / "F5.txt");
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("F5.txt"), std::string::npos);
+    EXPECT_EQ(test::readFile(dir / "Sents" / "F5.txt"), "first");
+    EXPECT_EQ(test::readFile(dir / "F5.txt"), "second");
+
+    ASSERT_TRUE(FileMove::moveNoReplace(dir / "F6.txt", dir / "Sents" / "F6.txt"));
+    EXPECT_EQ(test::readFile(dir / "Sents" / "F6.txt"), "only");
+    EXPECT_FALSE(std::filesystem::exists(dir / "F6.txt"));
+
+    EXPECT_FALSE(FileMove::moveNoReplace(dir / "missing", dir / "Sents" / "missing"));
+}
+
+// Some machines keep the program folder and the archive on different file systems.
+TEST(FileMove, MovesAcrossFileSystems) {
+    test::TempDir dir;
+    std::filesystem::path other = "/dev/shm";
+    struct stat here {
+    }, there{};
+    if (::stat(dir.path().c_str(), &here) != 0 || ::stat(other.c_str(), &there) != 0 ||
+        here.st_dev == there.st_dev) {
+        GTEST_SKIP() << "no second file system at " << other;
+    }
+    auto target = other / ("ferrybox-move-" + dir.path().filename().string());
+    test::writeFile(dir / "F1.txt", "across");
+    ASSERT_TRUE(FileMove::moveNoReplace(dir / "F1.txt", target));
+    EXPECT_EQ(test::readFile(target), "across");
+    EXPECT_FALSE(std::filesystem::exists(dir / "F1.txt"));
+
+    test::writeFile(dir / "F1.txt", "again");
+    EXPECT_FALSE(FileMove::moveNoReplace(dir / "F1.txt", target));
+    EXPECT_EQ(test::readFile(target), "across");
+    EXPECT_TRUE(std::filesystem::exists(dir / "F1.txt"));
+    std::filesystem::remove(target);
+}
+
+}  // namespace
+}  // namespace ferrybox
