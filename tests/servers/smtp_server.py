@@ -1,0 +1,175 @@
+"""A real SMTP server on 127.0.0.1 for the e-mail tests, built on aiosmtpd.
+
+It listens on a free port, writes that port to --ready-file (atomically) once it accepts
+connections, and can be shaped by the options below: offer STARTTLS or not, offer AUTH LOGIN
+and/or PLAIN or no AUTH at all, require a login, refuse one recipient, refuse EHLO. Every command
+line a client sends is appended to --record (login payloads masked), every accepted message is
+stored as one file in --maildir.
+"""
+
+import argparse
+import asyncio
+import logging
+import os
+import signal
+import ssl
+import sys
+
+from aiosmtpd.smtp import SMTP, AuthResult
+
+COMMAND_LOG_FORMAT = "%r >> %r"
+
+
+class Recorder:
+    """Appends one line per client command to a file; flushes each line so that a test reading
+    the file after its client has finished sees everything."""
+
+    def __init__(self, path):
+        self._file = open(path, "ab", buffering=0) if path else None
+
+    def line(self, text):
+        if self._file:
+            self._file.write(text + b"\n")
+
+
+class CommandLogHandler(logging.Handler):
+    """aiosmtpd logs each command line it reads (with AUTH initial responses already masked);
+    recording from there keeps the server's own parsing untouched."""
+
+    def __init__(self, recorder):
+        super().__init__(logging.INFO)
+        self._recorder = recorder
+
+    def emit(self, record):
+        if record.msg == COMMAND_LOG_FORMAT and len(record.args) == 2:
+            line = record.args[1]
+            if isinstance(line, bytes):
+                self._recorder.line(line)
+
+
+class RecordingSMTP(SMTP):
+    def __init__(self, *args, recorder, refuse_ehlo, **kwargs):
+        self._recorder = recorder
+        self._refuse_ehlo = refuse_ehlo
+        super().__init__(*args, **kwargs)
+
+    async def challenge_auth(self, *args, **kwargs):
+        answer = await super().challenge_auth(*args, **kwargs)
+        self._recorder.line(b"<auth payload>")
+        return answer
+
+    async def smtp_EHLO(self, hostname):
+        if self._refuse_ehlo:
+            await self.push("502 5.5.2 Error: command not recognized")
+            return
+        await super().smtp_EHLO(hostname)
+
+
+class Handler:
+    def __init__(self, options, recorder):
+        self._options = options
+        self._recorder = recorder
+        self._count = 0
+
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        session.host_name = hostname
+        if not self._options.auth:
+            responses = [line for line in responses if not line[4:].startswith("AUTH")]
+        return responses
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in self._options.refuse_rcpt:
+            return "550 5.1.1 <%s>: recipient refused" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        if self._options.maildir:
+            self._count += 1
+            name = os.path.join(self._options.maildir, "%04d.eml" % self._count)
+            with open(name + ".tmp", "wb") as message:
+                message.write(envelope.original_content)
+            os.replace(name + ".tmp", name)
+        self._recorder.line(b"<message accepted from %s to %s>" % (
+            envelope.mail_from.encode(), ",".join(envelope.rcpt_tos).encode()))
+        return "250 2.0.0 Message accepted"
+
+
+def make_authenticator(options, recorder):
+    def authenticate(server, session, envelope, mechanism, auth_data):
+        ok = (auth_data.login == options.user.encode()
+              and auth_data.password == options.password.encode())
+        recorder.line(b"<login %s %s as %s>" % (
+            mechanism.encode(), b"accepted" if ok else b"refused", auth_data.login))
+        return AuthResult(success=ok)
+    return authenticate
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--ready-file", required=True)
+    parser.add_argument("--cert", help="server certificate (PEM); with --key offers STARTTLS")
+    parser.add_argument("--key")
+    parser.add_argument("--auth", default="LOGIN,PLAIN",
+                        help="comma-separated mechanisms to offer; 'none' offers no AUTH")
+    parser.add_argument("--user", default="user")
+    parser.add_argument("--password", default="secret")
+    parser.add_argument("--require-auth", action="store_true")
+    parser.add_argument("--refuse-rcpt", action="append", default=[])
+    parser.add_argument("--refuse-ehlo", action="store_true")
+    parser.add_argument("--record", help="file that receives every command line")
+    parser.add_argument("--maildir", help="folder that receives every accepted message")
+    options = parser.parse_args()
+    options.auth = [] if options.auth == "none" else options.auth.split(",")
+    return options
+
+
+def write_ready_file(path, port):
+    with open(path + ".tmp", "w") as ready:
+        ready.write("%d\n" % port)
+    os.replace(path + ".tmp", path)
+
+
+async def serve(options):
+    recorder = Recorder(options.record)
+    logging.getLogger("mail.log").setLevel(logging.INFO)
+    logging.getLogger("mail.log").addHandler(CommandLogHandler(recorder))
+    logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
+
+    tls_context = None
+    if options.cert:
+        tls_context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        tls_context.load_cert_chain(options.cert, options.key)
+
+    handler = Handler(options, recorder)
+    loop = asyncio.get_running_loop()
+    excluded = [m for m in ("LOGIN", "PLAIN") if m not in options.auth]
+
+    def factory():
+        return RecordingSMTP(
+            handler,
+            recorder=recorder,
+            refuse_ehlo=options.refuse_ehlo,
+            hostname="localhost",
+            data_size_limit=None,
+            tls_context=tls_context,
+            auth_required=options.require_auth,
+            # Over a plain connection the tests still need AUTH offered; with TLS on it comes
+            # only after STARTTLS, like a real submission server.
+            auth_require_tls=tls_context is not None,
+            auth_exclude_mechanism=excluded,
+            authenticator=make_authenticator(options, recorder),
+            loop=loop)
+
+    server = await loop.create_server(factory, host="127.0.0.1", port=0)
+    port = server.sockets[0].getsockname()[1]
+    stop = loop.create_future()
+    loop.add_signal_handler(signal.SIGTERM, stop.set_result, None)
+    write_ready_file(options.ready_file, port)
+    print("smtp_server listening on 127.0.0.1:%d" % port, flush=True)
+    await stop
+    server.close()
+
+
+if __name__ == "__main__":
+    asyncio.run(serve(parse_arguments()))
