@@ -1,0 +1,31 @@
+#pragma once
+
+#include "settings/live_settings.h"
+#include "settings/password_codec.h"
+#include "transfer/delivery_channel.h"
+
+namespace ferrybox {
+
+// SendByEmail: mails the whole e-mail queue as the attachments of one message through the
+// SMTP server of the e-mail tab. Always logs in with the stored password, never the box's.
+class EmailChannel : public DeliveryChannel {
+public:
+    // settings: a snapshot taken when the cycle starts.
+    EmailChannel(LiveSettings settings, PasswordCodec codec);
+
+    // An undecodable stored password is the one error; every other failure is false with its
+    // text in logLines, after one "Файл на отправку" line per file.
+    std::expected<bool, TransferError> deliver(std::vector<std::string>& logLines,
+                                               const std::vector<std::filesystem::path>& files,
+                                               ProgressSink* progress) override;
+
+private:
+    std::expected<void, std::string> send(const std::string& password,
+                                          const std::vector<std::filesystem::path>& files,
+                                          ProgressSink* progress) const;
+
+    LiveSettings m_settings;
+    PasswordCodec m_codec;
+};
+
+}  // namespace ferrybox

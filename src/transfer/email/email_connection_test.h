@@ -1,0 +1,28 @@
+#pragma once
+
+#include <expected>
+
+#include "settings/live_settings.h"
+#include "settings/password_codec.h"
+#include "transfer/email/email_test_outcome.h"
+#include "transfer/transfer_error.h"
+
+namespace ferrybox {
+
+// The e-mail tab's check button (BitBtn2Click): with the values the window shows, saved or not,
+// checks the export folder, then connects and greets the SMTP server; only with the
+// authentication box ticked does it also switch to TLS (when SSL/TLS is ticked) and log in.
+// Writes no log and changes no file.
+class EmailConnectionTest {
+public:
+    EmailConnectionTest(LiveSettings settings, PasswordCodec codec);
+
+    // An error: the stored password is needed and cannot be decoded (shown in the error box).
+    std::expected<EmailTestOutcome, TransferError> run() const;
+
+private:
+    LiveSettings m_settings;
+    PasswordCodec m_codec;
+};
+
+}  // namespace ferrybox
