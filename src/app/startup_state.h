@@ -13,8 +13,9 @@
 namespace ferrybox {
 
 // What the start-up sequence leaves behind for the rest of the program's life. A non-empty error
-// means the sequence stopped at that step: every later field keeps its default, and runMode is
-// empty, so no send cycle may run until the working folders are in place.
+// means the sequence stopped at that step and the later fields keep their defaults; runMode is
+// then empty. dirs holds the folders' paths from the moment they are known, even when making
+// one of them failed, so whoever runs a cycle must check that they exist.
 struct StartupState {
     std::filesystem::path programDir;
     ShortcutPaths shortcuts;

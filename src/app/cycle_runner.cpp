@@ -1,0 +1,83 @@
+#include "app/cycle_runner.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/file_lock.h"
+#include "settings/ini_file.h"
+#include "settings/settings_store.h"
+#include "transfer/send_cycle.h"
+
+namespace ferrybox {
+namespace {
+
+class RunningFlag {
+public:
+    explicit RunningFlag(std::atomic<bool>& flag) : m_flag(flag) {}
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+    ~RunningFlag() { m_flag = false; }
+
+private:
+    std::atomic<bool>& m_flag;
+};
+
+std::expected<void, TransferError> checkFolders(const std::optional<WorkingDirs>& dirs) {
+    if (!dirs) {
+        return std::unexpected(TransferError{
+            "The working folders were not set up at start-up, so nothing can be sent."});
+    }
+    for (const auto* folder : {&dirs->logs, &dirs->sents, &dirs->forEmail, &dirs->forFtp}) {
+        std::error_code error;
+        if (folder->empty() || !std::filesystem::is_directory(*folder, error)) {
+            return std::unexpected(TransferError{"The working folder " + folder->string() +
+                                                 " does not exist, so nothing can be sent."});
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+CycleRunner::CycleRunner(std::filesystem::path programDir, Clock& clock,
+                         ChannelFactory makeChannels)
+    : m_programDir(std::move(programDir)),
+      m_clock(clock),
+      m_makeChannels(std::move(makeChannels)) {}
+
+std::chrono::milliseconds CycleRunner::settleInterval() const {
+    int seconds = IniFile(m_programDir / "data.ini")
+                      .readInteger("GENERAL", kSettleKey, kDefaultSettleSeconds);
+    return std::chrono::seconds(std::clamp(seconds, 0, 600));
+}
+
+std::expected<CycleResult, TransferError> CycleRunner::run(LiveSettings settings,
+                                                           const std::optional<WorkingDirs>& dirs,
+                                                           ProgressSink* progress) {
+    if (m_running.exchange(true)) return CycleResult{.skipped = true, .statusText = {}};
+    RunningFlag running(m_running);
+
+    if (auto ready = checkFolders(dirs); !ready) return std::unexpected(ready.error());
+
+    // Another process's cycle on this folder (a one-shot run beside the resident program) is
+    // waited for rather than skipped: its files are not this request's files.
+    auto lock = FileLock::acquire(m_programDir / kLockFileName, FileLock::Wait::Block);
+    if (!lock) return std::unexpected(TransferError{lock.error().message});
+
+    DeliveryChannels channels = m_makeChannels(settings);
+    SettingsStore store(m_programDir / "data.ini");
+    auto status = SendCycle({.dirs = *dirs,
+                             .exportDir = settings.exportDir,
+                             .deliveryType = settings.deliveryType,
+                             .emailChannel = channels.email.get(),
+                             .ftpChannel = channels.ftp.get(),
+                             .settingsStore = &store,
+                             .clock = m_clock,
+                             .settleInterval = settleInterval(),
+                             .progress = progress})
+                      .run();
+    if (!status) return std::unexpected(status.error());
+    return CycleResult{.skipped = false, .statusText = std::move(*status)};
+}
+
+}  // namespace ferrybox

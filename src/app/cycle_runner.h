@@ -1,0 +1,52 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "app/cycle_result.h"
+#include "app/delivery_channels.h"
+#include "settings/live_settings.h"
+#include "transfer/transfer_error.h"
+#include "transfer/working_dirs.h"
+
+namespace ferrybox {
+
+class Clock;
+class ProgressSink;
+
+// Runs send cycles for one program folder, from any thread: a request while a cycle of this
+// runner is running is skipped, and a cycle of another process on the same folder is waited
+// for. The program keeps one runner for its whole life.
+class CycleRunner {
+public:
+    using ChannelFactory = std::function<DeliveryChannels(const LiveSettings&)>;
+
+    // The lock file that keeps cycles of different processes apart.
+    static constexpr char kLockFileName[] = ".send-cycle.lock";
+    // data.ini key (section GENERAL) with the seconds a new file must stay unchanged.
+    static constexpr char kSettleKey[] = "SettleSeconds";
+    static constexpr int kDefaultSettleSeconds = 2;
+
+    CycleRunner(std::filesystem::path programDir, Clock& clock,
+                ChannelFactory makeChannels = MakeDeliveryChannels);
+
+    // settings is the snapshot the cycle works with. Fails without running when the working
+    // folders are not in place.
+    std::expected<CycleResult, TransferError> run(LiveSettings settings,
+                                                  const std::optional<WorkingDirs>& dirs,
+                                                  ProgressSink* progress = nullptr);
+
+    std::chrono::milliseconds settleInterval() const;
+
+private:
+    std::filesystem::path m_programDir;
+    Clock& m_clock;
+    ChannelFactory m_makeChannels;
+    std::atomic<bool> m_running{false};
+};
+
+}  // namespace ferrybox

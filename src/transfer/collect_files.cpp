@@ -1,0 +1,40 @@
+#include "transfer/collect_files.h"
+
+#include <string>
+
+namespace ferrybox {
+
+bool IsTransferName(const std::filesystem::path& fileName) {
+    const std::string& name = fileName.native();
+    if (name.empty()) return false;
+    // No letter outside ASCII upper-cases to one of the four, so the first byte decides.
+    switch (name.front()) {
+        case 'Z':
+        case 'z':
+        case 'F':
+        case 'f':
+        case 'L':
+        case 'l':
+        case 'E':
+        case 'e':
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CollectFiles(const std::filesystem::path& directory,
+                  std::vector<std::filesystem::path>& files) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entries(directory, error), end;
+         !error && entries != end; entries.increment(error)) {
+        const auto& entry = *entries;
+        if (!IsTransferName(entry.path().filename())) continue;
+        std::error_code statusError;
+        auto status = entry.status(statusError);
+        if (std::filesystem::is_directory(status) || std::filesystem::is_other(status)) continue;
+        files.push_back(entry.path());
+    }
+}
+
+}  // namespace ferrybox

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace ferrybox {
+
+// A path as it goes into a log line or the tray hint: bytes that are no valid UTF-8 and control
+// characters (a line break in a file name) become "?", so that one name stays on one line.
+std::string DisplayPath(const std::filesystem::path& path);
+
+}  // namespace ferrybox

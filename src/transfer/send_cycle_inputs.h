@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "transfer/working_dirs.h"
+
+namespace ferrybox {
+
+class Clock;
+class DeliveryChannel;
+class ProgressSink;
+class SettingsStore;
+
+// Everything one send cycle works with, taken when it starts; later edits of the settings do
+// not reach a cycle that runs.
+struct SendCycleInputs {
+    WorkingDirs dirs;
+    std::string exportDir;  // EditLocalDir
+    int deliveryType = 0;   // 0 e-mail, 1 FTP, 2 both; any other value selects no channel
+    // A null channel is one that this program cannot use yet: its queue waits, and the channel
+    // counts as not delivered.
+    DeliveryChannel* emailChannel = nullptr;
+    DeliveryChannel* ftpChannel = nullptr;
+    // Where Now and IS are recorded when a queue holds files; null records nothing.
+    SettingsStore* settingsStore = nullptr;
+    Clock& clock;
+    // How long a new file must keep its size and time before it is taken.
+    std::chrono::milliseconds settleInterval{2000};
+    ProgressSink* progress = nullptr;
+};
+
+}  // namespace ferrybox

@@ -1,0 +1,55 @@
+#include "transfer/collect_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/temp_dir.h"
+#include "transfer/display_path.h"
+
+namespace ferrybox {
+namespace {
+
+TEST(CollectFiles, TakesFilesStartingWithZFLEInEitherCase) {
+    struct Case {
+        const char* name;
+        bool taken;
+    };
+    const Case cases[] = {{"Z1", true},  {"z1", true},   {"F", true},      {"f.dbf", true},
+                          {"Lx", true},  {"lx", true},   {"E", true},      {"e9", true},
+                          {"A1", false}, {".F1", false}, {"ф.dbf", false}, {" F1", false},
+                          {"Ё", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsTransferName(c.name), c.taken) << c.name;
+}
+
+TEST(CollectFiles, AppendsFilesButNoFoldersPipesOrAnythingInAMissingFolder) {
+    test::TempDir dir;
+    test::writeFile(dir / "F1.txt", "");
+    std::filesystem::create_directory(dir / "Feb");
+    ASSERT_EQ(::mkfifo((dir / "Fpipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir / "F1.txt", dir / "Flink");
+
+    std::vector<std::filesystem::path> files{"/already/there"};
+    CollectFiles(dir.path(), files);
+    CollectFiles(dir / "missing", files);
+
+    std::sort(files.begin() + 1, files.end());
+    EXPECT_EQ(files, (std::vector<std::filesystem::path>{"/already/there", dir / "F1.txt",
+                                                         dir / "Flink"}));
+}
+
+TEST(DisplayPath, KeepsOneNameOnOneLineInValidText) {
+    struct Case {
+        std::string path;
+        std::string shown;
+    };
+    const Case cases[] = {{"/q/F1.txt", "/q/F1.txt"},
+                          {"/q/Fотчет.dbf", "/q/Fотчет.dbf"},
+                          {"/q/F\xff\xfe.dbf", "/q/F??.dbf"},
+                          {"/q/F\nx\r\t.txt", "/q/F?x??.txt"},
+                          {"/q/F\xd0", "/q/F?"},
+                          {"/q/F\xe2\x82", "/q/F??"}};
+    for (const auto& c : cases) EXPECT_EQ(DisplayPath(c.path), c.shown) << c.path;
+}
+
+}  // namespace
+}  // namespace ferrybox

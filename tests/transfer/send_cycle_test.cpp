@@ -1,0 +1,449 @@
+#include "transfer/send_cycle.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/file_copy.h"
+#include "platform/text_file.h"
+#include "settings/settings_store.h"
+#include "support/temp_dir.h"
+#include "transfer/fake_clock.h"
+#include "transfer/test_channel.h"
+
+namespace ferrybox {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Names = std::vector<std::string>;
+
+Names namesIn(const std::filesystem::path& folder) {
+    Names names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Tests run as root as well, where permission bits do not stop a delete; the immutable flag
+// does.
+bool setImmutable(const std::filesystem::path& file, bool immutable) {
+    int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(descriptor);
+    return ok;
+}
+
+class SendCycleTest : public ::testing::Test {
+protected:
+    SendCycleTest() : store(program / "data.ini") {
+        for (const auto& folder :
+             {program, dirs.logs, dirs.sents, dirs.forEmail, dirs.forFtp, exportDir}) {
+            std::filesystem::create_directory(folder);
+        }
+    }
+
+    std::expected<std::string, TransferError> run(int deliveryType,
+                                                  std::chrono::milliseconds settle = {}) {
+        return SendCycle({.dirs = dirs,
+                          .exportDir = exportDir.string(),
+                          .deliveryType = deliveryType,
+                          .emailChannel = emailChannel,
+                          .ftpChannel = ftpChannel,
+                          .settingsStore = &store,
+                          .clock = clock,
+                          .settleInterval = settle,
+                          .progress = nullptr})
+            .run();
+    }
+
+    Lines logOf(const std::string& day = "2024_03_05") const {
+        return *TextFile::readLines(dirs.logs / (day + ".txt"));
+    }
+
+    std::string sendRecord() const {
+        auto path = program / "data.ini";
+        return std::filesystem::exists(path) ? test::readFile(path) : std::string{};
+    }
+
+    test::TempDir root;
+    std::filesystem::path program = root / "prog";
+    WorkingDirs dirs{program / "Logs", program / "Sents", program / "ForEmail", program / "ForFTP"};
+    std::filesystem::path exportDir = root / "export";
+    SettingsStore store;
+    test::FakeClock clock;
+    test::TestChannel email;
+    test::TestChannel ftp;
+    DeliveryChannel* emailChannel = &email;
+    DeliveryChannel* ftpChannel = &ftp;
+};
+
+TEST_F(SendCycleTest, TakesFilesByTheirFirstLetterOnly) {
+    for (auto name : {"f1.dbf", "A1.dbf", "Lx.txt", "zz"}) test::writeFile(exportDir / name, name);
+    std::filesystem::create_directory(exportDir / "Feb");
+    test::writeFile(exportDir / "Feb" / "F2.dbf", "inside");
+    email.answer = false;
+
+    ASSERT_TRUE(run(0));
+
+    EXPECT_EQ(namesIn(dirs.forEmail), (Names{"Lx.txt", "f1.dbf", "zz"}));
+    EXPECT_EQ(test::readFile(dirs.forEmail / "Lx.txt"), "Lx.txt");
+    EXPECT_EQ(namesIn(exportDir), (Names{"A1.dbf", "Feb"}));
+    EXPECT_EQ(namesIn(exportDir / "Feb"), Names{"F2.dbf"});
+    EXPECT_TRUE(namesIn(dirs.forFtp).empty());
+    EXPECT_TRUE(ftp.calls.empty());
+}
+
+TEST_F(SendCycleTest, EmptyFoldersLogThatNothingIsNew) {
+    auto status = run(2);
+
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, "10:15:00 Файлы на отправку отсутствуют.");
+    EXPECT_EQ(logOf(), (Lines{"--------------------------", "10:15:00 Отправка файлов.",
+                              "Новые файлы на отправку отсутствуют.",
+                              "10:15:00 Отправка файлов завершена."}));
+    EXPECT_FALSE(std::filesystem::exists(program / "data.ini"));
+    EXPECT_TRUE(email.calls.empty());
+    EXPECT_TRUE(ftp.calls.empty());
+}
+
+TEST_F(SendCycleTest, AMissingExportFolderLeavesTheQueuesAlone) {
+    auto missing = root / "Export";
+    exportDir = missing;
+    test::writeFile(dirs.forEmail / "F1.txt", "waiting");
+
+    auto status = run(0);
+
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, "10:15:00Директория " + missing.string() + " не существует!");
+    EXPECT_EQ(logOf(), (Lines{"--------------------------", "10:15:00 Отправка файлов.",
+                              "Директория " + missing.string() + " не существует!"}));
+    EXPECT_EQ(namesIn(dirs.forEmail), Names{"F1.txt"});
+    EXPECT_TRUE(email.calls.empty());
+    EXPECT_EQ(sendRecord(), "");
+}
+
+TEST_F(SendCycleTest, BothChannelsDeliverAndTheFtpCopyReachesTheArchive) {
+    test::writeFile(exportDir / "F5.txt", "report");
+
+    auto status = run(2);
+
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status,
+              "10:15:00 Отправка файлов.\n10:15:00 Отправка файлов на FTP завершена.\n"
+              "10:15:00 Отправка файлов на Email завершена.");
+    EXPECT_EQ(logOf(),
+              (Lines{"--------------------------", "10:15:00 Отправка файлов.",
+                     "Есть файлы на доотправку на Email.", "Есть файлы на доотправку на FTP.",
+                     "Файл на отправку " + (dirs.forEmail / "F5.txt").string(),
+                     "Файл на отправку " + (dirs.forFtp / "F5.txt").string(),
+                     "Не удалось переместить файл F5.txt в " + dirs.sents.string(),
+                     "10:15:00 Отправка файлов завершена."}));
+    EXPECT_EQ(namesIn(dirs.sents), Names{"F5.txt"});
+    EXPECT_EQ(test::readFile(dirs.sents / "F5.txt"), "report");
+    EXPECT_TRUE(namesIn(dirs.forEmail).empty());
+    EXPECT_TRUE(namesIn(dirs.forFtp).empty());
+    EXPECT_TRUE(namesIn(exportDir).empty());
+    EXPECT_NE(sendRecord().find("Now=05.03.2024"), std::string::npos);
+    EXPECT_NE(sendRecord().find("IS=1"), std::string::npos);
+}
+
+TEST_F(SendCycleTest, AFailedChannelKeepsItsQueue) {
+    struct Case {
+        bool emailDelivers;
+        bool ftpDelivers;
+        const char* status;
+        Names emailQueue;
+        Names ftpQueue;
+        Names archive;
+    };
+    const Case cases[] = {
+        {false,
+         true,
+         "10:15:00 Не удачная попытка отправки на Email.\n10:15:00 Отправка файлов на FTP "
+         "завершена.",
+         {"F5.txt"},
+         {},
+         {"F5.txt"}},
+        {true,
+         false,
+         "10:15:00 Отправка файлов.\n10:15:00 Не удачная попытка выгрузки на FTP.\n"
+         "10:15:00 Отправка файлов на Email завершена.",
+         {},
+         {"F5.txt"},
+         {"F5.txt"}},
+        {false,
+         false,
+         "10:15:00 Не удачная попытка отправки на Email.\n10:15:00 Не удачная попытка выгрузки на "
+         "FTP.",
+         {"F5.txt"},
+         {"F5.txt"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        for (const auto& folder : {dirs.sents, dirs.forEmail, dirs.forFtp, dirs.logs}) {
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directory(folder);
+        }
+        test::writeFile(exportDir / "F5.txt", "report");
+        email.answer = c.emailDelivers;
+        ftp.answer = c.ftpDelivers;
+
+        auto status = run(2);
+
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, c.status);
+        EXPECT_EQ(namesIn(dirs.forEmail), c.emailQueue);
+        EXPECT_EQ(namesIn(dirs.forFtp), c.ftpQueue);
+        EXPECT_EQ(namesIn(dirs.sents), c.archive);
+        auto log = logOf();
+        EXPECT_NE(std::find(log.begin(), log.end(), "Соединение отклонено"), log.end());
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const auto& line) { return line.starts_with("Не удалось"); }),
+                  0);
+    }
+}
+
+TEST_F(SendCycleTest, AChannelNotYetAvailableLeavesItsQueueWaiting) {
+    ftpChannel = nullptr;
+    test::writeFile(exportDir / "F1.txt", "x");
+
+    auto status = run(1);
+
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, "10:15:00 Отправка файлов.");
+    EXPECT_EQ(logOf(),
+              (Lines{"--------------------------", "10:15:00 Отправка файлов.",
+                     "Есть файлы на доотправку на FTP.", "10:15:00 Отправка файлов завершена."}));
+    EXPECT_EQ(namesIn(dirs.forFtp), Names{"F1.txt"});
+    EXPECT_NE(sendRecord().find("Now=05.03.2024"), std::string::npos);
+}
+
+TEST_F(SendCycleTest, ASetUpFaultEndsTheCycleWhereItArises) {
+    test::writeFile(exportDir / "F1.txt", "x");
+    email.answer = std::unexpected(TransferError{"Invalid port"});
+
+    auto status = run(2);
+
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().message, "Invalid port");
+    EXPECT_TRUE(ftp.calls.empty());
+    EXPECT_FALSE(std::filesystem::exists(dirs.logs / "2024_03_05.txt"));
+    EXPECT_EQ(namesIn(dirs.forEmail), Names{"F1.txt"});
+    EXPECT_EQ(namesIn(dirs.forFtp), Names{"F1.txt"});
+    EXPECT_TRUE(namesIn(dirs.sents).empty());
+}
+
+TEST_F(SendCycleTest, QueuedFilesAreTriedAgainAndRecordTheDay) {
+    test::writeFile(dirs.forEmail / "E1.txt", "from yesterday");
+    test::writeFile(dirs.forFtp / "Z1.txt", "queue of an unselected channel");
+    email.answer = false;
+
+    ASSERT_TRUE(run(0));
+
+    EXPECT_EQ(logOf(),
+              (Lines{"--------------------------", "10:15:00 Отправка файлов.",
+                     "Новые файлы на отправку отсутствуют.", "Есть файлы на доотправку на Email.",
+                     "Есть файлы на доотправку на FTP.",
+                     "Файл на отправку " + (dirs.forEmail / "E1.txt").string(),
+                     "Соединение отклонено", "10:15:00 Отправка файлов завершена."}));
+    EXPECT_TRUE(ftp.calls.empty());
+    EXPECT_EQ(namesIn(dirs.forFtp), Names{"Z1.txt"});
+    EXPECT_NE(sendRecord().find("Now=05.03.2024"), std::string::npos);
+}
+
+TEST_F(SendCycleTest, ANewFileReplacesTheQueuedOneAndTheArchiveKeepsTheFirst) {
+    test::writeFile(dirs.forFtp / "F1.txt", "older, undelivered");
+    test::writeFile(dirs.sents / "F1.txt", "sent last month");
+    test::writeFile(exportDir / "F1.txt", "newer");
+    ftp.duringDelivery = [&] { EXPECT_EQ(test::readFile(dirs.forFtp / "F1.txt"), "newer"); };
+
+    ASSERT_TRUE(run(1));
+
+    EXPECT_EQ(ftp.calls.size(), 1u);
+    EXPECT_EQ(test::readFile(dirs.sents / "F1.txt"), "sent last month");
+    EXPECT_TRUE(namesIn(dirs.forFtp).empty());
+    auto log = logOf();
+    EXPECT_EQ(log[log.size() - 2], "Не удалось переместить файл F1.txt в " + dirs.sents.string());
+}
+
+TEST_F(SendCycleTest, AFileLeavesTheExportFolderOnlyWhenEverySelectedQueueHoldsIt) {
+    struct Case {
+        int deliveryType;
+        const char* blockedQueue;  // replaced by a plain file so that copies into it fail
+        std::string status;
+        Names emailQueue;
+    };
+    const Case cases[] = {
+        {2,
+         "ForFTP",
+         "10:15:00 Не удалость переместить файл " + (program / "ForFTP" / "F1.txt").string(),
+         {"F1.txt"}},
+        {0,
+         "ForEmail",
+         "10:15:00 Отправка файлов.\n10:15:00 Не удалость переместить файл " +
+             (program / "ForEmail" / "F1.txt").string(),
+         {}},
+        {7, "", "10:15:00 Отправка файлов.", {}},
+    };
+    emailChannel = nullptr;
+    ftpChannel = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deliveryType);
+        for (const auto& folder : {dirs.forEmail, dirs.forFtp}) {
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directory(folder);
+        }
+        if (*c.blockedQueue) {
+            std::filesystem::remove(program / c.blockedQueue);
+            test::writeFile(program / c.blockedQueue, "in the way");
+        }
+        test::writeFile(exportDir / "F1.txt", "x");
+
+        auto status = run(c.deliveryType);
+
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, c.status);
+        EXPECT_EQ(namesIn(exportDir), Names{"F1.txt"});
+        if (std::filesystem::is_directory(dirs.forEmail)) {
+            EXPECT_EQ(namesIn(dirs.forEmail), c.emailQueue);
+        }
+    }
+}
+
+TEST_F(SendCycleTest, AFileThatCannotBeDeletedIsTakenAgainNextTime) {
+    test::writeFile(exportDir / "F1.txt", "held");
+    if (::geteuid() == 0) {
+        if (!setImmutable(exportDir / "F1.txt", true)) GTEST_SKIP() << "no immutable flag here";
+    } else {
+        ::chmod(exportDir.c_str(), 0555);
+    }
+    email.answer = false;
+
+    ASSERT_TRUE(run(0));
+    EXPECT_EQ(namesIn(dirs.forEmail), Names{"F1.txt"});
+    EXPECT_EQ(namesIn(exportDir), Names{"F1.txt"});
+    ASSERT_TRUE(run(0));
+    auto log = logOf();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Новые файлы на отправку отсутствуют."), 0);
+
+    setImmutable(exportDir / "F1.txt", false);
+    ::chmod(exportDir.c_str(), 0755);
+}
+
+TEST_F(SendCycleTest, AFileStillBeingWrittenWaitsForTheNextCycle) {
+    test::writeFile(exportDir / "F1.txt", "done");
+    test::writeFile(exportDir / "F2.txt", "first half");
+    clock.onSleep = [&] { test::writeFile(exportDir / "F2.txt", "first half, second half"); };
+    email.answer = false;
+
+    ASSERT_TRUE(run(0, std::chrono::seconds(2)));
+
+    EXPECT_EQ(clock.sleeps, 1);
+    EXPECT_EQ(clock.slept, std::chrono::seconds(2));
+    EXPECT_EQ(namesIn(dirs.forEmail), Names{"F1.txt"});
+    EXPECT_EQ(namesIn(exportDir), Names{"F2.txt"});
+    auto log = logOf();
+    EXPECT_NE(
+        std::find(log.begin(), log.end(), "Файл F2.txt еще записывается, будет отправлен позже."),
+        log.end());
+
+    clock.onSleep = nullptr;
+    ASSERT_TRUE(run(0, std::chrono::seconds(2)));
+    EXPECT_EQ(namesIn(dirs.forEmail), (Names{"F1.txt", "F2.txt"}));
+    EXPECT_EQ(test::readFile(dirs.forEmail / "F2.txt"), "first half, second half");
+    EXPECT_TRUE(namesIn(exportDir).empty());
+}
+
+TEST_F(SendCycleTest, OnlyAFileStillBeingWrittenMeansNothingNew) {
+    test::writeFile(exportDir / "F1.txt", "a");
+    clock.onSleep = [&] { test::writeFile(exportDir / "F1.txt", "ab"); };
+
+    auto status = run(0, std::chrono::seconds(2));
+
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, "10:15:00 Файлы на отправку отсутствуют.");
+    EXPECT_EQ(logOf(), (Lines{"--------------------------", "10:15:00 Отправка файлов.",
+                              "Файл F1.txt еще записывается, будет отправлен позже.",
+                              "Новые файлы на отправку отсутствуют.",
+                              "10:15:00 Отправка файлов завершена."}));
+}
+
+TEST_F(SendCycleTest, StrangeNamesAreNeitherLostNorSplitAcrossLines) {
+    const std::string names[] = {"F with space.txt", "F\"quoted\".txt", "F\xff\xfe.dbf",
+                                 "F\nline.txt", "Fотчет.dbf"};
+    for (const auto& name : names) test::writeFile(exportDir / name, name);
+    test::writeFile(exportDir / ".Fhidden", "not a transfer file");
+
+    ASSERT_TRUE(run(2));
+
+    EXPECT_EQ(namesIn(exportDir), Names{".Fhidden"});
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(std::filesystem::exists(dirs.sents / name));
+        EXPECT_EQ(test::readFile(dirs.sents / name), name);
+    }
+    EXPECT_TRUE(namesIn(dirs.forEmail).empty());
+    EXPECT_TRUE(namesIn(dirs.forFtp).empty());
+    std::string onDisk = test::readFile(dirs.logs / "2024_03_05.txt");
+    std::string sents = dirs.sents.string();
+    EXPECT_NE(onDisk.find("F??.dbf \xe2 " + sents + "\r\n"), std::string::npos);
+    EXPECT_NE(onDisk.find("F?line.txt \xe2 " + sents + "\r\n"), std::string::npos);
+    EXPECT_NE(onDisk.find("F\xee\xf2\xf7\xe5\xf2.dbf \xe2 " + sents + "\r\n"), std::string::npos);
+}
+
+TEST_F(SendCycleTest, TheDaysLogGrowsUntilMidnight) {
+    ASSERT_TRUE(run(0));
+    clock.current.time = {11, 0, 0};
+    ASSERT_TRUE(run(0));
+    EXPECT_EQ(logOf(), (Lines{"--------------------------", "10:15:00 Отправка файлов.",
+                              "Новые файлы на отправку отсутствуют.",
+                              "10:15:00 Отправка файлов завершена.", "--------------------------",
+                              "11:00:00 Отправка файлов.", "Новые файлы на отправку отсутствуют.",
+                              "11:00:00 Отправка файлов завершена."}));
+    EXPECT_EQ(test::readFile(dirs.logs / "2024_03_05.txt").substr(0, 28),
+              "--------------------------\r\n");
+
+    clock.current = {CivilDate{2024, 3, 6}, TimeOfDay{0, 0, 1}, 0};
+    ASSERT_TRUE(run(0));
+    EXPECT_EQ(logOf("2024_03_06").size(), 4u);
+    EXPECT_EQ(logOf().size(), 8u);
+}
+
+TEST_F(SendCycleTest, ACopyLeftByACrashedRunIsNeitherSentNorKept) {
+    auto leftover = dirs.forFtp / (std::string(FileCopy::kTemporaryPrefix) + "a1b2c3");
+    test::writeFile(leftover, "half a file");
+
+    ASSERT_TRUE(run(1));
+
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(ftp.calls.empty());
+}
+
+TEST_F(SendCycleTest, ASendRecordThatCannotBeWrittenEndsTheCycle) {
+    std::filesystem::create_directory(program / "data.ini");
+    test::writeFile(exportDir / "F1.txt", "x");
+
+    auto status = run(0);
+
+    ASSERT_FALSE(status);
+    EXPECT_NE(status.error().message.find("data.ini"), std::string::npos);
+    EXPECT_TRUE(email.calls.empty());
+    EXPECT_FALSE(std::filesystem::exists(dirs.logs / "2024_03_05.txt"));
+}
+
+}  // namespace
+}  // namespace ferrybox

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "transfer/delivery_channel.h"
+#include "transfer/display_path.h"
+
+namespace ferrybox::test {
+
+// A delivery channel that delivers nothing: it writes the log lines a real channel writes and
+// answers what the test told it.
+class TestChannel final : public DeliveryChannel {
+public:
+    std::expected<bool, TransferError> answer = true;
+    std::string failureText = "Соединение отклонено";
+    std::vector<std::vector<std::filesystem::path>> calls;
+    std::function<void()> duringDelivery;
+
+    std::expected<bool, TransferError> deliver(std::vector<std::string>& logLines,
+                                               const std::vector<std::filesystem::path>& files,
+                                               ProgressSink*) override {
+        calls.push_back(files);
+        for (const auto& file : files) logLines.push_back("Файл на отправку " + DisplayPath(file));
+        if (duringDelivery) duringDelivery();
+        if (answer && !*answer) logLines.push_back(failureText);
+        return answer;
+    }
+};
+
+}  // namespace ferrybox::test
