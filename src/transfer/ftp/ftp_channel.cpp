@@ -1,0 +1,90 @@
+#include "transfer/ftp/ftp_channel.h"
+
+#include "transfer/display_path.h"
+#include "transfer/ftp/ftp_login.h"
+#include "transfer/ftp/ftp_session.h"
+#include "transfer/progress_sink.h"
+
+namespace ferrybox {
+namespace {
+
+constexpr char kChannelName[] = "FTP";
+// Binary, not ASCII: servers that keep Unix line ends turn every CR LF of an ASCII upload into
+// LF, which breaks the .dbf files that make up most of the queue.
+constexpr char kTransferType[] = "TYPE I";
+
+std::string unsafeText(const std::string& what) {
+    return "FTP: the " + what +
+           " holds a line break or a NUL character, which would break an FTP command; nothing "
+           "was sent";
+}
+
+}  // namespace
+
+FtpChannel::FtpChannel(LiveSettings settings, PasswordCodec codec, FtpLimits limits)
+    : m_settings(std::move(settings)), m_codec(std::move(codec)), m_limits(limits) {}
+
+std::expected<bool, TransferError> FtpChannel::deliver(
+    std::vector<std::string>& logLines, const std::vector<std::filesystem::path>& files,
+    ProgressSink* progress) {
+    auto login = FtpLogin::fromSettings(m_settings, m_codec);
+    if (!login) return std::unexpected(login.error());
+    if (auto why = refusal(*login, files)) {
+        logLines.push_back(*why);
+        return false;
+    }
+
+    auto session = FtpSession::open(*login, m_limits);
+    if (!session) {
+        logLines.push_back(session.error().message);
+        return false;
+    }
+    if (auto uploaded = uploadAll(*session, *login, logLines, files, progress); !uploaded) {
+        logLines.push_back(uploaded.error().message);
+        session->abandon();
+        return false;
+    }
+    if (auto quit = session->quit(); !quit) {
+        logLines.push_back(quit.error().message);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> FtpChannel::refusal(const FtpLogin& login,
+                                               const std::vector<std::filesystem::path>& files) {
+    if (auto field = login.unsafeField()) return unsafeText(*field);
+    for (const auto& file : files) {
+        if (breaksFtpCommand(file.filename().native()))
+            return unsafeText("file name of " + DisplayPath(file));
+    }
+    return std::nullopt;
+}
+
+std::expected<void, FtpFailure> FtpChannel::uploadAll(
+    FtpSession& session, const FtpLogin& login, std::vector<std::string>& logLines,
+    const std::vector<std::filesystem::path>& files, ProgressSink* progress) const {
+    // Two commands on purpose: a directory without a leading "/" is taken from the server's
+    // root, whatever the login directory is.
+    for (const auto& line : {std::string(kTransferType), std::string("CWD /"),
+                             "CWD " + login.remoteDir}) {
+        if (auto reply = session.command(line); !reply) return std::unexpected(reply.error());
+    }
+    FtpSession::BytesSent bytesSent;
+    if (progress) {
+        bytesSent = [progress](std::uint64_t sentSoFar, std::uint64_t total) {
+            progress->bytesSent(sentSoFar, total);
+        };
+    }
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const auto& file = files[index];
+        // Written before the upload, so after a failure the log shows how far it came.
+        logLines.push_back("Файл на отправку " + DisplayPath(file));
+        if (progress) progress->fileStarted(kChannelName, index + 1, files.size(), file);
+        auto stored = session.store(file, file.filename().native(), bytesSent);
+        if (!stored) return stored;
+    }
+    return {};
+}
+
+}  // namespace ferrybox

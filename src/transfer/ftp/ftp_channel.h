@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "settings/live_settings.h"
+#include "settings/password_codec.h"
+#include "transfer/delivery_channel.h"
+#include "transfer/ftp/ftp_failure.h"
+#include "transfer/ftp/ftp_limits.h"
+
+namespace ferrybox {
+
+class FtpSession;
+struct FtpLogin;
+
+// SendByFtp: uploads the FTP queue, file by file in list order, into one remote directory taken
+// from the server's root, all through one control connection.
+class FtpChannel : public DeliveryChannel {
+public:
+    // settings: a snapshot taken when the cycle starts.
+    FtpChannel(LiveSettings settings, PasswordCodec codec, FtpLimits limits = {});
+
+    // Errors (ending the cycle): a port that is no number, an undecodable stored password.
+    // false, with the reason as the last log line: anything that failed from connecting on, or
+    // a setting or file name that would break an FTP command line.
+    std::expected<bool, TransferError> deliver(std::vector<std::string>& logLines,
+                                               const std::vector<std::filesystem::path>& files,
+                                               ProgressSink* progress) override;
+
+private:
+    static std::optional<std::string> refusal(const FtpLogin& login,
+                                              const std::vector<std::filesystem::path>& files);
+    std::expected<void, FtpFailure> uploadAll(FtpSession& session, const FtpLogin& login,
+                                              std::vector<std::string>& logLines,
+                                              const std::vector<std::filesystem::path>& files,
+                                              ProgressSink* progress) const;
+
+    LiveSettings m_settings;
+    PasswordCodec m_codec;
+    FtpLimits m_limits;
+};
+
+}  // namespace ferrybox

@@ -1,0 +1,31 @@
+#include "transfer/ftp/ftp_connection_test.h"
+
+#include "transfer/ftp/ftp_login.h"
+#include "transfer/ftp/ftp_session.h"
+
+namespace ferrybox {
+
+FtpConnectionTest::FtpConnectionTest(LiveSettings settings, PasswordCodec codec,
+                                     FtpLimits limits)
+    : m_settings(std::move(settings)), m_codec(std::move(codec)), m_limits(limits) {}
+
+std::expected<std::string, TransferError> FtpConnectionTest::run() const {
+    auto login = FtpLogin::fromSettings(m_settings, m_codec);
+    if (!login) return std::unexpected(login.error());
+    if (auto field = login->unsafeField()) {
+        return "The " + *field +
+               " holds a line break or a NUL character, which would break an FTP command";
+    }
+
+    auto session = FtpSession::open(*login, m_limits);
+    if (!session) return session.error().message;
+    if (auto changed = session->command("CWD " + login->remoteDir); !changed) {
+        // A failed test closes its connection as well, so no later delivery meets one left open.
+        session->abandon();
+        return changed.error().message;
+    }
+    if (auto quit = session->quit(); !quit) return quit.error().message;
+    return std::string(kPassed);
+}
+
+}  // namespace ferrybox

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "settings/live_settings.h"
+#include "settings/password_codec.h"
+#include "transfer/ftp/ftp_limits.h"
+#include "transfer/transfer_error.h"
+
+namespace ferrybox {
+
+// The FTP tab's check button (BitBtn4Click): with the values the window shows, saved or not,
+// connects, logs in and changes once to the remote directory from the login directory (unlike
+// delivery, which starts from the root), then leaves. Sends no file, writes no log.
+class FtpConnectionTest {
+public:
+    static constexpr char kPassed[] = "Все Ок!";
+
+    FtpConnectionTest(LiveSettings settings, PasswordCodec codec, FtpLimits limits = {});
+
+    // The message box text: kPassed, or what failed. An error: a port that is no number or an
+    // undecodable stored password, for the error box.
+    std::expected<std::string, TransferError> run() const;
+
+private:
+    LiveSettings m_settings;
+    PasswordCodec m_codec;
+    FtpLimits m_limits;
+};
+
+}  // namespace ferrybox

@@ -1,0 +1,151 @@
+#include "transfer/ftp/ftp_data_socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "transfer/ftp/ftp_wait.h"
+
+namespace ferrybox {
+namespace {
+
+std::string systemReason(int error) { return std::strerror(error); }
+
+std::expected<sockaddr_in, FtpFailure> ipv4Address(const std::string& ipv4, int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::inet_pton(AF_INET, ipv4.c_str(), &address.sin_addr) != 1)
+        return std::unexpected(FtpFailure{"'" + ipv4 + "' is no IPv4 address"});
+    return address;
+}
+
+int nonBlockingSocket() {
+    return ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+}
+
+}  // namespace
+
+std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::connectTo(const std::string& ipv4,
+                                                                  int port,
+                                                                  std::chrono::milliseconds limit) {
+    auto address = ipv4Address(ipv4, port);
+    if (!address) return std::unexpected(address.error());
+    FtpDataSocket socket(nonBlockingSocket());
+    auto where = ipv4 + ":" + std::to_string(port);
+    if (socket.m_descriptor < 0)
+        return std::unexpected(FtpFailure{"Cannot open a data connection: " + systemReason(errno)});
+    if (::connect(socket.m_descriptor, reinterpret_cast<const sockaddr*>(&*address),
+                  sizeof *address) != 0 &&
+        errno != EINPROGRESS) {
+        return std::unexpected(
+            FtpFailure{"Cannot open the data connection to " + where + ": " + systemReason(errno)});
+    }
+    if (!waitForSocket(socket.m_descriptor, POLLOUT, limit)) {
+        return std::unexpected(FtpFailure{"Cannot open the data connection to " + where +
+                                          ": no answer within " + secondsText(limit),
+                                          true});
+    }
+    int error = 0;
+    socklen_t size = sizeof error;
+    ::getsockopt(socket.m_descriptor, SOL_SOCKET, SO_ERROR, &error, &size);
+    if (error != 0) {
+        return std::unexpected(
+            FtpFailure{"Cannot open the data connection to " + where + ": " + systemReason(error)});
+    }
+    return socket;
+}
+
+std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::listenOn(const std::string& ipv4) {
+    auto address = ipv4Address(ipv4, 0);
+    if (!address) return std::unexpected(address.error());
+    FtpDataSocket socket(nonBlockingSocket());
+    if (socket.m_descriptor < 0 ||
+        ::bind(socket.m_descriptor, reinterpret_cast<const sockaddr*>(&*address),
+               sizeof *address) != 0 ||
+        ::listen(socket.m_descriptor, 1) != 0) {
+        return std::unexpected(FtpFailure{"Cannot listen for the data connection on " + ipv4 +
+                                          ": " + systemReason(errno)});
+    }
+    return socket;
+}
+
+FtpDataSocket::FtpDataSocket(FtpDataSocket&& other) noexcept
+    : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
+
+FtpDataSocket& FtpDataSocket::operator=(FtpDataSocket&& other) noexcept {
+    if (this != &other) {
+        FtpDataSocket discarded(std::move(*this));
+        m_descriptor = std::exchange(other.m_descriptor, -1);
+    }
+    return *this;
+}
+
+FtpDataSocket::~FtpDataSocket() {
+    if (m_descriptor < 0) return;
+    // Not finished means the transfer failed: reset the connection so that the server cannot
+    // take a partial file for a whole one, and nothing lingers to flush a stalled buffer.
+    linger abortive{1, 0};
+    ::setsockopt(m_descriptor, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    ::close(m_descriptor);
+}
+
+int FtpDataSocket::localPort() const {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    if (::getsockname(m_descriptor, reinterpret_cast<sockaddr*>(&address), &size) != 0) return 0;
+    return ntohs(address.sin_port);
+}
+
+std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::acceptOne(
+    std::chrono::milliseconds limit) const {
+    if (!waitForSocket(m_descriptor, POLLIN, limit)) {
+        return std::unexpected(FtpFailure{"The server did not open the data connection within " +
+                                              secondsText(limit),
+                                          true});
+    }
+    FtpDataSocket accepted(::accept4(m_descriptor, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (accepted.m_descriptor < 0) {
+        return std::unexpected(
+            FtpFailure{"Cannot take the data connection: " + systemReason(errno)});
+    }
+    return accepted;
+}
+
+std::expected<void, FtpFailure> FtpDataSocket::sendAll(std::span<const char> bytes,
+                                                       std::chrono::milliseconds stallLimit) {
+    while (!bytes.empty()) {
+        auto sent = ::send(m_descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent > 0) {
+            bytes = bytes.subspan(static_cast<std::size_t>(sent));
+            continue;
+        }
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            return std::unexpected(
+                FtpFailure{"The data connection broke: " + systemReason(errno)});
+        }
+        if (!waitForSocket(m_descriptor, POLLOUT, stallLimit)) {
+            return std::unexpected(FtpFailure{"The data connection stalled: nothing could be sent for " +
+                                                  secondsText(stallLimit),
+                                              true});
+        }
+    }
+    return {};
+}
+
+void FtpDataSocket::finish() {
+    if (m_descriptor < 0) return;
+    ::shutdown(m_descriptor, SHUT_WR);
+    ::close(m_descriptor);
+    m_descriptor = -1;
+}
+
+}  // namespace ferrybox

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <span>
+#include <string>
+
+#include "transfer/ftp/ftp_failure.h"
+
+namespace ferrybox {
+
+// One TCP socket of an FTP data connection (IPv4): connected to the server's passive port, or
+// listening for the server in active mode. Closed with the object.
+class FtpDataSocket {
+public:
+    static std::expected<FtpDataSocket, FtpFailure> connectTo(const std::string& ipv4, int port,
+                                                              std::chrono::milliseconds limit);
+    // Listens on a port the system picks, on the given local address.
+    static std::expected<FtpDataSocket, FtpFailure> listenOn(const std::string& ipv4);
+
+    FtpDataSocket(FtpDataSocket&& other) noexcept;
+    FtpDataSocket& operator=(FtpDataSocket&& other) noexcept;
+    FtpDataSocket(const FtpDataSocket&) = delete;
+    FtpDataSocket& operator=(const FtpDataSocket&) = delete;
+    ~FtpDataSocket();
+
+    // Of a listening socket: the port the server is to connect to.
+    int localPort() const;
+    // Of a listening socket: the server's connection, once it arrives.
+    std::expected<FtpDataSocket, FtpFailure> acceptOne(std::chrono::milliseconds limit) const;
+    // Fails when the peer has gone or when not one byte could be sent for stallLimit.
+    std::expected<void, FtpFailure> sendAll(std::span<const char> bytes,
+                                            std::chrono::milliseconds stallLimit);
+    // Ends the data: for STOR the server takes the closed connection as the end of the file.
+    // A socket dropped without finish() is reset instead.
+    void finish();
+
+private:
+    explicit FtpDataSocket(int descriptor) : m_descriptor(descriptor) {}
+    int m_descriptor = -1;
+};
+
+}  // namespace ferrybox

@@ -1,0 +1,40 @@
+#include "transfer/ftp/ftp_login.h"
+
+#include "settings/live_settings.h"
+#include "settings/password_codec.h"
+
+namespace ferrybox {
+namespace {
+
+// Stand-in until the shared settings helper lands.
+std::expected<std::string, SettingsError> EffectiveFtpPassword(const LiveSettings& settings,
+                                                               const PasswordCodec& codec) {
+    if (settings.ftpPassBox == kPasswordPlaceholder) return codec.decode(settings.ftpPassStored);
+    return settings.ftpPassBox;
+}
+
+}  // namespace
+
+bool breaksFtpCommand(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+std::expected<FtpLogin, TransferError> FtpLogin::fromSettings(const LiveSettings& settings,
+                                                              const PasswordCodec& codec) {
+    auto address = FtpAddress::parse(settings.ftpServer);
+    if (!address) return std::unexpected(address.error());
+    auto password = EffectiveFtpPassword(settings, codec);
+    if (!password) return std::unexpected(TransferError{password.error().message});
+    return FtpLogin{*address, settings.ftpLogin, *password, settings.ftpPassive,
+                    settings.ftpRemoteDir};
+}
+
+std::optional<std::string> FtpLogin::unsafeField() const {
+    if (breaksFtpCommand(address.host)) return "server address";
+    if (breaksFtpCommand(user)) return "user name";
+    if (breaksFtpCommand(password)) return "password";
+    if (breaksFtpCommand(remoteDir)) return "remote directory";
+    return std::nullopt;
+}
+
+}  // namespace ferrybox

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "transfer/ftp/ftp_address.h"
+#include "transfer/transfer_error.h"
+
+namespace ferrybox {
+
+class PasswordCodec;
+struct LiveSettings;
+
+// What both the FTP delivery and the FTP test take from the settings before they connect.
+struct FtpLogin {
+    // A port that is no number, or a stored password that cannot be decoded, is a set-up fault.
+    static std::expected<FtpLogin, TransferError> fromSettings(const LiveSettings& settings,
+                                                               const PasswordCodec& codec);
+
+    // Which text, if any, holds CR, LF or NUL: sent on the control connection it would end the
+    // command early and let the rest run as a command of its own.
+    std::optional<std::string> unsafeField() const;
+
+    FtpAddress address;
+    std::string user;
+    std::string password;
+    bool passive = true;
+    std::string remoteDir;
+};
+
+// CR, LF and NUL end an FTP command line wherever they stand.
+bool breaksFtpCommand(std::string_view text);
+
+}  // namespace ferrybox

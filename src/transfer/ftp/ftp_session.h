@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "transfer/ftp/ftp_data_socket.h"
+#include "transfer/ftp/ftp_failure.h"
+#include "transfer/ftp/ftp_limits.h"
+#include "transfer/ftp/ftp_reply.h"
+
+namespace ferrybox {
+
+struct FtpLogin;
+
+// One logged-in FTP control connection. libcurl reaches the server and logs in; every command
+// after that is sent here as it stands, so the server sees exactly the dialogue of a delivery.
+// The connection closes with the object.
+class FtpSession {
+public:
+    using BytesSent = std::function<void(std::uint64_t sentSoFar, std::uint64_t total)>;
+
+    // Greeting and login (USER, PASS; libcurl also asks PWD). Passive mode and the time limits
+    // hold for the whole session.
+    static std::expected<FtpSession, FtpFailure> open(const FtpLogin& login,
+                                                      const FtpLimits& limits);
+
+    FtpSession(FtpSession&&) noexcept;
+    FtpSession& operator=(FtpSession&&) noexcept;
+    ~FtpSession();
+
+    // Sends one command line and waits for its reply; a refusal fails as "<line>: <reply>".
+    std::expected<FtpReply, FtpFailure> command(std::string_view line);
+    // STOR of one local file under remoteName, through a data connection of its own (PASV, or
+    // PORT on this connection's local address).
+    std::expected<void, FtpFailure> store(const std::filesystem::path& localFile,
+                                          std::string_view remoteName, const BytesSent& progress);
+    // QUIT, then the connection closes.
+    std::expected<void, FtpFailure> quit();
+    // Ends a session that failed: QUIT when the control connection still answers, else just
+    // closing it.
+    void abandon();
+
+private:
+    struct State;
+    explicit FtpSession(std::unique_ptr<State> state);
+
+    std::expected<void, FtpFailure> sendLine(std::string_view line);
+    std::expected<FtpReply, FtpFailure> readReply(std::string_view line);
+    std::expected<FtpDataSocket, FtpFailure> prepareDataConnection();
+
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace ferrybox

@@ -1,0 +1,100 @@
+#!/usr/bin/python3
+"""A real FTP server for the tests of the FTP channel, on 127.0.0.1 only.
+
+One user with a fixed password whose home is the server's root, so "CWD /" lands in --root.
+Every command line the server receives is appended to --record (the password masked), so tests
+can assert the exact dialogue. Passive ports come from the OS; active mode (PORT) is allowed to
+the client's own address.
+
+  --refuse-stor NAME   answer STOR of that file name with 550 (repeatable)
+  --stall-stor NAME    accept the data connection of that file but never read from it
+  --login-dir DIR      the directory a fresh login starts in (default: the root)
+  --lenient-cwd        take a CWD without argument (as "CWD /") instead of refusing it
+"""
+
+import argparse
+import logging
+import os
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--ready-file", required=True)
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--record", required=True)
+    parser.add_argument("--user", default="branch")
+    parser.add_argument("--password", default="secret")
+    parser.add_argument("--refuse-stor", action="append", default=[])
+    parser.add_argument("--stall-stor", action="append", default=[])
+    parser.add_argument("--login-dir", default="/")
+    parser.add_argument("--lenient-cwd", action="store_true")
+    return parser.parse_args()
+
+
+def write_ready_file(path, port):
+    # The test polls this file, so it must never see it half written.
+    temporary = path + ".tmp"
+    with open(temporary, "w") as ready:
+        ready.write("%d\n" % port)
+    os.rename(temporary, path)
+
+
+def make_handler(arguments):
+    record = open(arguments.record, "a", encoding="utf-8", buffering=1)
+
+    class StallingDTPHandler(DTPHandler):
+        def enable_receiving(self, type, cmd):
+            name = os.path.basename(getattr(self.file_obj, "name", ""))
+            if cmd == "STOR" and name in arguments.stall_stor:
+                # Take the connection but never read, so the client's sending stalls.
+                self._initialized = True
+                self.cmd = cmd
+                self.modify_ioloop_events(0)
+                return
+            super().enable_receiving(type, cmd)
+
+    class RecordingHandler(FTPHandler):
+        dtp_handler = StallingDTPHandler
+        proto_cmds = {name: dict(spec) for name, spec in FTPHandler.proto_cmds.items()}
+        if arguments.lenient_cwd:
+            proto_cmds["CWD"]["arg"] = None
+
+        def pre_process_command(self, line, cmd, arg):
+            shown = "PASS ****" if cmd == "PASS" else line
+            record.write(shown + "\n")
+            super().pre_process_command(line, cmd, arg)
+
+        def on_login(self, username):
+            self.fs.cwd = arguments.login_dir
+
+        def on_disconnect(self):
+            record.write("(closed)\n")
+
+        def ftp_STOR(self, file, mode="w"):
+            if os.path.basename(file) in arguments.refuse_stor:
+                self.respond("550 Permission denied.")
+                return None
+            return super().ftp_STOR(file, mode)
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(arguments.user, arguments.password, arguments.root, perm="elradfmwMT")
+    RecordingHandler.authorizer = authorizer
+    RecordingHandler.banner = "ferrybox test FTP server ready."
+    return RecordingHandler
+
+
+def main():
+    arguments = parse_arguments()
+    logging.basicConfig(stream=sys.stderr, level=logging.INFO)
+    server = FTPServer(("127.0.0.1", 0), make_handler(arguments))
+    write_ready_file(arguments.ready_file, server.socket.getsockname()[1])
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
