@@ -9,7 +9,7 @@ the client's own address.
   --refuse-stor NAME   answer STOR of that file name with 550 (repeatable)
   --stall-stor NAME    accept the data connection of that file but never read from it
   --login-dir DIR      the directory a fresh login starts in (default: the root)
-  --lenient-cwd        take a CWD without argument (as "CWD /") instead of refusing it
+  --refuse-empty-cwd   answer a CWD without argument with 501 instead of going to "/"
 """
 
 import argparse
@@ -32,7 +32,7 @@ def parse_arguments():
     parser.add_argument("--refuse-stor", action="append", default=[])
     parser.add_argument("--stall-stor", action="append", default=[])
     parser.add_argument("--login-dir", default="/")
-    parser.add_argument("--lenient-cwd", action="store_true")
+    parser.add_argument("--refuse-empty-cwd", action="store_true")
     return parser.parse_args()
 
 
@@ -61,8 +61,8 @@ def make_handler(arguments):
     class RecordingHandler(FTPHandler):
         dtp_handler = StallingDTPHandler
         proto_cmds = {name: dict(spec) for name, spec in FTPHandler.proto_cmds.items()}
-        if arguments.lenient_cwd:
-            proto_cmds["CWD"]["arg"] = None
+        if arguments.refuse_empty_cwd:
+            proto_cmds["CWD"]["arg"] = True
 
         def pre_process_command(self, line, cmd, arg):
             shown = "PASS ****" if cmd == "PASS" else line
@@ -71,9 +71,6 @@ def make_handler(arguments):
 
         def on_login(self, username):
             self.fs.cwd = arguments.login_dir
-
-        def on_disconnect(self):
-            record.write("(closed)\n")
 
         def ftp_STOR(self, file, mode="w"):
             if os.path.basename(file) in arguments.refuse_stor:
@@ -85,6 +82,8 @@ def make_handler(arguments):
     authorizer.add_user(arguments.user, arguments.password, arguments.root, perm="elradfmwMT")
     RecordingHandler.authorizer = authorizer
     RecordingHandler.banner = "ferrybox test FTP server ready."
+    # A refused login is answered at once; the tests need no protection from guessing.
+    RecordingHandler.auth_failed_timeout = 0
     return RecordingHandler
 
 

@@ -101,7 +101,7 @@ def make_authenticator(options, recorder):
               and auth_data.password == options.password.encode())
         recorder.line(b"<login %s %s as %s>" % (
             mechanism.encode(), b"accepted" if ok else b"refused", auth_data.login))
-        return AuthResult(success=ok)
+        return AuthResult(success=ok, handled=False)
     return authenticate
 
 

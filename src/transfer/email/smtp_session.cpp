@@ -1,6 +1,7 @@
 #include "transfer/email/smtp_session.h"
 
 #include <curl/curl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@ namespace {
 // libcurl already gives up on a reply after 120 s; these bound the connect and a stalled send.
 constexpr long kConnectTimeoutSeconds = 60;
 constexpr long kStalledSeconds = 120;
+constexpr int kQuitReplyWaitMs = 10000;
 
 struct HandleDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -40,8 +42,12 @@ std::string ehloName() {
 class ReplyRecorder {
 public:
     static int onDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* arg) {
-        if (type == CURLINFO_HEADER_IN)
-            static_cast<ReplyRecorder*>(arg)->add(std::string_view(data, size));
+        auto* recorder = static_cast<ReplyRecorder*>(arg);
+        std::string_view text(data, size);
+        // libcurl says QUIT inside a failed transfer already; its "221" must not hide the reply
+        // that made the transfer fail.
+        if (type == CURLINFO_HEADER_OUT && text.starts_with("QUIT")) recorder->m_closed = true;
+        if (type == CURLINFO_HEADER_IN && !recorder->m_closed) recorder->add(text);
         return 0;
     }
 
@@ -76,6 +82,7 @@ private:
 
     std::vector<std::string> m_lines;
     bool m_complete = true;
+    bool m_closed = false;
 };
 
 std::expected<std::string, std::string> readWhole(const std::filesystem::path& path) {
@@ -104,6 +111,31 @@ std::expected<void, std::string> trustExtraCa(CURL* handle, const std::filesyste
     return {};
 }
 
+// A connect-only handle is closed by libcurl without a word, so the QUIT of the connection
+// test is said here. Its answer is waited for but not judged: the test has passed by then.
+void sayQuit(CURL* handle) {
+    static constexpr char kQuit[] = "QUIT\r\n";
+    std::size_t sent = 0;
+    if (curl_easy_send(handle, kQuit, sizeof kQuit - 1, &sent) != CURLE_OK) return;
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(handle, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
+        socket == CURL_SOCKET_BAD)
+        return;
+    char reply[512];
+    for (;;) {
+        std::size_t got = 0;
+        CURLcode code = curl_easy_recv(handle, reply, sizeof reply, &got);
+        if (code == CURLE_OK) {
+            if (got == 0 || std::string_view(reply, got).find('\n') != std::string_view::npos)
+                return;
+            continue;
+        }
+        if (code != CURLE_AGAIN) return;
+        pollfd waitFor{socket, POLLIN, 0};
+        if (::poll(&waitFor, 1, kQuitReplyWaitMs) <= 0) return;
+    }
+}
+
 struct Attempt {
     CURLcode code = CURLE_OK;
     std::string error;  // libcurl's own words for the failure
@@ -126,6 +158,7 @@ std::expected<void, std::string> SmtpSession::run(MailMessage* message) {
 
     auto attempt = [&](bool withLogin) -> std::expected<Attempt, std::string> {
         Attempt result;
+        ReplyRecorder replies;
         char errorBuffer[CURL_ERROR_SIZE] = {};
         {
             // The handle, and with it the connection (QUIT), ends in this block.
@@ -141,7 +174,7 @@ std::expected<void, std::string> SmtpSession::run(MailMessage* message) {
             curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
             curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
             curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &ReplyRecorder::onDebug);
-            curl_easy_setopt(h, CURLOPT_DEBUGDATA, &result.reply);
+            curl_easy_setopt(h, CURLOPT_DEBUGDATA, &replies);
             if (m_options.requireTls) {
                 curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
                 curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -166,6 +199,9 @@ std::expected<void, std::string> SmtpSession::run(MailMessage* message) {
                 curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
             }
             result.code = curl_easy_perform(h);
+            // Taken now: closing the handle says QUIT, whose answer would hide the failure's.
+            result.reply = replies;
+            if (result.code == CURLE_OK && !message) sayQuit(h);
         }
         result.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result.code);
         return result;

@@ -6,7 +6,7 @@ Writes each attachment's decoded bytes to OUTDIR/1, OUTDIR/2, ... and prints, on
   content-type TYPE         of the whole message
   longest-line N            the longest line of the raw message, without CR LF
   body-text N               the number of text parts that are no attachment
-  attachment I NAME         for each attachment, in order, with its decoded file name
+  attachment I HEX          for each attachment, in order, its decoded file name as UTF-8 hex
 """
 
 import email
@@ -32,7 +32,7 @@ def main(path, out_dir):
     for index, part in enumerate(attachments, start=1):
         with open(os.path.join(out_dir, str(index)), "wb") as target:
             target.write(part.get_payload(decode=True))
-        print("attachment %d %s" % (index, part.get_filename()))
+        print("attachment %d %s" % (index, part.get_filename().encode("utf-8", "surrogateescape").hex()))
 
 
 if __name__ == "__main__":

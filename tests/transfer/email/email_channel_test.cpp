@@ -1,0 +1,370 @@
+#include "transfer/email/email_channel.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "smtp_test_server.h"
+#include "support/temp_dir.h"
+#include "transfer/progress_sink.h"
+
+namespace ferrybox {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+const PasswordCodec kCodec("Ab12Cd");
+
+class RecordingProgress : public ProgressSink {
+public:
+    void fileStarted(std::string_view channel, std::size_t index, std::size_t count,
+                     const std::filesystem::path& file) override {
+        started.push_back(std::string(channel) + " " + std::to_string(index) + "/" +
+                          std::to_string(count) + " " + file.filename().string());
+    }
+    void bytesSent(std::uint64_t sentSoFar, std::uint64_t total) override {
+        lastSent = sentSoFar;
+        lastTotal = total;
+    }
+    std::vector<std::string> started;
+    std::uint64_t lastSent = 0;
+    std::uint64_t lastTotal = 0;
+};
+
+std::string binaryBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (auto& byte : bytes) byte = static_cast<char>(random());
+    // Sequences that would end or corrupt the DATA section if sent raw.
+    return bytes + "\r\n.\r\n.\n\r\n";
+}
+
+class EmailChannelTest : public ::testing::Test {
+protected:
+    LiveSettings settingsFor(const test::SmtpTestServer& server) const {
+        LiveSettings settings;
+        settings.smtpServer = server.address();
+        settings.emailFrom = "branch@example.test";
+        settings.emailTo = "office@example.test";
+        settings.smtpLogin = "";
+        settings.smtpAuth = true;
+        settings.smtpPassStored = kCodec.encode("secret");
+        settings.smtpPassBox = kPasswordPlaceholder;
+        settings.smtpCaFile = test::TestCertificates::get().file("ca.pem").string();
+        return settings;
+    }
+
+    std::vector<std::filesystem::path> queue(
+        const std::vector<std::pair<std::string, std::string>>& namesAndBytes) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& [name, bytes] : namesAndBytes) {
+            files.push_back(m_dir / name);
+            test::writeFile(files.back(), bytes);
+        }
+        return files;
+    }
+
+    std::vector<std::filesystem::path> threeFiles() {
+        return queue({{"F1.TXT", "first file\r\n"}, {"Z2.bin", binaryBytes(200000, 2)}, {"E3.dat", "third"}});
+    }
+
+    std::vector<std::string> fileLines(const std::vector<std::filesystem::path>& files) const {
+        std::vector<std::string> lines;
+        for (const auto& file : files) lines.push_back("Файл на отправку " + file.string());
+        return lines;
+    }
+
+    test::TempDir m_dir;
+    std::vector<std::string> m_log;
+};
+
+TEST_F(EmailChannelTest, MailsTheQueueAsOneMessageThatReadsBackByteForByte) {
+    test::SmtpTestServer server;
+    auto files = threeFiles();
+    RecordingProgress progress;
+    auto settings = settingsFor(server);
+    settings.emailFrom = "Филиал <branch@example.test>";
+
+    auto result = EmailChannel(settings, kCodec).deliver(m_log, files, &progress);
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(*result) << ::testing::PrintToString(m_log) << server.log();
+    EXPECT_EQ(m_log, fileLines(files));
+    EXPECT_THAT(progress.started, ElementsAre("Email 1/3 F1.TXT", "Email 2/3 Z2.bin", "Email 3/3 E3.dat"));
+    EXPECT_EQ(progress.lastSent, progress.lastTotal);
+
+    auto commands = server.commands();
+    EXPECT_THAT(commands, Contains(StartsWith("EHLO ")));
+    EXPECT_THAT(commands, Contains("MAIL FROM:<branch@example.test>"));
+    EXPECT_THAT(commands, Contains("RCPT TO:<office@example.test>"));
+    EXPECT_THAT(commands, Contains(StartsWith("AUTH")).Times(0));
+    EXPECT_EQ(commands.back(), "QUIT");
+
+    auto stored = server.messages();
+    ASSERT_EQ(stored.size(), 1u);
+    auto message = test::readMessage(stored[0], m_dir.path());
+    EXPECT_TRUE(message.hasHeader("Subject: DAZ"));
+    EXPECT_TRUE(message.hasHeader("From: Филиал <branch@example.test>"));
+    EXPECT_TRUE(message.hasHeader("To: office@example.test"));
+    EXPECT_TRUE(message.hasHeader("MIME-Version: 1.0"));
+    EXPECT_TRUE(message.hasHeaderNamed("Date"));
+    EXPECT_TRUE(message.hasHeaderNamed("Message-ID"));
+    EXPECT_EQ(message.contentType, "multipart/mixed");
+    EXPECT_EQ(message.bodyTexts, 0);
+    EXPECT_LE(message.longestLine, 998);
+    EXPECT_THAT(message.attachmentNames, ElementsAre("F1.TXT", "Z2.bin", "E3.dat"));
+    ASSERT_EQ(message.attachmentBytes.size(), 3u);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(message.attachmentBytes[i], test::readFile(files[i])) << files[i];
+}
+
+TEST_F(EmailChannelTest, NamesThatAreNoPlainAsciiTravelEncodedAndComeBackUnchanged) {
+    test::SmtpTestServer server;
+    std::string longName = "Z";
+    for (int i = 0; i < 20; ++i) longName += "отчёт";
+    auto files = queue({{"Z_отчёт за май.txt", "a"},
+                        {"F \"quoted\" name; x=1.txt", "b"},
+                        {"E\r\nBcc: someone@example.test.txt", "c"},
+                        {longName + ".txt", "d"},
+                        {"L_empty.txt", ""}});
+
+    auto result = EmailChannel(settingsFor(server), kCodec).deliver(m_log, files, nullptr);
+
+    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(*result) << ::testing::PrintToString(m_log);
+    auto message = test::readMessage(server.messages().at(0), m_dir.path());
+    EXPECT_THAT(message.attachmentNames,
+                ElementsAre("Z_отчёт за май.txt", "F \"quoted\" name; x=1.txt",
+                            "E\r\nBcc: someone@example.test.txt", longName + ".txt",
+                            "L_empty.txt"));
+    EXPECT_EQ(message.attachmentBytes.back(), "");
+    EXPECT_FALSE(message.hasHeaderNamed("Bcc"));
+    EXPECT_LE(message.longestLine, 998);
+}
+
+TEST_F(EmailChannelTest, AnUnreachableServerLogsEveryFileThenTheError) {
+    std::string address;
+    {
+        test::SmtpTestServer gone;
+        address = gone.address();
+    }
+    LiveSettings settings;
+    settings.smtpServer = address;
+    settings.emailFrom = "branch@example.test";
+    settings.emailTo = "office@example.test";
+    auto files = threeFiles();
+
+    auto result = EmailChannel(settings, kCodec).deliver(m_log, files, nullptr);
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+    ASSERT_EQ(m_log.size(), 4u);
+    EXPECT_EQ(std::vector(m_log.begin(), m_log.begin() + 3), fileLines(files));
+    EXPECT_THAT(m_log.back(), Not(StartsWith("Файл на отправку")));
+    EXPECT_FALSE(m_log.back().empty());
+}
+
+struct TlsCase {
+    const char* name;
+    const char* serverCertificate;  // empty: the server offers no STARTTLS
+    bool ssl;
+    bool delivered;
+};
+
+class EmailChannelTlsTest : public EmailChannelTest, public ::testing::WithParamInterface<TlsCase> {};
+
+TEST_P(EmailChannelTlsTest, FollowsTheSslBoxAndChecksTheCertificate) {
+    const auto& row = GetParam();
+    auto options = std::string(row.serverCertificate).empty()
+                       ? std::vector<std::string>{}
+                       : test::tlsOptions(row.serverCertificate);
+    test::SmtpTestServer server(options);
+    auto settings = settingsFor(server);
+    settings.smtpSsl = row.ssl;
+    settings.smtpLogin = "user";
+
+    auto result = EmailChannel(settings, kCodec).deliver(m_log, threeFiles(), nullptr);
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, row.delivered) << ::testing::PrintToString(m_log) << server.log();
+    EXPECT_EQ(server.received("STARTTLS"), row.ssl && std::string(row.serverCertificate) != "");
+    // Nothing that matters goes over a connection that failed its check.
+    EXPECT_EQ(server.received("MAIL FROM"), row.delivered);
+    EXPECT_EQ(server.received("AUTH LOGIN"), row.delivered && row.ssl);
+    EXPECT_EQ(server.messages().size(), row.delivered ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EmailChannelTlsTest,
+    ::testing::Values(TlsCase{"TrustedCertificate", "localhost", true, true},
+                      TlsCase{"NoStarttlsOffered", "", true, false},
+                      TlsCase{"UntrustedCertificate", "untrusted", true, false},
+                      TlsCase{"WrongHostName", "wronghost", true, false},
+                      // aiosmtpd offers AUTH only after STARTTLS, so a plain delivery sends none.
+                      TlsCase{"SslOffStaysPlain", "localhost", false, true}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+struct LoginCase {
+    const char* name;
+    std::vector<std::string> serverOptions;
+    const char* user;
+    bool authBox;
+    const char* storedPassword;
+    const char* passwordBox;
+    bool sendsAuthLogin;
+    bool delivered;
+    const char* logged;  // part of the failure line
+};
+
+class EmailChannelLoginTest : public EmailChannelTest,
+                              public ::testing::WithParamInterface<LoginCase> {};
+
+TEST_P(EmailChannelLoginTest, LogsInWithLoginWhenOfferedAndAUserIsSet) {
+    const auto& row = GetParam();
+    test::SmtpTestServer server(row.serverOptions);
+    auto settings = settingsFor(server);
+    settings.smtpLogin = row.user;
+    settings.smtpAuth = row.authBox;
+    settings.smtpPassStored = kCodec.encode(row.storedPassword);
+    settings.smtpPassBox = row.passwordBox;
+
+    auto result = EmailChannel(settings, kCodec).deliver(m_log, threeFiles(), nullptr);
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, row.delivered) << ::testing::PrintToString(m_log) << server.log();
+    auto commands = server.commands();
+    EXPECT_EQ(server.received("AUTH LOGIN"), row.sendsAuthLogin) << ::testing::PrintToString(commands);
+    EXPECT_EQ(server.received("AUTH"), row.sendsAuthLogin);
+    if (!row.delivered) {
+        EXPECT_THAT(m_log.back(), HasSubstr(row.logged));
+    }
+    for (const auto& line : m_log) EXPECT_THAT(line, Not(HasSubstr(row.storedPassword)));
+}
+
+const std::vector<std::string> kLoginAndPlain = {"--auth", "LOGIN,PLAIN"};
+const std::vector<std::string> kPlainOnly = {"--auth", "PLAIN"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EmailChannelLoginTest,
+    ::testing::Values(
+        LoginCase{"AuthBoxOn", kLoginAndPlain, "user", true, "secret", "/HIDE/", true, true, ""},
+        LoginCase{"AuthBoxOffStillLogsIn", kLoginAndPlain, "user", false, "secret", "/HIDE/", true, true, ""},
+        LoginCase{"StoredPasswordNotTheBox", kLoginAndPlain, "user", true, "secret", "unsaved", true, true, ""},
+        LoginCase{"EmptyUserNoAuth", kLoginAndPlain, "", true, "secret", "/HIDE/", false, true, ""},
+        LoginCase{"PlainOnlyNoAuth", kPlainOnly, "user", true, "secret", "/HIDE/", false, true, ""},
+        LoginCase{"NoAuthOffered", {"--auth", "none"}, "user", true, "secret", "/HIDE/", false, true, ""},
+        LoginCase{"WrongPassword", kLoginAndPlain, "user", false, "wrong-one", "/HIDE/", true, false, "535"},
+        LoginCase{"ServerNeedsLoginButOffersNoLogin",
+                  {"--auth", "PLAIN", "--require-auth"}, "user", true, "secret", "/HIDE/", false, false, "530"}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+TEST_F(EmailChannelTest, ARefusedRecipientFailsWithTheServersReply) {
+    test::SmtpTestServer server({"--refuse-rcpt", "office@example.test"});
+
+    auto result = EmailChannel(settingsFor(server), kCodec).deliver(m_log, threeFiles(), nullptr);
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+    EXPECT_THAT(m_log.back(), AllOf(HasSubstr("550"), HasSubstr("recipient refused")));
+    EXPECT_TRUE(server.received("QUIT"));
+    EXPECT_TRUE(server.messages().empty());
+}
+
+TEST_F(EmailChannelTest, TwoAddressesInTheRecipientBoxGoOutAsOneRecipient) {
+    test::SmtpTestServer server;
+    auto settings = settingsFor(server);
+    settings.emailTo = "a@example.test, b@example.test";
+
+    auto result = EmailChannel(settings, kCodec).deliver(m_log, threeFiles(), nullptr);
+
+    ASSERT_TRUE(result.has_value());
+    auto commands = server.commands();
+    EXPECT_THAT(commands, Contains(StartsWith("RCPT")).Times(1));
+    EXPECT_THAT(commands, Contains("RCPT TO:<a@example.test, b@example.test>"));
+}
+
+TEST_F(EmailChannelTest, FallsBackToHeloWhenEhloIsRefused) {
+    test::SmtpTestServer server({"--refuse-ehlo"});
+
+    auto result = EmailChannel(settingsFor(server), kCodec).deliver(m_log, threeFiles(), nullptr);
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(*result) << ::testing::PrintToString(m_log);
+    EXPECT_TRUE(server.received("HELO "));
+}
+
+struct InjectionCase {
+    const char* name;
+    const char* field;
+    const char* value;
+};
+
+class EmailChannelInjectionTest : public EmailChannelTest,
+                                  public ::testing::WithParamInterface<InjectionCase> {};
+
+TEST_P(EmailChannelInjectionTest, RefusesBeforeConnecting) {
+    const auto& row = GetParam();
+    test::SmtpTestServer server;
+    auto settings = settingsFor(server);
+    std::string field = row.field;
+    std::string value = row.value;
+    if (field == "from") settings.emailFrom = value;
+    if (field == "to") settings.emailTo = value;
+    if (field == "login") settings.smtpLogin = value;
+    if (field == "server") settings.smtpServer = value + ":" + std::to_string(server.port());
+    auto files = threeFiles();
+
+    auto result = EmailChannel(settings, kCodec).deliver(m_log, files, nullptr);
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+    ASSERT_EQ(m_log.size(), 4u);
+    EXPECT_FALSE(m_log.back().empty());
+    EXPECT_TRUE(server.commands().empty()) << ::testing::PrintToString(server.commands());
+    for (const auto& file : files) EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EmailChannelInjectionTest,
+    ::testing::Values(InjectionCase{"SenderWithCommand", "from", "a@x\r\nRCPT TO:<evil@x>"},
+                      InjectionCase{"SenderClosingBracket", "from", "a@x> SIZE=1"},
+                      InjectionCase{"RecipientWithLineFeed", "to", "office@x\nBcc: evil@x"},
+                      InjectionCase{"RecipientWithTwoBracketPairs", "to", "<a@x> <b@y>"},
+                      InjectionCase{"LoginWithLineBreak", "login", "user\r\nNOOP"},
+                      InjectionCase{"HostWithUserInfo", "server", "evil@127.0.0.1"},
+                      InjectionCase{"HostWithPath", "server", "127.0.0.1/x"}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+TEST_F(EmailChannelTest, AFileGoneFromTheQueueFailsBeforeConnecting) {
+    test::SmtpTestServer server;
+    auto files = threeFiles();
+    std::filesystem::remove(files[1]);
+
+    auto result = EmailChannel(settingsFor(server), kCodec).deliver(m_log, files, nullptr);
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(std::vector(m_log.begin(), m_log.begin() + 3), fileLines(files));
+    EXPECT_THAT(m_log.back(), HasSubstr(files[1].string()));
+    EXPECT_TRUE(server.commands().empty());
+}
+
+TEST_F(EmailChannelTest, AnUndecodableStoredPasswordEndsTheCycleBeforeAnyLogLine) {
+    LiveSettings settings;
+    settings.smtpPassStored = "12x";
+
+    auto result = EmailChannel(settings, kCodec).deliver(m_log, threeFiles(), nullptr);
+
+    ASSERT_FALSE(result.has_value());
+    EXPECT_FALSE(result.error().message.empty());
+    EXPECT_TRUE(m_log.empty());
+}
+
+}  // namespace
+}  // namespace ferrybox
