@@ -1,0 +1,335 @@
+#include "transfer/ftp/ftp_channel.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <optional>
+#include <random>
+
+#include "ftp_test_server.h"
+#include "support/temp_dir.h"
+#include "transfer/progress_sink.h"
+
+namespace ferrybox {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using test::FtpTestServer;
+
+const PasswordCodec kCodec("Ab12Cd");
+
+const auto caseName = [](const auto& testCase) { return testCase.param.name; };
+constexpr std::chrono::milliseconds kShortLimit{400};
+
+class RecordingProgress : public ProgressSink {
+public:
+    void fileStarted(std::string_view channel, std::size_t index, std::size_t count,
+                     const std::filesystem::path& file) override {
+        started.push_back(std::string(channel) + " " + std::to_string(index) + "/" +
+                          std::to_string(count) + " " + file.filename().string());
+    }
+    void bytesSent(std::uint64_t sentSoFar, std::uint64_t total) override {
+        lastSent = sentSoFar;
+        lastTotal = total;
+    }
+    std::vector<std::string> started;
+    std::uint64_t lastSent = 0;
+    std::uint64_t lastTotal = 0;
+};
+
+// Every byte value, and plenty of CR LF pairs that a text-mode transfer would rewrite.
+std::string binaryBytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (auto& byte : bytes) byte = static_cast<char>(random());
+    for (std::size_t at = 0; at + 1 < size; at += 1000) bytes.replace(at, 2, "\r\n");
+    return bytes;
+}
+
+class FtpChannelTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (HasFailure() && m_server) {
+            std::cout << "--- FTP server log\n" << m_server->log() << "--- commands\n";
+            for (const auto& line : m_server->commands()) std::cout << line << "\n";
+        }
+    }
+
+    FtpTestServer& startServer(test::FtpTestServerOptions options = {}) {
+        m_server.emplace(std::move(options));
+        return *m_server;
+    }
+
+    std::vector<std::filesystem::path> queue(
+        const std::vector<std::pair<std::string, std::string>>& namesAndBytes) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& [name, bytes] : namesAndBytes) {
+            files.push_back(m_queue / name);
+            test::writeFile(files.back(), bytes);
+        }
+        return files;
+    }
+
+    static std::vector<std::string> fileLines(const std::vector<std::filesystem::path>& files) {
+        std::vector<std::string> lines;
+        for (const auto& file : files) lines.push_back("Файл на отправку " + file.string());
+        return lines;
+    }
+
+    struct Outcome {
+        std::expected<bool, TransferError> result;
+        std::vector<std::string> log;
+    };
+
+    static Outcome deliver(const LiveSettings& settings,
+                           const std::vector<std::filesystem::path>& files,
+                           ProgressSink* progress = nullptr, FtpLimits limits = {}) {
+        FtpChannel channel(settings, kCodec, limits);
+        Outcome outcome{false, {"earlier line"}};
+        outcome.result = channel.deliver(outcome.log, files, progress);
+        outcome.log.erase(outcome.log.begin());
+        return outcome;
+    }
+
+    std::optional<FtpTestServer> m_server;
+    test::TempDir m_queue;
+};
+
+struct ModeCase {
+    friend void PrintTo(const ModeCase& testCase, std::ostream* out) { *out << testCase.name; }
+    std::string name;
+    bool passive;
+    std::string dataCommand;
+};
+
+class FtpChannelModes : public FtpChannelTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(FtpChannelModes, UploadsEveryFileThroughOneConnectionIntoTheDirectoryFromTheRoot) {
+    // The login starts elsewhere, so only a change to "/" first lands the files in /in/daily.
+    auto& server = startServer(test::FtpTestServerOptions().loginIn("/home"));
+    std::filesystem::create_directories(server.root() / "in" / "daily");
+    auto files = queue({{"F1.dbf", binaryBytes(3'000'000, 1)}, {"l2.txt", "line\r\nline\n"}});
+    auto settings = server.settings("in/daily");
+    settings.ftpPassive = GetParam().passive;
+    settings.ftpServer = " \t" + server.address() + "  ";
+    RecordingProgress progress;
+
+    auto outcome = deliver(settings, files, &progress);
+
+    ASSERT_TRUE(outcome.result) << outcome.result.error().message;
+    EXPECT_TRUE(*outcome.result);
+    EXPECT_EQ(outcome.log, fileLines(files));
+    const auto& data = GetParam().dataCommand;
+    EXPECT_THAT(server.commands(),
+                ElementsAre("USER branch", "PASS ****", "PWD", "TYPE I", "CWD /", "CWD in/daily",
+                            data, "STOR F1.dbf", data, "STOR l2.txt", "QUIT"));
+    for (const auto& file : files) {
+        EXPECT_EQ(test::readFile(server.root() / "in" / "daily" / file.filename()),
+                  test::readFile(file))
+            << file;
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
+    EXPECT_THAT(progress.started, ElementsAre("FTP 1/2 F1.dbf", "FTP 2/2 l2.txt"));
+    EXPECT_EQ(progress.lastSent, 11u);
+    EXPECT_EQ(progress.lastTotal, 11u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FtpChannelModes,
+                         ::testing::Values(ModeCase{"Passive", true, "PASV"},
+                                           ModeCase{"Active", false, "PORT 127,0,0,1"}),
+                         caseName);
+
+TEST_F(FtpChannelTest, AnEmptyRemoteDirectoryIsSentAsItIsAndTheServerDecides) {
+    {
+        auto& strict = startServer(test::FtpTestServerOptions().refusingEmptyCwd());
+        auto outcome = deliver(strict.settings(""), queue({{"F1.txt", "x"}}));
+        ASSERT_TRUE(outcome.result);
+        EXPECT_FALSE(*outcome.result);
+        EXPECT_THAT(outcome.log,
+                    ElementsAre("CWD : 501 Syntax error: command needs an argument."));
+        EXPECT_THAT(strict.commands(),
+                    ElementsAre("USER branch", "PASS ****", "PWD", "TYPE I", "CWD /", "CWD ",
+                                "QUIT"));
+    }
+    // This server takes it for "/".
+    auto& lenient = startServer();
+    auto files = queue({{"F1.txt", "x"}});
+    auto outcome = deliver(lenient.settings(""), files);
+    ASSERT_TRUE(outcome.result);
+    EXPECT_TRUE(*outcome.result);
+    EXPECT_THAT(lenient.commands(), ::testing::Contains("CWD "));
+    EXPECT_EQ(test::readFile(lenient.root() / "F1.txt"), "x");
+}
+
+TEST_F(FtpChannelTest, AWrongPasswordFailsWithTheServersAnswerAndNeverShowsThePassword) {
+    auto& server = startServer();
+    auto settings = server.settings("");
+    settings.ftpPassBox = "wrong-pass";
+    auto outcome = deliver(settings, queue({{"F1.txt", "x"}}));
+    ASSERT_TRUE(outcome.result);
+    EXPECT_FALSE(*outcome.result);
+    ASSERT_EQ(outcome.log.size(), 1u);
+    EXPECT_THAT(outcome.log[0], HasSubstr("'branch'"));
+    EXPECT_THAT(outcome.log[0], HasSubstr("530 Authentication failed."));
+    EXPECT_THAT(outcome.log[0], Not(HasSubstr("wrong-pass")));
+}
+
+TEST_F(FtpChannelTest, AnUnreachableServerLeavesTheErrorTextAlone) {
+    LiveSettings settings;
+    settings.ftpServer = "127.0.0.1:" + std::to_string(test::closedPort());
+    settings.ftpLogin = "branch";
+    auto outcome = deliver(settings, queue({{"F1.txt", "x"}}), nullptr, FtpLimits{kShortLimit, FtpLimits().read});
+    ASSERT_TRUE(outcome.result);
+    EXPECT_FALSE(*outcome.result);
+    ASSERT_EQ(outcome.log.size(), 1u);
+    EXPECT_THAT(outcome.log[0], HasSubstr("Cannot connect to the FTP server " + settings.ftpServer));
+}
+
+TEST_F(FtpChannelTest, ARefusedWriteStopsTheDeliveryAfterTheLinesOfTheFilesTried) {
+    auto& server = startServer(test::FtpTestServerOptions().refusing("F2.dbf"));
+    auto files = queue({{"F1.dbf", "one"}, {"F2.dbf", "two"}, {"F3.dbf", "three"}});
+
+    auto outcome = deliver(server.settings("/"), files);
+
+    ASSERT_TRUE(outcome.result);
+    EXPECT_FALSE(*outcome.result);
+    auto expected = fileLines({files[0], files[1]});
+    expected.push_back("STOR F2.dbf: 550 Permission denied.");
+    EXPECT_EQ(outcome.log, expected);
+    // The connection is closed with a QUIT, and the queue is left as it was.
+    EXPECT_EQ(server.commands().back(), "QUIT");
+    for (const auto& file : files) EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(server.root() / "F3.dbf"));
+}
+
+TEST_F(FtpChannelTest, AMissingRemoteDirectoryIsReportedWithTheServersAnswer) {
+    auto& server = startServer();
+    auto outcome = deliver(server.settings("in/daily"), queue({{"F1.txt", "x"}}));
+    ASSERT_TRUE(outcome.result);
+    EXPECT_FALSE(*outcome.result);
+    ASSERT_EQ(outcome.log.size(), 1u);
+    EXPECT_THAT(outcome.log[0], ::testing::StartsWith("CWD in/daily: 550 "));
+}
+
+struct PasswordCase {
+    friend void PrintTo(const PasswordCase& testCase, std::ostream* out) { *out << testCase.name; }
+    std::string name;
+    std::string box;
+    std::string stored;
+};
+
+class FtpChannelPasswords : public FtpChannelTest,
+                            public ::testing::WithParamInterface<PasswordCase> {};
+
+TEST_P(FtpChannelPasswords, TheBoxTextIsUsedUnlessItIsThePlaceholder) {
+    auto& server = startServer();
+    auto settings = server.settings("");
+    settings.ftpRemoteDir = "/";
+    settings.ftpPassBox = GetParam().box;
+    settings.ftpPassStored = GetParam().stored;
+    auto outcome = deliver(settings, queue({{"F1.txt", "x"}}));
+    ASSERT_TRUE(outcome.result);
+    EXPECT_TRUE(*outcome.result) << ::testing::PrintToString(outcome.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FtpChannelPasswords,
+    ::testing::Values(PasswordCase{"Placeholder", "/HIDE/", kCodec.encode("secret")},
+                      PasswordCase{"TypedNotSaved", "secret", kCodec.encode("old")},
+                      PasswordCase{"TypedNothingStored", "secret", ""}),
+    caseName);
+
+struct SetUpFaultCase {
+    friend void PrintTo(const SetUpFaultCase& testCase, std::ostream* out) { *out << testCase.name; }
+    std::string name;
+    std::string server;  // "@" stands for the test server's address
+    std::string passBox;
+    std::string passStored;
+    std::string message;
+};
+
+class FtpChannelSetUpFaults : public FtpChannelTest,
+                              public ::testing::WithParamInterface<SetUpFaultCase> {};
+
+TEST_P(FtpChannelSetUpFaults, EndTheCycleWithoutConnecting) {
+    auto& server = startServer();
+    auto settings = server.settings("/");
+    if (GetParam().server != "@") settings.ftpServer = GetParam().server;
+    settings.ftpPassBox = GetParam().passBox;
+    settings.ftpPassStored = GetParam().passStored;
+    auto outcome = deliver(settings, queue({{"F1.txt", "x"}}));
+    ASSERT_FALSE(outcome.result);
+    EXPECT_THAT(outcome.result.error().message, HasSubstr(GetParam().message));
+    EXPECT_THAT(outcome.log, IsEmpty());
+    EXPECT_THAT(server.commands(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FtpChannelSetUpFaults,
+    ::testing::Values(
+        SetUpFaultCase{"PortMissing", "127.0.0.1:", "secret", "", "'' is not a valid integer value"},
+        SetUpFaultCase{"PortOutOfRange", "127.0.0.1:70000", "secret", "", "'70000'"},
+        SetUpFaultCase{"StoredPasswordNoNumber", "@", "/HIDE/", "12a456", "12a"}),
+    caseName);
+
+struct InjectionCase {
+    friend void PrintTo(const InjectionCase& testCase, std::ostream* out) { *out << testCase.name; }
+    std::string name;
+    std::string remoteDir;
+    std::string user;
+    std::string password;
+    std::string fileName;
+    std::string what;
+};
+
+class FtpChannelInjection : public FtpChannelTest,
+                            public ::testing::WithParamInterface<InjectionCase> {};
+
+TEST_P(FtpChannelInjection, ALineBreakInACommandArgumentIsRefusedBeforeConnecting) {
+    auto& server = startServer();
+    auto settings = server.settings(GetParam().remoteDir);
+    settings.ftpLogin = GetParam().user;
+    settings.ftpPassBox = GetParam().password;
+    auto files = queue({{"F1.txt", "x"}, {GetParam().fileName, "y"}});
+
+    auto outcome = deliver(settings, files);
+
+    ASSERT_TRUE(outcome.result);
+    EXPECT_FALSE(*outcome.result);
+    ASSERT_EQ(outcome.log.size(), 1u);
+    EXPECT_THAT(outcome.log[0], HasSubstr("the " + GetParam().what));
+    EXPECT_THAT(outcome.log[0], HasSubstr("holds a line break"));
+    EXPECT_THAT(server.commands(), IsEmpty());
+    for (const auto& file : files) EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FtpChannelInjection,
+    ::testing::Values(
+        InjectionCase{"RemoteDir", "in\r\nDELE F0.txt", "branch", "secret", "F2.txt",
+                      "remote directory"},
+        InjectionCase{"User", "/", "branch\nSITE x", "secret", "F2.txt", "user name"},
+        InjectionCase{"Password", "/", "branch", std::string("sec\0ret", 7), "F2.txt",
+                      "password"},
+        InjectionCase{"FileName", "/", "branch", "secret", "F2\r.txt", "file name of"}),
+    caseName);
+
+TEST_F(FtpChannelTest, AStalledDataConnectionHitsTheReadLimit) {
+    auto& server = startServer(test::FtpTestServerOptions().stalling("F1.dbf"));
+    // Larger than what the socket buffers on both ends can take in.
+    auto files = queue({{"F1.dbf", binaryBytes(48'000'000, 3)}});
+    auto outcome = deliver(server.settings("/"), files, nullptr, FtpLimits{FtpLimits().connect, kShortLimit});
+    ASSERT_TRUE(outcome.result);
+    EXPECT_FALSE(*outcome.result);
+    EXPECT_THAT(outcome.log, ElementsAre(fileLines(files)[0],
+                                         "STOR F1.dbf: The data connection stalled: nothing "
+                                         "could be sent for 0.4 s"));
+}
+
+}  // namespace
+}  // namespace ferrybox

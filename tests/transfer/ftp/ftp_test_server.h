@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "settings/live_settings.h"
+#include "support/server_process.h"
+#include "support/temp_dir.h"
+
+namespace ferrybox::test {
+
+struct FtpTestServerOptions {
+    std::vector<std::string> refuseStor;  // file names answered with 550
+    std::vector<std::string> stallStor;   // file names whose data is never read
+    std::string loginDir = "/";           // where a login starts, below the root
+    bool refuseEmptyCwd = false;          // "CWD " without argument: 501, not a change to "/"
+
+    FtpTestServerOptions& refusing(std::string name);
+    FtpTestServerOptions& stalling(std::string name);
+    FtpTestServerOptions& loginIn(std::string dir);
+    FtpTestServerOptions& refusingEmptyCwd();
+};
+
+// tests/servers/ftp_server.py on 127.0.0.1: one user whose home is root(), every command it
+// receives kept in a record.
+class FtpTestServer {
+public:
+    static constexpr char kUser[] = "branch";
+    static constexpr char kPassword[] = "secret";
+
+    explicit FtpTestServer(FtpTestServerOptions options = FtpTestServerOptions());
+
+    const std::filesystem::path& root() const { return m_root; }
+    int port() const { return m_process->port(); }
+    // "127.0.0.1:<port>"
+    std::string address() const;
+    // Every command line received so far; PASS shows as "PASS ****", and the numbers of a PORT
+    // command after the address are dropped so that records compare.
+    std::vector<std::string> commands() const;
+    std::string log() const { return m_process->log(); }
+
+    // The FTP tab filled in for this server, passive mode, the password typed into the box.
+    LiveSettings settings(const std::string& remoteDir) const;
+
+private:
+    TempDir m_dir;
+    std::filesystem::path m_root;
+    std::filesystem::path m_record;
+    std::unique_ptr<ServerProcess> m_process;
+};
+
+// A port on 127.0.0.1 that nothing listens on.
+int closedPort();
+
+}  // namespace ferrybox::test
