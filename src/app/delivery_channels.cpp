@@ -1,10 +1,13 @@
 #include "app/delivery_channels.h"
 
+#include "transfer/ftp/ftp_channel.h"
+
 namespace ferrybox {
 
 DeliveryChannels MakeDeliveryChannels([[maybe_unused]] const LiveSettings& settings) {
     DeliveryChannels channels;
     // One line per channel: channels.email = ...; channels.ftp = ...;
+    channels.ftp = std::make_unique<FtpChannel>(settings, PasswordCodec());
     return channels;
 }
 
