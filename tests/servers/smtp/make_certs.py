@@ -20,7 +20,8 @@ def openssl(*arguments, cwd):
 
 
 def make_ca(name, cwd):
-    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+    openssl("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+            "-days", "2",
             "-subj", "/CN=ferrybox test %s" % name,
             "-addext", "basicConstraints=critical,CA:TRUE",
             "-addext", "keyUsage=critical,keyCertSign,cRLSign",
@@ -28,7 +29,8 @@ def make_ca(name, cwd):
 
 
 def make_server_cert(name, ca, common_name, alt_names, cwd):
-    openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + common_name,
+    openssl("req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+            "-subj", "/CN=" + common_name,
             "-keyout", name + ".key", "-out", name + ".csr", cwd=cwd)
     with open(os.path.join(cwd, name + ".ext"), "w") as extensions:
         extensions.write("subjectAltName=%s\n" % alt_names)
