@@ -1,5 +1,6 @@
 #include "app/delivery_channels.h"
 
+#include "transfer/email/email_channel.h"
 #include "transfer/ftp/ftp_channel.h"
 
 namespace ferrybox {
@@ -7,6 +8,7 @@ namespace ferrybox {
 DeliveryChannels MakeDeliveryChannels([[maybe_unused]] const LiveSettings& settings) {
     DeliveryChannels channels;
     // One line per channel: channels.email = ...; channels.ftp = ...;
+    channels.email = std::make_unique<EmailChannel>(settings, PasswordCodec());
     channels.ftp = std::make_unique<FtpChannel>(settings, PasswordCodec());
     return channels;
 }
