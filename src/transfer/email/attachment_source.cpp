@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "transfer/display_path.h"
 #include "transfer/progress_sink.h"
 
 namespace ferrybox {
@@ -70,7 +71,7 @@ void AttachmentSource::close() {
 }
 
 std::size_t AttachmentSource::fail(const std::string& why) {
-    m_progress.failure = "Не удалось прочитать файл " + m_path.string() + ": " + why;
+    m_progress.failure = "Не удалось прочитать файл " + DisplayPath(m_path) + ": " + why;
     close();
     return CURL_READFUNC_ABORT;
 }

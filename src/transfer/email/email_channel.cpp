@@ -1,5 +1,6 @@
 #include "transfer/email/email_channel.h"
 
+#include "transfer/display_path.h"
 #include "transfer/email/mail_address.h"
 #include "transfer/email/mail_message.h"
 #include "transfer/email/smtp_session.h"
@@ -23,7 +24,7 @@ std::expected<bool, TransferError> EmailChannel::deliver(
 
     // Every file is named in the log before the connection is opened, so a failed delivery
     // lists the whole queue and then the reason.
-    for (const auto& file : files) logLines.push_back(kFileLogPrefix + file.string());
+    for (const auto& file : files) logLines.push_back(kFileLogPrefix + DisplayPath(file));
     auto sent = send(*password, files, progress);
     if (!sent) {
         logLines.push_back(sent.error());

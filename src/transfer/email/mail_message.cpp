@@ -3,6 +3,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "transfer/display_path.h"
 #include "transfer/email/mail_headers.h"
 
 namespace ferrybox {
@@ -11,7 +12,7 @@ namespace {
 constexpr char kSubject[] = "DAZ";
 
 std::string unreadable(const std::filesystem::path& file, const std::string& why) {
-    return "Не удалось прочитать файл " + file.string() + ": " + why;
+    return "Не удалось прочитать файл " + DisplayPath(file) + ": " + why;
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ std::expected<void, std::string> MailMessage::addAttachment(curl_mime* mime, Att
         curl_mime_encoder(part, "base64") != CURLE_OK ||
         curl_mime_headers(part, partHeaders, 1) != CURLE_OK) {
         curl_slist_free_all(partHeaders);
-        return std::unexpected("Не удалось подготовить вложение " + file.string());
+        return std::unexpected("Не удалось подготовить вложение " + DisplayPath(file));
     }
     return {};
 }

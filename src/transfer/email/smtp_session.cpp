@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "transfer/display_path.h"
 #include "transfer/email/mail_message.h"
 
 namespace ferrybox {
@@ -89,7 +90,7 @@ std::expected<std::string, std::string> readWhole(const std::filesystem::path& p
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
     if (!in || !(content << in.rdbuf()))
-        return std::unexpected("Не удалось прочитать файл корневых сертификатов " + path.string());
+        return std::unexpected("Не удалось прочитать файл корневых сертификатов " + DisplayPath(path));
     return content.str();
 }
 
@@ -107,7 +108,7 @@ std::expected<void, std::string> trustExtraCa(CURL* handle, const std::filesyste
     curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};
     if (curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob) != CURLE_OK)
         return std::unexpected("Библиотека TLS не принимает файл корневых сертификатов " +
-                               extra.string());
+                               DisplayPath(extra));
     return {};
 }
 

@@ -7,6 +7,7 @@
 
 #include "smtp_test_server.h"
 #include "support/temp_dir.h"
+#include "transfer/display_path.h"
 #include "transfer/progress_sink.h"
 
 namespace ferrybox {
@@ -76,7 +77,7 @@ protected:
 
     std::vector<std::string> fileLines(const std::vector<std::filesystem::path>& files) const {
         std::vector<std::string> lines;
-        for (const auto& file : files) lines.push_back("Файл на отправку " + file.string());
+        for (const auto& file : files) lines.push_back("Файл на отправку " + DisplayPath(file));
         return lines;
     }
 
@@ -138,6 +139,9 @@ TEST_F(EmailChannelTest, NamesThatAreNoPlainAsciiTravelEncodedAndComeBackUnchang
 
     ASSERT_TRUE(result.has_value());
     ASSERT_TRUE(*result) << ::testing::PrintToString(m_log);
+    // The log keeps one line per file even for a name with a line break in it.
+    EXPECT_EQ(m_log, fileLines(files));
+    EXPECT_THAT(m_log, Contains(HasSubstr("E??Bcc: someone@example.test.txt")));
     auto message = test::readMessage(server.messages().at(0), m_dir.path());
     EXPECT_THAT(message.attachmentNames,
                 ElementsAre("Z_отчёт за май.txt", "F \"quoted\" name; x=1.txt",
