@@ -1,0 +1,106 @@
+#include "update/posix_replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/atomic_file.h"
+
+namespace ferrybox {
+namespace {
+
+UpdateError errorFor(const std::filesystem::path& path, std::string_view what) {
+    return UpdateError{"Cannot " + std::string(what) + " " + path.string() + ": " +
+                       std::strerror(errno)};
+}
+
+bool writeAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+PosixReplacement::PosixReplacement(Paths paths, int oldPid, ScriptLauncher& launcher)
+    : m_paths(std::move(paths)), m_oldPid(oldPid), m_launcher(&launcher) {}
+
+std::filesystem::path PosixReplacement::stagedPathFor(const std::filesystem::path& executable) {
+    return executable.parent_path() / ("." + executable.filename().string() + ".update");
+}
+
+std::string PosixReplacement::shellQuoted(std::string_view text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+std::string PosixReplacement::scriptText(int oldPid, const std::filesystem::path& staged,
+                                         const std::filesystem::path& executable,
+                                         const std::filesystem::path& programDir) {
+    std::string text = "#!/bin/sh\n";
+    text += "# Installs a checked ferrybox update once the running program has ended.\n";
+    text += "pid=" + std::to_string(oldPid) + "\n";
+    text += "staged=" + shellQuoted(staged.string()) + "\n";
+    text += "target=" + shellQuoted(executable.string()) + "\n";
+    text += "folder=" + shellQuoted(programDir.string()) + "\n";
+    text += "while kill -0 \"$pid\" 2>/dev/null; do\n";
+    text += "    sleep 1\n";
+    text += "done\n";
+    // Only the script whose rename succeeded starts the program: a second script left by an
+    // earlier check of the same run finds nothing staged and ends quietly.
+    text += "mv -f -- \"$staged\" \"$target\" || exit 1\n";
+    text += "cd -- \"$folder\" || exit 1\n";
+    text += "exec \"$target\" </dev/null >/dev/null 2>&1\n";
+    return text;
+}
+
+std::expected<void, UpdateError> PosixReplacement::stage(std::string_view bytes) const {
+    struct stat old{};
+    if (::stat(m_paths.executable.c_str(), &old) != 0)
+        return std::unexpected(errorFor(m_paths.executable, "read the permissions of"));
+
+    auto staged = stagedPathFor(m_paths.executable);
+    std::string pattern = staged.string() + ".XXXXXX";
+    int descriptor = ::mkstemp(pattern.data());
+    if (descriptor < 0) return std::unexpected(errorFor(staged, "create"));
+    bool ok = ::fchmod(descriptor, old.st_mode & 07777) == 0 && writeAll(descriptor, bytes) &&
+              ::fsync(descriptor) == 0;
+    ok = ::close(descriptor) == 0 && ok;
+    if (ok && ::rename(pattern.c_str(), staged.c_str()) == 0) return {};
+    auto failure = errorFor(staged, "write");
+    ::unlink(pattern.c_str());
+    return std::unexpected(failure);
+}
+
+std::expected<void, UpdateError> PosixReplacement::start(std::string_view verifiedExecutable) const {
+    // "kill -0 0" would answer for the whole process group and the script would never end.
+    if (m_oldPid <= 0) return std::unexpected(UpdateError{"The update needs the program's process id"});
+    if (auto staged = stage(verifiedExecutable); !staged) return staged;
+    auto script = m_paths.tempDir / std::string(kScriptName);
+    auto text = scriptText(m_oldPid, stagedPathFor(m_paths.executable), m_paths.executable,
+                           m_paths.programDir);
+    if (auto written = AtomicFile::write(script, text, AtomicFile::NewFileMode::OwnerOnly);
+        !written) {
+        return std::unexpected(UpdateError{written.error().message});
+    }
+    return m_launcher->startDetached(script, m_paths.programDir);
+}
+
+}  // namespace ferrybox

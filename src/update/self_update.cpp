@@ -1,0 +1,141 @@
+#include "update/self_update.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/atomic_file.h"
+#include "update/minisign_verifier.h"
+#include "update/posix_script_launcher.h"
+#include "update/update_log.h"
+#include "update/version_file.h"
+
+namespace ferrybox {
+namespace {
+
+std::optional<std::string> readWhole(const std::filesystem::path& path, std::uint64_t maxBytes) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    auto size = std::filesystem::file_size(path, error);
+    if (error || size > maxBytes) return std::nullopt;
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) return std::nullopt;
+    std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    if (stream.bad()) return std::nullopt;
+    return bytes;
+}
+
+PosixReplacement::Paths replacementPaths(const UpdateConfig& config) {
+    return {config.executable, config.programDir, config.tempDir};
+}
+
+}  // namespace
+
+SelfUpdate::SelfUpdate(UpdateConfig config, Clock& clock)
+    : m_config(std::move(config)),
+      m_clock(&clock),
+      m_ownVerifier(std::make_unique<MinisignVerifier>(m_config.publicKey)),
+      m_ownLauncher(std::make_unique<PosixScriptLauncher>()),
+      m_verifier(m_ownVerifier.get()),
+      m_site(m_config.baseUrl, m_config.tempDir, m_config.limits),
+      m_replacement(replacementPaths(m_config), m_config.ownPid, *m_ownLauncher) {}
+
+SelfUpdate::SelfUpdate(UpdateConfig config, Clock& clock, const SignatureVerifier& verifier,
+                       ScriptLauncher& launcher)
+    : m_config(std::move(config)),
+      m_clock(&clock),
+      m_verifier(&verifier),
+      m_site(m_config.baseUrl, m_config.tempDir, m_config.limits),
+      m_replacement(replacementPaths(m_config), m_config.ownPid, launcher) {}
+
+SelfUpdate::~SelfUpdate() = default;
+
+std::expected<bool, UpdateError> SelfUpdate::CheckForUpdate() {
+    auto log = UpdateLog::open(m_config.tempDir, *m_clock);
+    if (!log) return std::unexpected(log.error());
+    log->addSeparator();
+    log->add(UpdateLog::kChecked);
+
+    auto published = CheckPublishedVersion();
+    if (!published) return std::unexpected(published.error());
+
+    bool handedOver = false;
+    if (!*published) {
+        log->add(UpdateLog::kNoNewVersion);
+    } else {
+        log->add(UpdateLog::kGetNewVersion);
+        std::optional<std::string> update;
+        if (downloadSigned(kUpdateFileName)) update = authenticContent(kUpdateFileName);
+        if (!update) {
+            log->add(UpdateLog::kErrorGetNewVersion);
+        } else {
+            log->add(UpdateLog::kOkNewVersion);
+            if (auto started = m_replacement.start(*update); !started)
+                return std::unexpected(started.error());
+            handedOver = true;
+        }
+    }
+    if (auto saved = log->save(); !saved) return std::unexpected(saved.error());
+    return handedOver;
+}
+
+std::expected<bool, UpdateError> SelfUpdate::CheckPublishedVersion() {
+    if (!DownloadToTemp(kVersionFileName)) return false;
+    auto path = m_config.tempDir / std::string(kVersionFileName);
+    auto bytes = readWhole(path, m_config.limits.maxBytes);
+    if (!bytes) return std::unexpected(UpdateError{"Cannot read " + path.string()});
+    auto versionFile = VersionFile::parse(*bytes);
+
+    ReadOwnFileVersion();
+    const auto& publishedVersion = versionFile.publishedVersion();
+    auto own = VersionFile::trimControls(m_ownFileVersion);
+    bool differs = !own.empty() && !publishedVersion.empty() && publishedVersion != own;
+
+    for (const auto& name : versionFile.companionLines()) {
+        if (VersionFile::isPlainFileName(name)) refreshCompanion(name);
+    }
+    return differs;
+}
+
+bool SelfUpdate::DownloadToTemp(std::string_view name) const { return m_site.DownloadToTemp(name); }
+
+bool SelfUpdate::downloadSigned(std::string_view name) const {
+    // The signature travels beside each file on the site and is fetched with it.
+    return DownloadToTemp(name) && DownloadToTemp(std::string(name) + std::string(kSignatureSuffix));
+}
+
+void SelfUpdate::ReadOwnFileVersion() {
+    // This platform has no version resource: the build's version setting is the same text the
+    // publisher writes into the version file for this build.
+    m_ownFileVersion = m_config.ownVersion;
+}
+
+std::optional<std::string> SelfUpdate::authenticContent(std::string_view name) const {
+    std::string signatureName = std::string(name) + std::string(kSignatureSuffix);
+    auto content = readWhole(m_config.tempDir / std::string(name), m_config.limits.maxBytes);
+    auto signature = readWhole(m_config.tempDir / signatureName, MinisignSignature::kMaxFileSize);
+    if (!content || !signature || !m_verifier->isAuthentic(*content, *signature))
+        return std::nullopt;
+    return content;
+}
+
+void SelfUpdate::refreshCompanion(const std::string& name) const {
+    std::error_code error;
+    if (!std::filesystem::exists(m_config.programDir / name, error)) downloadSigned(name);
+    if (!std::filesystem::exists(m_config.tempDir / name, error)) return;
+    // The checked bytes are the ones written, so nothing can change between check and copy.
+    if (auto content = authenticContent(name))
+        [[maybe_unused]] auto copied = AtomicFile::write(m_config.programDir / name, *content);
+}
+
+std::function<std::expected<bool, std::string>()> SelfUpdate::checkFunction(UpdateConfig config,
+                                                                            Clock& clock) {
+    auto update = std::make_shared<SelfUpdate>(std::move(config), clock);
+    return [update]() -> std::expected<bool, std::string> {
+        auto handedOver = update->CheckForUpdate();
+        if (!handedOver) return std::unexpected(handedOver.error().message);
+        return *handedOver;
+    };
+}
+
+}  // namespace ferrybox

@@ -1,0 +1,22 @@
+#include "update/update_config.h"
+
+#include <unistd.h>
+
+#include "build_config.h"
+
+namespace ferrybox {
+
+UpdateConfig UpdateConfig::forThisBuild(const std::filesystem::path& programDir,
+                                        const std::filesystem::path& executable) {
+    UpdateConfig config;
+    config.programDir = programDir;
+    config.tempDir = programDir / "Temp";
+    config.executable = executable;
+    config.ownPid = static_cast<int>(::getpid());
+    config.ownVersion = build::kVersion;
+    config.baseUrl = build::kUpdateBaseUrl;
+    config.publicKey = build::kUpdatePublicKey;
+    return config;
+}
+
+}  // namespace ferrybox

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "update/download_limits.h"
+
+namespace ferrybox {
+
+// Everything one update check needs to know about the running program and its publisher.
+struct UpdateConfig {
+    // The folder of data.ini; the update's Temp folder lies in it.
+    std::filesystem::path programDir;
+    std::filesystem::path tempDir;
+    // The running executable, which the update replaces, and its process.
+    std::filesystem::path executable;
+    int ownPid = 0;
+    // The text line 1 of stversion.txt is compared with.
+    std::string ownVersion;
+    // The update site, an http or https URL ending in "/"; empty: no site.
+    std::string baseUrl;
+    // The base64 line of the publisher's minisign public key; empty: nothing is ever installed.
+    std::string publicKey;
+    DownloadLimits limits;
+
+    // This process with the build's version, update site and key; Temp in programDir.
+    static UpdateConfig forThisBuild(const std::filesystem::path& programDir,
+                                     const std::filesystem::path& executable);
+};
+
+}  // namespace ferrybox

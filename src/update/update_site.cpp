@@ -1,0 +1,129 @@
+#include "update/update_site.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+
+#include "update/version_file.h"
+
+namespace ferrybox {
+namespace {
+
+struct CurlCleanup {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+
+// Closes the target on every path out of a download.
+class TargetFile {
+public:
+    TargetFile(const std::filesystem::path& path, std::uint64_t maxBytes)
+        : m_descriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                              0644)),
+          m_room(maxBytes) {}
+    ~TargetFile() {
+        if (m_descriptor >= 0) ::close(m_descriptor);
+    }
+    TargetFile(const TargetFile&) = delete;
+    TargetFile& operator=(const TargetFile&) = delete;
+
+    bool isOpen() const { return m_descriptor >= 0; }
+    bool write(const char* bytes, std::size_t length) {
+        // A body without a length announced up front is held to the same bound.
+        if (length > m_room) return false;
+        m_room -= length;
+        while (length > 0) {
+            ssize_t written = ::write(m_descriptor, bytes, length);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            bytes += written;
+            length -= static_cast<std::size_t>(written);
+        }
+        return true;
+    }
+    bool close() {
+        int descriptor = m_descriptor;
+        m_descriptor = -1;
+        return ::close(descriptor) == 0;
+    }
+
+private:
+    int m_descriptor;
+    std::uint64_t m_room;
+};
+
+std::size_t writeBody(char* bytes, std::size_t size, std::size_t count, void* target) {
+    auto length = size * count;
+    // A short count makes libcurl end the transfer with an error.
+    return static_cast<TargetFile*>(target)->write(bytes, length) ? length : 0;
+}
+
+bool ensureDirectory(const std::filesystem::path& directory) {
+    if (::mkdir(directory.c_str(), 0755) == 0) return true;
+    struct stat status{};
+    return errno == EEXIST && ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+UpdateSite::UpdateSite(std::string baseUrl, std::filesystem::path tempDir, DownloadLimits limits)
+    : m_baseUrl(std::move(baseUrl)), m_tempDir(std::move(tempDir)), m_limits(limits) {}
+
+std::string UpdateSite::urlFor(std::string_view baseUrl, std::string_view name) {
+    std::string url(baseUrl);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (char c : name) {
+        auto byte = static_cast<unsigned char>(c);
+        bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                          (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||
+                          c == '~';
+        if (unreserved) {
+            url += c;
+        } else {
+            url += '%';
+            url += kHex[byte >> 4];
+            url += kHex[byte & 0x0F];
+        }
+    }
+    return url;
+}
+
+bool UpdateSite::DownloadToTemp(std::string_view name) const {
+    if (m_baseUrl.empty() || !VersionFile::isPlainFileName(name)) return false;
+    if (!ensureDirectory(m_tempDir)) return false;
+    TargetFile target(m_tempDir / std::string(name), m_limits.maxBytes);
+    if (!target.isOpen()) return false;
+
+    std::unique_ptr<CURL, CurlCleanup> curl(curl_easy_init());
+    if (!curl) return false;
+    auto url = urlFor(m_baseUrl, name);
+    CURL* handle = curl.get();
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_PROXY, "");
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_limits.connect.count()));
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.stall.count()));
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(m_limits.maxBytes));
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &target);
+
+    CURLcode result = curl_easy_perform(handle);
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    bool closed = target.close();
+    // Without redirects a 3xx answer ends "successfully" with its own small body: no file.
+    return result == CURLE_OK && status >= 200 && status < 300 && closed;
+}
+
+}  // namespace ferrybox
