@@ -1,0 +1,95 @@
+#!/usr/bin/python3
+"""A real HTTP server for the self-update tests, on 127.0.0.1 only.
+
+Serves the files of --root by GET. Every requested path is appended to --record, one per line,
+so tests can tell which files were fetched. Faults for the failure cases:
+
+  --truncate NAME        announce the whole length of NAME but send only half of it, then close
+  --stall NAME           send the headers of NAME, then nothing until the server stops
+  --redirect NAME=URL    answer NAME with 302 to URL
+"""
+
+import argparse
+import http.server
+import os
+import sys
+import threading
+import time
+import urllib.parse
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--ready-file", required=True)
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--record", required=True)
+    parser.add_argument("--truncate", action="append", default=[])
+    parser.add_argument("--stall", action="append", default=[])
+    parser.add_argument("--redirect", action="append", default=[])
+    return parser.parse_args()
+
+
+def write_ready_file(path, port):
+    # The test polls this file, so it must never see it half written.
+    temporary = path + ".tmp"
+    with open(temporary, "w") as ready:
+        ready.write("%d\n" % port)
+    os.rename(temporary, path)
+
+
+def make_handler(arguments):
+    record = open(arguments.record, "a", encoding="utf-8", buffering=1)
+    record_lock = threading.Lock()
+    redirects = dict(entry.split("=", 1) for entry in arguments.redirect)
+    root = os.path.realpath(arguments.root)
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def do_GET(self):
+            name = urllib.parse.unquote(self.path.lstrip("/"))
+            with record_lock:
+                record.write(name + "\n")
+            if name in redirects:
+                self.send_response(302)
+                self.send_header("Location", redirects[name])
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+            path = os.path.realpath(os.path.join(root, name))
+            if not path.startswith(root + os.sep) or not os.path.isfile(path):
+                self.send_error(404)
+                return
+            with open(path, "rb") as source:
+                body = source.read()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            if name in arguments.stall:
+                self.wfile.flush()
+                while True:
+                    time.sleep(60)
+            if name in arguments.truncate:
+                self.wfile.write(body[: len(body) // 2])
+                self.wfile.flush()
+                self.close_connection = True
+                return
+            self.wfile.write(body)
+
+        def log_message(self, format, *args):
+            sys.stderr.write("%s\n" % (format % args))
+
+    return Handler
+
+
+def main():
+    arguments = parse_arguments()
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(arguments))
+    server.daemon_threads = True
+    write_ready_file(arguments.ready_file, server.server_address[1])
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,157 @@
+#include "update/posix_replacement.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/temp_dir.h"
+#include "update/fixed_clock.h"
+#include "update/run_tool.h"
+#include "update/self_update.h"
+#include "update/update_test_site.h"
+
+extern char** environ;
+
+namespace ferrybox {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::UpdateTestSite;
+
+TEST(PosixReplacement, QuotesAnyPathForTheShell) {
+    struct Case {
+        std::string text;
+        std::string quoted;
+    };
+    for (const auto& [text, quoted] : {
+             Case{"/opt/fb", "'/opt/fb'"},
+             Case{"/a b/c", "'/a b/c'"},
+             Case{"it's", "'it'\\''s'"},
+             Case{"$(rm -rf x)`x`\"", "'$(rm -rf x)`x`\"'"},
+             Case{"", "''"},
+         }) {
+        EXPECT_EQ(PosixReplacement::shellQuoted(text), quoted);
+        // The shell gives the text back unchanged.
+        TempDir dir;
+        test::writeFile(dir / "echo.sh", "printf '%s' " + quoted + " > \"$1\"\n");
+        ASSERT_EQ(test::runTool({"/bin/sh", (dir / "echo.sh").string(), (dir / "out").string()}), 0);
+        EXPECT_EQ(readFile(dir / "out"), text);
+    }
+}
+
+TEST(PosixReplacement, ScriptIsValidShell) {
+    TempDir dir;
+    test::writeFile(dir / "update.sh", PosixReplacement::scriptText(77, "/p q/.fb.update", "/p q/fb", "/p q/"));
+    EXPECT_EQ(test::runTool({"/bin/sh", "-n", (dir / "update.sh").string()}), 0);
+}
+
+// A process that plays the running program until the test stops it.
+class RunningProgram {
+public:
+    RunningProgram() {
+        std::string probe = FERRYBOX_UPDATE_PROBE;
+        std::string wait = "wait";
+        char* argv[] = {probe.data(), wait.data(), nullptr};
+        if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv, environ) != 0) m_pid = -1;
+    }
+    ~RunningProgram() { end(); }
+    int pid() const { return m_pid; }
+    // Ends it and reaps it, so that the script no longer sees it.
+    void end() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+bool waitForFile(const std::filesystem::path& path) {
+    for (int i = 0; i < 600; ++i) {
+        if (std::filesystem::exists(path)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+TEST(PosixReplacement, RunningProgramIsReplacedByTheCheckedBuildAndStarted) {
+    auto newBuild = readFile(FERRYBOX_UPDATE_PROBE);
+    UpdateTestSite site;
+    site.publish("stversion.txt", "1.0.0.9\r\n", UpdateTestSite::Signing::None);
+    site.publish("ferrybox.tmp", newBuild);
+
+    TempDir dir;
+    auto program = dir / "ferry box's";
+    std::filesystem::create_directory(program);
+    auto executable = program / "ferrybox";
+    std::filesystem::copy_file(FERRYBOX_BINARY, executable);
+    std::filesystem::permissions(executable, std::filesystem::perms(0755));
+    auto oldBuild = readFile(executable);
+
+    RunningProgram running;
+    ASSERT_GT(running.pid(), 0);
+    UpdateConfig config;
+    config.programDir = program;
+    config.tempDir = program / "Temp";
+    config.executable = executable;
+    config.ownPid = running.pid();
+    config.ownVersion = "1.0.0.8";
+    config.baseUrl = site.baseUrl();
+    config.publicKey = site.signer().publicKeyLine();
+    test::FixedClock clock({{2026, 12, 15}, {10, 0, 0}});
+
+    // A descriptor the program holds without close-on-exec, like a lock file.
+    int held = ::open((dir / "held").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    auto handedOver = SelfUpdate(config, clock).CheckForUpdate();
+    ::close(held);
+    ASSERT_TRUE(handedOver.has_value()) << handedOver.error().message;
+    ASSERT_TRUE(*handedOver);
+
+    // While the old process lives its executable stays.
+    EXPECT_EQ(readFile(executable), oldBuild);
+    EXPECT_FALSE(std::filesystem::exists(program / "probe-report.txt"));
+    running.end();
+
+    ASSERT_TRUE(waitForFile(program / "probe-report.txt")) << "the new build did not start";
+    EXPECT_EQ(readFile(program / "probe-report.txt"),
+              "1.0.0.9\n" + std::filesystem::canonical(program).string() + "\n1\n0\n");
+    EXPECT_EQ(readFile(executable), newBuild);
+    EXPECT_EQ(std::filesystem::status(executable).permissions(), std::filesystem::perms(0755));
+    EXPECT_FALSE(std::filesystem::exists(PosixReplacement::stagedPathFor(executable)));
+}
+
+TEST(PosixReplacement, TamperedBuildIsNeitherStagedNorStarted) {
+    UpdateTestSite site;
+    site.publish("stversion.txt", "1.0.0.9\r\n", UpdateTestSite::Signing::None);
+    site.publish("ferrybox.tmp", "#!/bin/sh\ntouch started\n");
+    test::writeFile(site.folder() / "ferrybox.tmp", "#!/bin/sh\ntouch forged\n");
+    TempDir dir;
+    test::writeFile(dir / "ferrybox", "old");
+    UpdateConfig config;
+    config.programDir = dir.path();
+    config.tempDir = dir / "Temp";
+    config.executable = dir / "ferrybox";
+    config.ownPid = static_cast<int>(::getpid());
+    config.ownVersion = "1.0.0.8";
+    config.baseUrl = site.baseUrl();
+    config.publicKey = site.signer().publicKeyLine();
+    test::FixedClock clock({{2026, 12, 15}, {10, 0, 0}});
+
+    EXPECT_EQ(SelfUpdate(config, clock).CheckForUpdate(), false);
+    EXPECT_FALSE(std::filesystem::exists(dir / "Temp" / "update.sh"));
+    EXPECT_FALSE(std::filesystem::exists(PosixReplacement::stagedPathFor(dir / "ferrybox")));
+    EXPECT_EQ(readFile(dir / "ferrybox"), "old");
+}
+
+}  // namespace
+}  // namespace ferrybox
