@@ -60,7 +60,13 @@ std::string PosixReplacement::scriptText(int oldPid, const std::filesystem::path
     text += "staged=" + shellQuoted(staged.string()) + "\n";
     text += "target=" + shellQuoted(executable.string()) + "\n";
     text += "folder=" + shellQuoted(programDir.string()) + "\n";
-    text += "while kill -0 \"$pid\" 2>/dev/null; do\n";
+    text += "running() {\n";
+    text += "    kill -0 \"$pid\" 2>/dev/null || return 1\n";
+    // A program that has ended but whose parent has not reaped it yet holds nothing any more.
+    text += "    state=$(sed -n 's/^.*) \\(.\\).*$/\\1/p' \"/proc/$pid/stat\" 2>/dev/null)\n";
+    text += "    [ \"$state\" != Z ]\n";
+    text += "}\n";
+    text += "while running; do\n";
     text += "    sleep 1\n";
     text += "done\n";
     // Only the script whose rename succeeded starts the program: a second script left by an

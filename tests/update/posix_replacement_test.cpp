@@ -61,15 +61,14 @@ public:
         char* argv[] = {probe.data(), wait.data(), nullptr};
         if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv, environ) != 0) m_pid = -1;
     }
-    ~RunningProgram() { end(); }
-    int pid() const { return m_pid; }
-    // Ends it and reaps it, so that the script no longer sees it.
-    void end() {
+    ~RunningProgram() {
         if (m_pid <= 0) return;
-        ::kill(m_pid, SIGTERM);
+        ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
     }
+    int pid() const { return m_pid; }
+    // Ends it but leaves it unreaped for now, as a parent that is slow to wait would.
+    void end() const { ::kill(m_pid, SIGTERM); }
 
 private:
     pid_t m_pid = -1;
