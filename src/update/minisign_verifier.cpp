@@ -28,8 +28,7 @@ MinisignVerifier::MinisignVerifier(std::string_view publicKeyLine) {
     if (auto key = MinisignPublicKey::parse(publicKeyLine)) m_key = *key;
 }
 
-bool MinisignVerifier::isAuthentic(std::string_view content,
-                                   std::string_view signatureFile) const {
+bool MinisignVerifier::isAuthentic(std::string_view content, std::string_view signatureFile) const {
     return m_key && verify(content, signatureFile, *m_key).has_value();
 }
 
@@ -54,8 +53,7 @@ std::expected<void, std::string> MinisignVerifier::verify(std::string_view conte
 
     // The trusted comment is covered too, so that it cannot be swapped between releases.
     std::vector<unsigned char> global(signature->signature.begin(), signature->signature.end());
-    global.insert(global.end(), signature->trustedComment.begin(),
-                  signature->trustedComment.end());
+    global.insert(global.end(), signature->trustedComment.begin(), signature->trustedComment.end());
     if (!signatureHolds(signature->globalSignature, global.data(), global.size(), key))
         return std::unexpected("the trusted comment is not signed");
     return {};

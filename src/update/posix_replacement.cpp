@@ -78,7 +78,7 @@ std::string PosixReplacement::scriptText(int oldPid, const std::filesystem::path
 }
 
 std::expected<void, UpdateError> PosixReplacement::stage(std::string_view bytes) const {
-    struct stat old{};
+    struct stat old {};
     if (::stat(m_paths.executable.c_str(), &old) != 0)
         return std::unexpected(errorFor(m_paths.executable, "read the permissions of"));
 
@@ -95,9 +95,11 @@ std::expected<void, UpdateError> PosixReplacement::stage(std::string_view bytes)
     return std::unexpected(failure);
 }
 
-std::expected<void, UpdateError> PosixReplacement::start(std::string_view verifiedExecutable) const {
+std::expected<void, UpdateError> PosixReplacement::start(
+    std::string_view verifiedExecutable) const {
     // "kill -0 0" would answer for the whole process group and the script would never end.
-    if (m_oldPid <= 0) return std::unexpected(UpdateError{"The update needs the program's process id"});
+    if (m_oldPid <= 0)
+        return std::unexpected(UpdateError{"The update needs the program's process id"});
     if (auto staged = stage(verifiedExecutable); !staged) return staged;
     auto script = m_paths.tempDir / std::string(kScriptName);
     auto text = scriptText(m_oldPid, stagedPathFor(m_paths.executable), m_paths.executable,

@@ -32,7 +32,7 @@ namespace {
         sigset_t none;
         ::sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        struct sigaction defaults{};
+        struct sigaction defaults {};
         defaults.sa_handler = SIG_DFL;
         ::sigaction(SIGPIPE, &defaults, nullptr);
         ::sigaction(SIGCHLD, &defaults, nullptr);

@@ -11,8 +11,8 @@ namespace ferrybox {
 class ScriptLauncher {
 public:
     virtual ~ScriptLauncher() = default;
-    virtual std::expected<void, UpdateError> startDetached(const std::filesystem::path& script,
-                                                           const std::filesystem::path& workDir) = 0;
+    virtual std::expected<void, UpdateError> startDetached(
+        const std::filesystem::path& script, const std::filesystem::path& workDir) = 0;
 };
 
 }  // namespace ferrybox

@@ -101,7 +101,8 @@ bool SelfUpdate::DownloadToTemp(std::string_view name) const { return m_site.Dow
 
 bool SelfUpdate::downloadSigned(std::string_view name) const {
     // The signature travels beside each file on the site and is fetched with it.
-    return DownloadToTemp(name) && DownloadToTemp(std::string(name) + std::string(kSignatureSuffix));
+    return DownloadToTemp(name) &&
+           DownloadToTemp(std::string(name) + std::string(kSignatureSuffix));
 }
 
 void SelfUpdate::ReadOwnFileVersion() {
@@ -124,8 +125,8 @@ void SelfUpdate::refreshCompanion(const std::string& name) const {
     if (!std::filesystem::exists(m_config.programDir / name, error)) downloadSigned(name);
     if (!std::filesystem::exists(m_config.tempDir / name, error)) return;
     // The checked bytes are the ones written, so nothing can change between check and copy.
-    if (auto content = authenticContent(name))
-        [[maybe_unused]] auto copied = AtomicFile::write(m_config.programDir / name, *content);
+    if (auto content = authenticContent(name)) [[maybe_unused]]
+        auto copied = AtomicFile::write(m_config.programDir / name, *content);
 }
 
 std::function<std::expected<bool, std::string>()> SelfUpdate::checkFunction(UpdateConfig config,

@@ -47,7 +47,7 @@ public:
 
     // The check as the desktop program calls it, errors as texts for its error box.
     static std::function<std::expected<bool, std::string>()> checkFunction(UpdateConfig config,
-                                                                            Clock& clock);
+                                                                           Clock& clock);
 
 private:
     // name and name + ".minisig" into Temp; true when both arrived.

@@ -10,23 +10,22 @@
 
 namespace ferrybox {
 
-UpdateLog::UpdateLog(std::filesystem::path path, const Clock& clock,
-                     std::vector<std::string> lines)
+UpdateLog::UpdateLog(std::filesystem::path path, const Clock& clock, std::vector<std::string> lines)
     : m_path(std::move(path)), m_clock(&clock), m_lines(std::move(lines)) {}
 
 std::expected<UpdateLog, UpdateError> UpdateLog::open(const std::filesystem::path& tempDir,
                                                       const Clock& clock) {
     auto path = pathFor(tempDir, clock.now().date);
-    auto lines = TextFile::readLines(path);
-    if (!lines) return std::unexpected(UpdateError{lines.error().message});
-    return UpdateLog(std::move(path), clock, std::move(*lines));
+    auto loaded = TextFile::readLines(path);
+    if (!loaded) return std::unexpected(UpdateError{loaded.error().message});
+    return UpdateLog(std::move(path), clock, std::move(*loaded));
 }
 
 std::filesystem::path UpdateLog::pathFor(const std::filesystem::path& tempDir,
                                          const CivilDate& date) {
     char name[32];
     std::snprintf(name, sizeof name, "%04d%02d.txt", date.year, date.month);
-    return tempDir / name;
+    return tempDir / std::string(name);
 }
 
 std::string UpdateLog::stamp(const LocalDateTime& time) {

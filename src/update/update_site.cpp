@@ -22,8 +22,8 @@ struct CurlCleanup {
 class TargetFile {
 public:
     TargetFile(const std::filesystem::path& path, std::uint64_t maxBytes)
-        : m_descriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                              0644)),
+        : m_descriptor(
+              ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644)),
           m_room(maxBytes) {}
     ~TargetFile() {
         if (m_descriptor >= 0) ::close(m_descriptor);
@@ -66,7 +66,7 @@ std::size_t writeBody(char* bytes, std::size_t size, std::size_t count, void* ta
 
 bool ensureDirectory(const std::filesystem::path& directory) {
     if (::mkdir(directory.c_str(), 0755) == 0) return true;
-    struct stat status{};
+    struct stat status {};
     return errno == EEXIST && ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
@@ -110,11 +110,11 @@ bool UpdateSite::DownloadToTemp(std::string_view name) const {
     curl_easy_setopt(handle, CURLOPT_PROXY, "");
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_limits.connect.count()));
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(m_limits.connect.count()));
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.stall.count()));
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(m_limits.maxBytes));
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxBytes));
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &target);
 

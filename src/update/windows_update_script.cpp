@@ -7,8 +7,7 @@
 
 namespace ferrybox {
 
-std::string WindowsUpdateScript::bytes(std::string_view programDir,
-                                       std::string_view executableName,
+std::string WindowsUpdateScript::bytes(std::string_view programDir, std::string_view executableName,
                                        const ShortPathConverter& shortPaths) {
     std::string d = shortPaths.toShortPath(programDir);
     std::string t = shortPaths.toShortPath(std::string(programDir) + "Temp\\");

@@ -28,12 +28,19 @@ std::string mutated(std::string text, std::mt19937& random) {
             case 1:
                 if (!text.empty()) text[at] = static_cast<char>(text[at] ^ (1 << pick(7)));
                 break;
-            case 2: text.insert(text.begin() + static_cast<long>(std::min(at, text.size())), static_cast<char>(pick(255))); break;
+            case 2:
+                text.insert(text.begin() + static_cast<long>(std::min(at, text.size())),
+                            static_cast<char>(pick(255)));
+                break;
             case 3:
                 if (!text.empty()) text.erase(at, 1 + pick(8));
                 break;
-            case 4: text.resize(pick(text.size())); break;
-            default: text += text.substr(pick(text.size())); break;
+            case 4:
+                text.resize(pick(text.size()));
+                break;
+            default:
+                text += text.substr(pick(text.size()));
+                break;
         }
     }
     return text;

@@ -91,11 +91,12 @@ TEST_F(MinisignVerifierTest, RefusesWhatThePublisherDidNotSign) {
 
 TEST_F(MinisignVerifierTest, WithoutAValidKeyNothingIsAuthentic) {
     auto signature = signedFile("release");
-    for (std::string key : {std::string(), std::string("RWQ"), signer.publicKeyLine() + "A",
-                            std::string(56, 'A')}) {
+    for (std::string key :
+         {std::string(), std::string("RWQ"), signer.publicKeyLine() + "A", std::string(56, 'A')}) {
         EXPECT_FALSE(MinisignVerifier(key).isAuthentic("release", signature)) << key;
     }
-    EXPECT_TRUE(MinisignVerifier(" " + signer.publicKeyLine() + "\r\n").isAuthentic("release", signature));
+    EXPECT_TRUE(
+        MinisignVerifier(" " + signer.publicKeyLine() + "\r\n").isAuthentic("release", signature));
 }
 
 TEST(MinisignParsers, RefuseMalformedInputWithAReason) {

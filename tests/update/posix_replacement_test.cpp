@@ -41,14 +41,16 @@ TEST(PosixReplacement, QuotesAnyPathForTheShell) {
         // The shell gives the text back unchanged.
         TempDir dir;
         test::writeFile(dir / "echo.sh", "printf '%s' " + quoted + " > \"$1\"\n");
-        ASSERT_EQ(test::runTool({"/bin/sh", (dir / "echo.sh").string(), (dir / "out").string()}), 0);
+        ASSERT_EQ(test::runTool({"/bin/sh", (dir / "echo.sh").string(), (dir / "out").string()}),
+                  0);
         EXPECT_EQ(readFile(dir / "out"), text);
     }
 }
 
 TEST(PosixReplacement, ScriptIsValidShell) {
     TempDir dir;
-    test::writeFile(dir / "update.sh", PosixReplacement::scriptText(77, "/p q/.fb.update", "/p q/fb", "/p q/"));
+    test::writeFile(dir / "update.sh",
+                    PosixReplacement::scriptText(77, "/p q/.fb.update", "/p q/fb", "/p q/"));
     EXPECT_EQ(test::runTool({"/bin/sh", "-n", (dir / "update.sh").string()}), 0);
 }
 

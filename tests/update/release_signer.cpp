@@ -23,8 +23,8 @@ ReleaseSigner::ReleaseSigner(const std::filesystem::path& folder)
 
 void ReleaseSigner::sign(const std::filesystem::path& file, bool legacy,
                          std::string_view trustedComment) const {
-    std::vector<std::string> argv = {"/usr/bin/minisign", "-S", "-s", m_secretKey.string(), "-m",
-                                     file.string()};
+    std::vector<std::string> argv = {"/usr/bin/minisign",  "-S", "-s",
+                                     m_secretKey.string(), "-m", file.string()};
     if (legacy) argv.push_back("-l");
     if (!trustedComment.empty()) {
         argv.push_back("-t");

@@ -59,7 +59,8 @@ protected:
     }
 
     static std::vector<std::string> expectedLog(std::vector<std::string_view> messages) {
-        std::vector<std::string> lines = {"===============", std::string(kStamp) + " Checked update programm "};
+        std::vector<std::string> lines = {"===============",
+                                          std::string(kStamp) + " Checked update programm "};
         for (auto message : messages) lines.push_back(std::string(kStamp) + std::string(message));
         return lines;
     }
@@ -71,7 +72,16 @@ protected:
 };
 
 // How the update file lies on the site.
-enum class UpdateFile { Absent, Signed, Legacy, Tampered, OtherKey, Unsigned, CutSignature, Truncated };
+enum class UpdateFile {
+    Absent,
+    Signed,
+    Legacy,
+    Tampered,
+    OtherKey,
+    Unsigned,
+    CutSignature,
+    Truncated
+};
 
 struct CheckCase {
     const char* name;
@@ -89,7 +99,12 @@ constexpr std::string_view kError = " error get new version";
 
 const CheckCase kCheckCases[] = {
     {"SameVersion", "1.0.0.8", "1.0.0.8\r\n", UpdateFile::Signed, false, {kNo}},
-    {"TrailingBlankInLineOne", "1.0.0.8", "1.0.0.8 \r\nremark\r\n", UpdateFile::Signed, false, {kNo}},
+    {"TrailingBlankInLineOne",
+     "1.0.0.8",
+     "1.0.0.8 \r\nremark\r\n",
+     UpdateFile::Signed,
+     false,
+     {kNo}},
     {"OlderVersionCounts", "1.0.0.8", "1.0.0.7\r\n", UpdateFile::Signed, true, {kGet, kOk}},
     {"NoNumericOrder", "1.0.0.9", "1.0.0.10\n", UpdateFile::Signed, true, {kGet, kOk}},
     {"CaseCounts", "1.0.0.8a", "1.0.0.8A", UpdateFile::Signed, true, {kGet, kOk}},
@@ -102,7 +117,12 @@ const CheckCase kCheckCases[] = {
     {"TamperedUpdate", "1.0.0.8", "1.0.0.9\r\n", UpdateFile::Tampered, false, {kGet, kError}},
     {"SignedByAnotherKey", "1.0.0.8", "1.0.0.9\r\n", UpdateFile::OtherKey, false, {kGet, kError}},
     {"SignatureMissing", "1.0.0.8", "1.0.0.9\r\n", UpdateFile::Unsigned, false, {kGet, kError}},
-    {"SignatureCutShort", "1.0.0.8", "1.0.0.9\r\n", UpdateFile::CutSignature, false, {kGet, kError}},
+    {"SignatureCutShort",
+     "1.0.0.8",
+     "1.0.0.9\r\n",
+     UpdateFile::CutSignature,
+     false,
+     {kGet, kError}},
     {"DownloadCutShort", "1.0.0.8", "1.0.0.9\r\n", UpdateFile::Truncated, false, {kGet, kError}},
 };
 
@@ -117,11 +137,18 @@ TEST_P(CheckForUpdateCases, LogsTheCheckAndHandsOverOnlyACheckedUpdate) {
     if (param.versionFile) site.publish("stversion.txt", *param.versionFile, Signing::None);
     auto update = site.folder() / "ferrybox.tmp";
     switch (param.update) {
-        case UpdateFile::Absent: break;
+        case UpdateFile::Absent:
+            break;
         case UpdateFile::Signed:
-        case UpdateFile::Truncated: site.publish("ferrybox.tmp", kNewExecutable); break;
-        case UpdateFile::Legacy: site.publish("ferrybox.tmp", kNewExecutable, Signing::Legacy); break;
-        case UpdateFile::Unsigned: site.publish("ferrybox.tmp", kNewExecutable, Signing::None); break;
+        case UpdateFile::Truncated:
+            site.publish("ferrybox.tmp", kNewExecutable);
+            break;
+        case UpdateFile::Legacy:
+            site.publish("ferrybox.tmp", kNewExecutable, Signing::Legacy);
+            break;
+        case UpdateFile::Unsigned:
+            site.publish("ferrybox.tmp", kNewExecutable, Signing::None);
+            break;
         case UpdateFile::Tampered:
             site.publish("ferrybox.tmp", kNewExecutable);
             test::writeFile(update, "#!/bin/sh\necho not the publisher's\n");
@@ -135,7 +162,8 @@ TEST_P(CheckForUpdateCases, LogsTheCheckAndHandsOverOnlyACheckedUpdate) {
         case UpdateFile::CutSignature: {
             site.publish("ferrybox.tmp", kNewExecutable);
             auto signature = test::readFile(update.string() + ".minisig");
-            test::writeFile(update.string() + ".minisig", signature.substr(0, signature.size() / 2));
+            test::writeFile(update.string() + ".minisig",
+                            signature.substr(0, signature.size() / 2));
             break;
         }
     }

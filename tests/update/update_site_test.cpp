@@ -30,8 +30,8 @@ TEST(UpdateSite, DownloadsIntoTempCreatedOneLevelDeep) {
 }
 
 TEST(UpdateSite, FailuresLeaveAnEmptyOrPartialTargetAndAnswerFalse) {
-    UpdateTestSite site({"--truncate", "cut.bin", "--redirect", "moved.bin=/good.bin", "--stall",
-                         "stalled.bin"});
+    UpdateTestSite site(
+        {"--truncate", "cut.bin", "--redirect", "moved.bin=/good.bin", "--stall", "stalled.bin"});
     for (auto name : {"good.bin", "cut.bin", "moved.bin", "stalled.bin"})
         site.publish(name, std::string(4096, 'g'), UpdateTestSite::Signing::None);
     TempDir dir;
@@ -44,9 +44,8 @@ TEST(UpdateSite, FailuresLeaveAnEmptyOrPartialTargetAndAnswerFalse) {
         const char* name;
         std::size_t leftBytes;
     };
-    for (const auto& [name, leftBytes] :
-         {Case{"missing.bin", 0}, Case{"moved.bin", 0}, Case{"cut.bin", 2048},
-          Case{"stalled.bin", 0}}) {
+    for (const auto& [name, leftBytes] : {Case{"missing.bin", 0}, Case{"moved.bin", 0},
+                                          Case{"cut.bin", 2048}, Case{"stalled.bin", 0}}) {
         writeFile(dir / "Temp" / name, "an older copy");
         EXPECT_FALSE(update.DownloadToTemp(name)) << name;
         EXPECT_EQ(readFile(dir / "Temp" / name).size(), leftBytes) << name;
@@ -64,7 +63,8 @@ TEST(UpdateSite, NoSiteOrNoPlainNameFetchesNothing) {
     EXPECT_FALSE(UpdateSite("", dir / "Temp").DownloadToTemp("stversion.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Temp"));
     UpdateSite update(site.baseUrl(), dir / "Temp");
-    for (auto name : {"", "..", "../x", "a/b", "C:x"}) EXPECT_FALSE(update.DownloadToTemp(name)) << name;
+    for (auto name : {"", "..", "../x", "a/b", "C:x"})
+        EXPECT_FALSE(update.DownloadToTemp(name)) << name;
     auto ftpUrl = "ftp://127.0.0.1:" + site.baseUrl().substr(site.baseUrl().rfind(':') + 1);
     EXPECT_FALSE(UpdateSite(ftpUrl, dir / "Temp").DownloadToTemp("stversion.txt"));
     EXPECT_TRUE(site.requests().empty());
