@@ -14,12 +14,19 @@ extern char** environ;
 namespace ferrybox {
 namespace {
 
+// What a child sends back when it cannot run the script: the step and its errno.
+enum Step : int { kChangeFolder, kExec, kFork };
+struct Failure {
+    int step = 0;
+    int code = 0;
+};
+
 // Runs in the forked child, so only async-signal-safe calls.
 [[noreturn]] void execScript(char* const* argv, const char* workDir, int nullDevice,
                              int errorPipe) {
-    int failure = 0;
+    Failure failure;
     if (::chdir(workDir) != 0) {
-        failure = errno;
+        failure = {kChangeFolder, errno};
     } else {
         ::dup2(nullDevice, 0);
         ::dup2(nullDevice, 1);
@@ -38,7 +45,7 @@ namespace {
         ::sigaction(SIGCHLD, &defaults, nullptr);
         ::sigaction(SIGHUP, &defaults, nullptr);
         ::execve(argv[0], argv, environ);
-        failure = errno;
+        failure = {kExec, errno};
     }
     [[maybe_unused]] auto written = ::write(errorPipe, &failure, sizeof failure);
     ::_exit(127);
@@ -53,7 +60,7 @@ std::expected<void, UpdateError> PosixScriptLauncher::startDetached(
     std::string folder = workDir.string();
     char* argv[] = {shell.data(), scriptPath.data(), nullptr};
 
-    auto failed = [&](const char* what, int code) {
+    auto failed = [&](const std::string& what, int code) {
         return std::unexpected(UpdateError{"Cannot start the update script " + scriptPath + ": " +
                                            what + ": " + std::strerror(code)});
     };
@@ -74,8 +81,8 @@ std::expected<void, UpdateError> PosixScriptLauncher::startDetached(
         pid_t grandchild = ::fork();
         if (grandchild == 0) execScript(argv, folder.c_str(), nullDevice, errorPipe[1]);
         if (grandchild < 0) {
-            int code = errno;
-            [[maybe_unused]] auto written = ::write(errorPipe[1], &code, sizeof code);
+            Failure failure{kFork, errno};
+            [[maybe_unused]] auto written = ::write(errorPipe[1], &failure, sizeof failure);
         }
         ::_exit(0);
     }
@@ -89,15 +96,22 @@ std::expected<void, UpdateError> PosixScriptLauncher::startDetached(
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
 
-    // The pipe reaches end of file when the script's exec succeeded; a failure sends errno.
-    int code = 0;
+    // The pipe reaches end of file when the script's exec succeeded; a failure sends its step.
+    Failure failure;
     ssize_t got = 0;
     do {
-        got = ::read(errorPipe[0], &code, sizeof code);
+        got = ::read(errorPipe[0], &failure, sizeof failure);
     } while (got < 0 && errno == EINTR);
     ::close(errorPipe[0]);
-    if (got > 0) return failed("exec", code);
-    return {};
+    if (got <= 0) return {};
+    switch (failure.step) {
+        case kChangeFolder:
+            return failed("cannot enter " + folder, failure.code);
+        case kFork:
+            return failed("fork", failure.code);
+        default:
+            return failed("exec /bin/sh", failure.code);
+    }
 }
 
 }  // namespace ferrybox

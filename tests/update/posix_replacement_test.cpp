@@ -12,6 +12,8 @@
 
 #include "support/temp_dir.h"
 #include "update/fixed_clock.h"
+#include "update/posix_script_launcher.h"
+#include "update/recording_launcher.h"
 #include "update/run_tool.h"
 #include "update/self_update.h"
 #include "update/update_test_site.h"
@@ -52,6 +54,22 @@ TEST(PosixReplacement, ScriptIsValidShell) {
     test::writeFile(dir / "update.sh",
                     PosixReplacement::scriptText(77, "/p q/.fb.update", "/p q/fb", "/p q/"));
     EXPECT_EQ(test::runTool({"/bin/sh", "-n", (dir / "update.sh").string()}), 0);
+}
+
+TEST(PosixReplacement, FailuresToStartAreReported) {
+    TempDir dir;
+    test::writeFile(dir / "update.sh", "exit 0\n");
+    PosixScriptLauncher launcher;
+    auto started = launcher.startDetached(dir / "update.sh", dir / "missing");
+    ASSERT_FALSE(started.has_value());
+    EXPECT_NE(started.error().message.find("missing"), std::string::npos)
+        << started.error().message;
+
+    test::RecordingLauncher recording;
+    test::writeFile(dir / "ferrybox", "old");
+    PosixReplacement noPid({dir / "ferrybox", dir.path(), dir.path()}, 0, recording);
+    EXPECT_FALSE(noPid.start("new").has_value());
+    EXPECT_FALSE(recording.startedScript.has_value());
 }
 
 // A process that plays the running program until the test stops it.
