@@ -124,9 +124,11 @@ void SelfUpdate::refreshCompanion(const std::string& name) const {
     std::error_code error;
     if (!std::filesystem::exists(m_config.programDir / name, error)) downloadSigned(name);
     if (!std::filesystem::exists(m_config.tempDir / name, error)) return;
-    // The checked bytes are the ones written, so nothing can change between check and copy.
-    if (auto content = authenticContent(name)) [[maybe_unused]]
-        auto copied = AtomicFile::write(m_config.programDir / name, *content);
+    auto content = authenticContent(name);
+    if (!content) return;
+    // The checked bytes are the ones written, so nothing can change between check and copy. A
+    // failed copy is tried again at the next check.
+    (void)AtomicFile::write(m_config.programDir / name, *content);
 }
 
 std::function<std::expected<bool, std::string>()> SelfUpdate::checkFunction(UpdateConfig config,
