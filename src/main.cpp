@@ -1,6 +1,42 @@
 #include <cstdio>
+#include <cstdlib>
 
-int main() {
-    std::fputs("ferrybox: start-up not built yet\n", stderr);
+#include "app/one_shot.h"
+#include "app/startup_sequence.h"
+#include "platform/system_clock.h"
+#ifdef FERRYBOX_WITH_DESKTOP
+#include "desktop/desktop_program.h"
+#endif
+
+namespace {
+
+// cron and ssh sessions have none of these; only the one-shot run works there.
+bool displayAvailable() {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace ferrybox;
+    StartupState state = RunStartupSequence(StartupEnvironment::detect(argc, argv));
+    if (state.error.empty() && state.runMode == RunMode::OneShot) {
+        SystemClock clock;
+        return RunOneShot(state, clock, stderr);
+    }
+#ifdef FERRYBOX_WITH_DESKTOP
+    if (displayAvailable()) return RunDesktopProgram(argc, argv, state);
+#endif
+    if (!state.error.empty()) {
+        std::fprintf(stderr, "ferrybox: %s\n", state.error.c_str());
+        return 1;
+    }
+    std::fputs("ferrybox: the settings window and the tray need a desktop; without one only the "
+               "one-shot run works (a settings file, no /SETUP, started with the system off)\n",
+               stderr);
     return 2;
 }

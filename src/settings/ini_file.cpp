@@ -21,6 +21,9 @@ std::filesystem::path IniFile::lockPath() const {
 std::expected<IniDocument, SettingsError> IniFile::load() const {
     std::error_code error;
     if (!std::filesystem::exists(m_path, error)) return IniDocument{};
+    if (!std::filesystem::is_regular_file(m_path, error)) {
+        return std::unexpected(SettingsError{"Cannot read " + m_path.string() + ": not a file"});
+    }
     std::ifstream in(m_path, std::ios::binary);
     if (!in.is_open()) return std::unexpected(SettingsError{"Cannot open " + m_path.string()});
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

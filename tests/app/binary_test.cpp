@@ -58,7 +58,8 @@ protected:
 
     void writeSettings(const std::string& extra = "") {
         test::writeFile(program / "data.ini", "[GENERAL]\r\nDir=" + exportDir.string() +
-                                                  "\r\nTipUpload=1\r\nSettleSeconds=0\r\n" + extra);
+                                                  "\r\nTipUpload=1\r\nSettleSeconds=0\r\n[FTP]\r\nServer=127.0.0.1:1\r\n" +
+                                                  extra);
     }
 
     test::TempDir root;
@@ -89,11 +90,13 @@ TEST_F(BinaryTest, OneShotRunQueuesTheNewFilesAndRecordsTheDay) {
     auto logFile = program / "Logs" / (formatLogDate(before) + ".txt");
     ASSERT_TRUE(std::filesystem::exists(logFile));
     auto log = *TextFile::readLines(logFile);
-    ASSERT_EQ(log.size(), 4u);
+    ASSERT_EQ(log.size(), 5u);
     EXPECT_EQ(log[0], "--------------------------");
     EXPECT_TRUE(log[1].ends_with(" Отправка файлов.")) << log[1];
     EXPECT_EQ(log[2], "Есть файлы на доотправку на FTP.");
-    EXPECT_TRUE(log[3].ends_with(" Отправка файлов завершена.")) << log[3];
+    // Nothing listens on the FTP port: the queue waits for the next pass.
+    EXPECT_TRUE(log[3].starts_with("Cannot connect to the FTP server 127.0.0.1:1")) << log[3];
+    EXPECT_TRUE(log[4].ends_with(" Отправка файлов завершена.")) << log[4];
     auto settings = test::readFile(program / "data.ini");
     EXPECT_NE(settings.find("Now=" + formatDate(today) + "\r\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("IS=1\r\n"), std::string::npos) << settings;
