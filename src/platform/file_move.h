@@ -13,6 +13,12 @@ public:
     // of a name that reaches an archive stays there. Works across file systems by copying.
     static std::expected<void, PlatformError> moveNoReplace(const std::filesystem::path& source,
                                                             const std::filesystem::path& target);
+
+    // Renames source over target (replacing a file of that name) when source is a regular file
+    // with no other name and target lies on the same file system. Fails, touching nothing, in
+    // every other case; the caller then copies instead.
+    static std::expected<void, PlatformError> renameReplacing(const std::filesystem::path& source,
+                                                              const std::filesystem::path& target);
 };
 
 }  // namespace ferrybox

@@ -83,6 +83,7 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
 
     FileList copied;
     for (const auto& file : newFiles) {
+        if (moveIntoSingleQueue(file)) continue;
         if (copyIntoQueues(file)) copied.push_back(file);
     }
     if (copied.empty()) return {};
@@ -100,6 +101,15 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
         std::filesystem::remove(file, ignored);
     }
     return {};
+}
+
+bool SendCycle::moveIntoSingleQueue(const std::filesystem::path& file) {
+    // With one queue selected and both folders on one disk, a rename is the copy and the delete
+    // in one step that a crash cannot split, and it needs no flush. Where it cannot be done the
+    // file is copied instead.
+    auto queues = selectedQueues();
+    return queues.size() == 1 &&
+           FileMove::renameReplacing(file, queues.front() / file.filename()).has_value();
 }
 
 SendCycle::FileList SendCycle::settledFiles(const FileList& candidates) {

@@ -30,6 +30,7 @@ private:
     std::string stamp() const;
     std::expected<void, TransferError> queueNewFiles();
     FileList settledFiles(const FileList& candidates);
+    bool moveIntoSingleQueue(const std::filesystem::path& file);
     bool copyIntoQueues(const std::filesystem::path& file);
     std::expected<void, TransferError> deliverQueues();
     void archive(const FileList& files);

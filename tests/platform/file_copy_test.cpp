@@ -93,6 +93,24 @@ TEST(FileMove, MovesButNeverReplaces) {
     EXPECT_FALSE(FileMove::moveNoReplace(dir / "missing", dir / "Sents" / "missing"));
 }
 
+TEST(FileMove, RenamesOnlyAPlainFileWithOneName) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "queue");
+    test::writeFile(dir / "queue" / "F1.txt", "older");
+    test::writeFile(dir / "F1.txt", "newer");
+    ASSERT_TRUE(FileMove::renameReplacing(dir / "F1.txt", dir / "queue" / "F1.txt"));
+    EXPECT_EQ(test::readFile(dir / "queue" / "F1.txt"), "newer");
+    EXPECT_FALSE(std::filesystem::exists(dir / "F1.txt"));
+
+    test::writeFile(dir / "F2.txt", "linked");
+    std::filesystem::create_hard_link(dir / "F2.txt", dir / "second-name");
+    std::filesystem::create_symlink(dir / "second-name", dir / "F3.txt");
+    for (const char* name : {"F2.txt", "F3.txt", "missing"}) {
+        EXPECT_FALSE(FileMove::renameReplacing(dir / name, dir / "queue" / name)) << name;
+        EXPECT_FALSE(std::filesystem::exists(dir / "queue" / name)) << name;
+    }
+}
+
 // Some machines keep the program folder and the archive on different file systems.
 TEST(FileMove, MovesAcrossFileSystems) {
     test::TempDir dir;

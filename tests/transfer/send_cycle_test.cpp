@@ -423,6 +423,24 @@ TEST_F(SendCycleTest, TheDaysLogGrowsUntilMidnight) {
     EXPECT_EQ(logOf().size(), 8u);
 }
 
+TEST_F(SendCycleTest, LinkedFilesAreQueuedByTheirContent) {
+    test::writeFile(root / "elsewhere.txt", "shared");
+    std::filesystem::create_hard_link(root / "elsewhere.txt", exportDir / "F1.txt");
+    test::writeFile(root / "target.txt", "pointed at");
+    std::filesystem::create_symlink(root / "target.txt", exportDir / "F2.txt");
+    ftpChannel = nullptr;
+
+    ASSERT_TRUE(run(1));
+
+    EXPECT_TRUE(namesIn(exportDir).empty());
+    EXPECT_EQ(test::readFile(dirs.forFtp / "F1.txt"), "shared");
+    EXPECT_EQ(std::filesystem::hard_link_count(dirs.forFtp / "F1.txt"), 1u);
+    EXPECT_EQ(test::readFile(root / "elsewhere.txt"), "shared");
+    EXPECT_FALSE(std::filesystem::is_symlink(dirs.forFtp / "F2.txt"));
+    EXPECT_EQ(test::readFile(dirs.forFtp / "F2.txt"), "pointed at");
+    EXPECT_EQ(test::readFile(root / "target.txt"), "pointed at");
+}
+
 TEST_F(SendCycleTest, ACopyLeftByACrashedRunIsNeitherSentNorKept) {
     auto leftover = dirs.forFtp / (std::string(FileCopy::kTemporaryPrefix) + "a1b2c3");
     test::writeFile(leftover, "half a file");

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,6 +73,21 @@ std::expected<void, PlatformError> FileMove::moveNoReplace(const std::filesystem
             break;
     }
     return moveByCopy(source, target);
+}
+
+std::expected<void, PlatformError> FileMove::renameReplacing(const std::filesystem::path& source,
+                                                             const std::filesystem::path& target) {
+    // A symbolic link would move instead of its content, and a file with a second name would
+    // stay shared with it.
+    struct stat info{};
+    if (::lstat(source.c_str(), &info) != 0) return std::unexpected(moveError(source, target, errno));
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1) {
+        return std::unexpected(moveError(source, target, EPERM));
+    }
+    if (::rename(source.c_str(), target.c_str()) != 0) {
+        return std::unexpected(moveError(source, target, errno));
+    }
+    return {};
 }
 
 }  // namespace ferrybox
