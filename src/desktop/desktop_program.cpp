@@ -1,12 +1,61 @@
 #include "desktop/desktop_program.h"
 
-#include <cstdio>
+#include <QApplication>
+#include <QSystemTrayIcon>
+
+#include "app/cycle_runner.h"
+#include "app/startup_state.h"
+#include "build_config.h"
+#include "desktop/app_icons.h"
+#include "desktop/desktop_shell.h"
+#include "platform/system_clock.h"
+#include "settings/password_codec.h"
+#include "transfer/email/email_connection_test.h"
+#include "transfer/ftp/ftp_connection_test.h"
 
 namespace ferrybox {
+namespace {
 
-int RunDesktopProgram(int, char**, StartupState&) {
-    std::fputs("ferrybox: the settings window and the tray are not built yet\n", stderr);
-    return 2;
+ConnectionTestReport emailTest(const LiveSettings& settings) {
+    auto outcome = EmailConnectionTest(settings, PasswordCodec{}).run();
+    if (!outcome) return ConnectionTestReport{outcome.error().message, true};
+    bool failed = outcome->kind == EmailTestOutcome::Kind::Failed;
+    return ConnectionTestReport{outcome->text, failed};
+}
+
+ConnectionTestReport ftpTest(const LiveSettings& settings) {
+    auto text = FtpConnectionTest(settings, PasswordCodec{}).run();
+    if (!text) return ConnectionTestReport{text.error().message, true};
+    // Passed or failed, the FTP test answers in a plain box.
+    return ConnectionTestReport{*text, false};
+}
+
+}  // namespace
+
+int RunDesktopProgram(int argc, char** argv, StartupState& state) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(build::kProductName));
+    QApplication::setApplicationVersion(QString::fromUtf8(build::kVersion));
+    QApplication::setWindowIcon(AppIcons::programIcon());
+    // Hiding the settings window, or closing the About box, must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SystemClock clock;
+    CycleRunner runner(state.programDir, clock);
+    DesktopServices services;
+    services.clock = &clock;
+    services.sendCycle = [&runner](const LiveSettings& settings,
+                                   const std::optional<WorkingDirs>& dirs, ProgressSink* progress) {
+        return runner.run(settings, dirs, progress);
+    };
+    services.emailTest = emailTest;
+    services.ftpTest = ftpTest;
+
+    DesktopShell shell(state, std::move(services));
+    QObject::connect(&shell, &DesktopShell::finished, &application, [] { QApplication::exit(0); });
+    shell.start(QSystemTrayIcon::isSystemTrayAvailable());
+    if (shell.ending()) return 0;
+    return QApplication::exec();
 }
 
 }  // namespace ferrybox

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace ferrybox {
+
+// The program's own pictures, drawn at run time so that no image file has to travel with the
+// executable. The numbers are the image-list roles shared by the tray menu, the tabs and the
+// delivery-type list.
+class AppIcons {
+public:
+    enum Image : int {
+        Ftp = 1,
+        GeneralSettings = 2,
+        Exit = 3,
+        About = 4,
+        Settings = 5,
+        Email = 6,
+        FtpAndEmail = 7,
+    };
+
+    static QIcon image(int index);
+    static QPixmap imagePixmap(int index, int size);
+    static QIcon programIcon();
+    static QPixmap programPixmap(int size);
+    // The picture that stands for a delivery type (0 e-mail, 1 FTP, anything else both).
+    static int imageForDeliveryType(int deliveryType);
+};
+
+}  // namespace ferrybox

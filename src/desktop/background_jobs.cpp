@@ -1,0 +1,43 @@
+#include "desktop/background_jobs.h"
+
+#include <QMetaObject>
+#include <QString>
+#include <exception>
+
+namespace ferrybox {
+
+BackgroundJobs::BackgroundJobs(QObject* parent) : QObject(parent) {}
+
+BackgroundJobs::~BackgroundJobs() {
+    // The program ends only after a running cycle has returned.
+    if (m_worker.joinable()) m_worker.join();
+}
+
+bool BackgroundJobs::start(Kind kind, Work work) {
+    if (busy()) return false;
+    if (m_worker.joinable()) m_worker.join();
+    m_running = kind;
+    emit runningChanged(kind);
+    m_worker = std::thread([this, work = std::move(work)] {
+        std::function<void()> done;
+        try {
+            done = work();
+        } catch (const std::exception& error) {
+            QString message = QString::fromStdString(error.what());
+            done = [this, message] { emit failed(message); };
+        }
+        QMetaObject::invokeMethod(this, [this, done] { finish(done); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void BackgroundJobs::finish(const std::function<void()>& done) {
+    if (m_worker.joinable()) m_worker.join();
+    m_running = Kind::None;
+    // The follow-up may start the next job at once (a check tick's send cycle); the worker is
+    // reported free only when it stays free.
+    if (done) done();
+    if (!busy()) emit runningChanged(Kind::None);
+}
+
+}  // namespace ferrybox

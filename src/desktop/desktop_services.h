@@ -1,0 +1,38 @@
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/cycle_result.h"
+#include "settings/live_settings.h"
+#include "transfer/transfer_error.h"
+#include "transfer/working_dirs.h"
+
+namespace ferrybox {
+
+class Clock;
+class ProgressSink;
+
+// What a connection test tells the user: the text in a plain box, or in the error box.
+struct ConnectionTestReport {
+    std::string text;
+    bool inErrorBox = false;
+};
+
+// The core operations the desktop program drives. All but the clock run on the worker thread
+// with a snapshot of the settings; the program builds the real ones, tests put fakes in.
+struct DesktopServices {
+    using CycleFunction = std::function<std::expected<CycleResult, TransferError>(
+        const LiveSettings&, const std::optional<WorkingDirs>&, ProgressSink*)>;
+
+    Clock* clock = nullptr;
+    CycleFunction sendCycle;
+    // true: an update was handed over and the program must close.
+    std::function<std::expected<bool, std::string>()> checkForUpdate;
+    std::function<ConnectionTestReport(const LiveSettings&)> emailTest;
+    std::function<ConnectionTestReport(const LiveSettings&)> ftpTest;
+};
+
+}  // namespace ferrybox

@@ -1,0 +1,233 @@
+#include "desktop/desktop_shell.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/arm_timers.h"
+#include "app/reminder_due.h"
+#include "app/startup_state.h"
+#include "app/window_placement.h"
+#include "app/working_dirs_setup.h"
+#include "desktop/about_box.h"
+#include "desktop/message_box.h"
+#include "desktop/run_guarded.h"
+#include "platform/clock.h"
+
+namespace ferrybox {
+namespace {
+
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+void applyTimer(QTimer& timer, const TimerSetting& setting) {
+    if (timer.isActive() == setting.on && timer.interval() == setting.intervalMs) return;
+    if (setting.on) {
+        timer.start(setting.intervalMs);  // a new full period from now
+    } else {
+        timer.stop();
+        timer.setInterval(setting.intervalMs);
+    }
+}
+
+}  // namespace
+
+DesktopShell::DesktopShell(StartupState& state, DesktopServices services, QObject* parent)
+    : QObject(parent),
+      m_state(state),
+      m_services(std::move(services)),
+      m_store(state.programDir / "data.ini"),
+      m_window(state.settings, m_store, state.shortcuts),
+      m_progress(&m_tray) {
+    // Making the About box gives the window its title, so it comes right after the window.
+    m_about = std::make_unique<AboutBox>(&m_window);
+    m_timer1.setObjectName(QStringLiteral("Timer1"));
+    m_timer2.setObjectName(QStringLiteral("Timer2"));
+    connectParts();
+}
+
+DesktopShell::~DesktopShell() = default;
+
+void DesktopShell::connectParts() {
+    connect(&m_timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    connect(&m_timer2, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
+    connect(&m_tray, &TrayIcon::sendChosen, this, [this] { guarded([this] { N4Click(); }); });
+    connect(&m_tray, &TrayIcon::settingsChosen, this, [this] { guarded([this] { N2Click(); }); });
+    connect(&m_tray, &TrayIcon::aboutChosen, this, [this] { guarded([this] { N3Click(); }); });
+    connect(&m_tray, &TrayIcon::exitChosen, this, [this] { guarded([this] { N1Click(); }); });
+    connect(&m_window, &SettingsWindow::sendImageChanged, &m_tray, &TrayIcon::setSendImage);
+    connect(&m_window, &SettingsWindow::timersNeedArming, this, [this] { armTimers(); });
+    connect(&m_window, &SettingsWindow::closeRequested, this,
+            [this] { guarded([this] { requestClose(); }); });
+    connect(&m_window, &SettingsWindow::emailTestRequested, this,
+            [this] { guarded([this] { runConnectionTest(m_services.emailTest); }); });
+    connect(&m_window, &SettingsWindow::ftpTestRequested, this,
+            [this] { guarded([this] { runConnectionTest(m_services.ftpTest); }); });
+    connect(&m_jobs, &BackgroundJobs::runningChanged, this, &DesktopShell::jobsChanged);
+    connect(&m_jobs, &BackgroundJobs::failed, this,
+            [this](const QString& message) { MessageBox::critical(&m_window, message); });
+}
+
+void DesktopShell::guarded(const std::function<void()>& action) { runGuarded(&m_window, action); }
+
+void DesktopShell::start(bool trayAvailable) {
+    m_trayAvailable = trayAvailable;
+    placeWindow();
+    m_window.ComboBoxTipUploadChange();
+    m_window.showFirstTab();
+    if (m_state.settingsLoaded) armTimers();
+    if (m_trayAvailable) {
+        m_tray.show();
+    } else {
+        // Hidden without a tray icon the program could be reached by nothing at all.
+        m_window.keepReachable(true);
+        m_window.showNotice(
+            QStringLiteral("Область уведомлений недоступна, поэтому окно остаётся открытым."));
+    }
+    bool showWindow = !m_trayAvailable || m_state.runMode == RunMode::Settings;
+    if (showWindow) m_window.show();
+    if (!m_state.error.empty()) MessageBox::critical(&m_window, fromUtf8(m_state.error));
+    // The resident start-up cycle runs on the worker, so the tray answers from the first moment.
+    if (m_state.runMode == RunMode::Resident) launchSendCycle();
+}
+
+void DesktopShell::placeWindow() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    QSize screenSize = screen->size();
+    QSize windowSize = m_window.frameGeometry().size();
+    WindowPlacement placement = PlaceWindow(screenSize.width(), screenSize.height(),
+                                            windowSize.width(), windowSize.height());
+    m_window.move(placement.left, placement.top);
+}
+
+void DesktopShell::armTimers() {
+    TimerArming arming = ArmTimers(m_state.settings);
+    applyTimer(m_timer1, arming.check);
+    applyTimer(m_timer2, arming.reminder);
+}
+
+void DesktopShell::Timer1Timer() {
+    if (m_ending) return;
+    // A tick that finds the worker busy is skipped whole; the next comes one period later.
+    auto check = m_services.checkForUpdate;
+    m_jobs.start(BackgroundJobs::Kind::UpdateCheck, [this, check] {
+        std::expected<bool, std::string> handedOver = check ? check() : false;
+        return [this, handedOver] { guarded([&] { afterUpdateCheck(handedOver); }); };
+    });
+}
+
+void DesktopShell::afterUpdateCheck(const std::expected<bool, std::string>& handedOver) {
+    if (!handedOver) {
+        MessageBox::critical(&m_window, fromUtf8(handedOver.error()));
+        return;
+    }
+    m_inCheckTick = true;
+    if (*handedOver) requestClose();
+    // The tick's cycle runs whatever the update check said, also after an accepted close.
+    launchSendCycle();
+    m_inCheckTick = false;
+    if (m_ending) endWhenIdle();
+}
+
+void DesktopShell::Timer2Timer() {
+    LocalDateTime now = m_services.clock->now();
+    SendRecord record = m_store.readSendRecord();
+    const LiveSettings& settings = m_state.settings;
+    if (ReminderDue(now, settings.reminderTime, record.sentFlag, record.lastSendDate)) {
+        m_tray.showReminder(fromUtf8(settings.reminderMessage));
+    }
+}
+
+void DesktopShell::N4Click() { startSendCycle(); }
+
+void DesktopShell::N2Click() {
+    // An open window stays as it is, edits included.
+    if (!m_window.isVisible()) m_window.show();
+}
+
+void DesktopShell::N3Click() {
+    if (m_about->isVisible()) return;
+    m_about->exec();
+}
+
+void DesktopShell::N1Click() { requestClose(); }
+
+void DesktopShell::requestClose() {
+    if (m_ending) return;
+    if (!m_window.FormCloseQuery()) return;
+    m_ending = true;
+    m_timer1.stop();
+    m_timer2.stop();
+    m_window.hide();
+    endWhenIdle();
+}
+
+void DesktopShell::endWhenIdle() {
+    // Exit during a send cycle ends the program once the cycle has returned (jobsChanged).
+    if (m_inCheckTick || m_jobs.busy()) return;
+    m_tray.hide();
+    emit finished();
+}
+
+bool DesktopShell::startSendCycle() {
+    if (m_ending) return false;
+    return launchSendCycle();
+}
+
+bool DesktopShell::launchSendCycle() {
+    if (m_jobs.busy()) return false;
+    if (!ensureWorkingDirs()) return false;
+    auto cycle = m_services.sendCycle;
+    std::optional<WorkingDirs> dirs = m_state.dirs;
+    // The cycle works with the settings as they stand now; later edits reach the next cycle.
+    LiveSettings snapshot = m_state.settings;
+    ProgressSink* progress = &m_progress;
+    return m_jobs.start(BackgroundJobs::Kind::SendCycle, [this, cycle, dirs, snapshot, progress] {
+        auto result = cycle(snapshot, dirs, progress);
+        return [this, result] { guarded([&] { cycleFinished(result); }); };
+    });
+}
+
+bool DesktopShell::ensureWorkingDirs() {
+    if (m_state.error.empty()) return true;
+    // After a start-up error no cycle runs until the working folders are in place.
+    WorkingDirs dirs = WorkingDirsIn(m_state.programDir);
+    if (auto made = CreateWorkingDirs(dirs); !made) {
+        MessageBox::critical(&m_window, fromUtf8(made.error()));
+        return false;
+    }
+    m_state.dirs = dirs;
+    m_state.error.clear();
+    return true;
+}
+
+void DesktopShell::cycleFinished(const std::expected<CycleResult, TransferError>& result) {
+    if (!result) {
+        MessageBox::critical(&m_window, fromUtf8(result.error().message));
+        return;
+    }
+    if (!result->skipped) m_tray.setHint(fromUtf8(result->statusText));
+}
+
+void DesktopShell::runConnectionTest(
+    const std::function<ConnectionTestReport(const LiveSettings&)>& test) {
+    if (!test || m_jobs.busy()) return;
+    LiveSettings snapshot = m_state.settings;
+    m_jobs.start(BackgroundJobs::Kind::ConnectionTest, [this, test, snapshot] {
+        ConnectionTestReport report = test(snapshot);
+        return [this, report] {
+            if (report.inErrorBox) {
+                MessageBox::critical(&m_window, fromUtf8(report.text));
+            } else {
+                MessageBox::information(&m_window, fromUtf8(report.text));
+            }
+        };
+    });
+}
+
+void DesktopShell::jobsChanged(BackgroundJobs::Kind kind) {
+    bool idle = kind == BackgroundJobs::Kind::None;
+    m_window.setTestButtonsEnabled(idle);
+    if (idle && m_ending) endWhenIdle();
+}
+
+}  // namespace ferrybox

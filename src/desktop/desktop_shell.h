@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+#include "desktop/background_jobs.h"
+#include "desktop/desktop_services.h"
+#include "desktop/hint_progress.h"
+#include "desktop/settings_window.h"
+#include "desktop/tray_icon.h"
+#include "settings/settings_store.h"
+
+namespace ferrybox {
+
+class AboutBox;
+struct StartupState;
+struct TimerSetting;
+
+// The resident program: the settings window, the tray icon and its menu, the check timer and
+// the reminder, and the background worker for send cycles, update checks and connection tests.
+// The live settings are the start-up state's; the window edits them in place.
+class DesktopShell : public QObject {
+    Q_OBJECT
+public:
+    DesktopShell(StartupState& state, DesktopServices services, QObject* parent = nullptr);
+    ~DesktopShell() override;
+
+    // The start-up steps that need the screen: placement, tabs, the tray, the window shown or
+    // hidden by the run mode, the start-up error box.
+    void start(bool trayAvailable);
+
+    SettingsWindow& window() { return m_window; }
+    TrayIcon& tray() { return m_tray; }
+    AboutBox& about() { return *m_about; }
+    QTimer& checkTimer() { return m_timer1; }
+    QTimer& reminderTimer() { return m_timer2; }
+    BackgroundJobs& jobs() { return m_jobs; }
+    bool ending() const { return m_ending; }
+
+    // Applies the timer rules to the two timers; an unchanged timer keeps its running period.
+    void armTimers();
+    void Timer1Timer();
+    void Timer2Timer();
+    void N4Click();
+    void N2Click();
+    void N3Click();
+    void N1Click();
+    // The one way to end the program: the close query first, then the end once no job runs.
+    void requestClose();
+    // false when skipped (another job runs) or refused (no working folders).
+    bool startSendCycle();
+
+signals:
+    // The program ends now; the event loop should stop.
+    void finished();
+
+private:
+    void connectParts();
+    void placeWindow();
+    void afterUpdateCheck(const std::expected<bool, std::string>& handedOver);
+    bool launchSendCycle();
+    bool ensureWorkingDirs();
+    void cycleFinished(const std::expected<CycleResult, TransferError>& result);
+    void runConnectionTest(const std::function<ConnectionTestReport(const LiveSettings&)>& test);
+    void jobsChanged(BackgroundJobs::Kind kind);
+    void endWhenIdle();
+    void guarded(const std::function<void()>& action);
+
+    StartupState& m_state;
+    DesktopServices m_services;
+    SettingsStore m_store;
+    SettingsWindow m_window;
+    TrayIcon m_tray;
+    std::unique_ptr<AboutBox> m_about;
+    QTimer m_timer1;
+    QTimer m_timer2;
+    HintProgress m_progress;
+    bool m_trayAvailable = false;
+    bool m_ending = false;
+    // Set while a check tick runs its steps: an accepted close waits for the tick's cycle.
+    bool m_inCheckTick = false;
+    // Last member: it is destroyed first and so waits for a running job while the rest stands.
+    BackgroundJobs m_jobs;
+};
+
+}  // namespace ferrybox

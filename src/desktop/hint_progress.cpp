@@ -1,0 +1,46 @@
+#include "desktop/hint_progress.h"
+
+#include <QMetaObject>
+
+#include "desktop/tray_icon.h"
+
+namespace ferrybox {
+
+HintProgress::HintProgress(TrayIcon* tray) : m_tray(tray) {}
+
+void HintProgress::fileStarted(std::string_view channel, std::size_t index, std::size_t count,
+                               const std::filesystem::path& file) {
+    m_channel = QString::fromUtf8(channel.data(), static_cast<qsizetype>(channel.size()));
+    m_fileName = QString::fromStdString(file.filename().string());
+    m_index = index;
+    m_count = count;
+    m_percent = -1;
+    post(text(m_channel, m_index, m_count, m_fileName, m_percent));
+}
+
+void HintProgress::bytesSent(std::uint64_t sentSoFar, std::uint64_t total) {
+    if (total == 0 || m_count == 0) return;
+    int percent = static_cast<int>(sentSoFar * 100 / total);
+    // Hints change only at whole percents, so a fast upload does not flood the GUI thread.
+    if (percent == m_percent) return;
+    m_percent = percent;
+    post(text(m_channel, m_index, m_count, m_fileName, m_percent));
+}
+
+QString HintProgress::text(const QString& channel, std::size_t index, std::size_t count,
+                           const QString& fileName, int percent) {
+    QString hint = QStringLiteral("Отправка %1: файл %2 из %3 (%4)")
+                       .arg(channel)
+                       .arg(static_cast<qulonglong>(index))
+                       .arg(static_cast<qulonglong>(count))
+                       .arg(fileName);
+    if (percent >= 0) hint += QStringLiteral(" %1%").arg(percent);
+    return hint;
+}
+
+void HintProgress::post(const QString& hint) {
+    TrayIcon* tray = m_tray;
+    QMetaObject::invokeMethod(tray, [tray, hint] { tray->setHint(hint); }, Qt::QueuedConnection);
+}
+
+}  // namespace ferrybox

@@ -1,0 +1,18 @@
+#include "desktop/run_guarded.h"
+
+#include <QString>
+#include <exception>
+
+#include "desktop/message_box.h"
+
+namespace ferrybox {
+
+void runGuarded(QWidget* parent, const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        MessageBox::critical(parent, QString::fromStdString(error.what()));
+    }
+}
+
+}  // namespace ferrybox

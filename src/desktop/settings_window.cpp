@@ -1,0 +1,472 @@
+#include "desktop/settings_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "desktop/app_icons.h"
+#include "desktop/message_box.h"
+#include "desktop/up_down.h"
+#include "platform/shortcut_file.h"
+#include "settings/settings_store.h"
+
+namespace ferrybox {
+namespace {
+
+constexpr int kDesignWidth = 259;
+constexpr int kDesignHeight = 308;
+
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+std::string toUtf8(const QString& text) { return text.toStdString(); }
+
+QString defaultChooser(QWidget* parent, const QString& caption, const QString& startFolder) {
+    // ReadOnly takes away the button that makes a new folder.
+    return QFileDialog::getExistingDirectory(
+        parent, caption, startFolder,
+        QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly | QFileDialog::DontUseNativeDialog);
+}
+
+template <typename Widget>
+Widget* named(Widget* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLabel* label(const char* name, const char* text) {
+    return named(new QLabel(QString::fromUtf8(text)), name);
+}
+
+QLineEdit* lineEdit(const char* name) { return named(new QLineEdit, name); }
+
+// A label over its text box, as the e-mail and FTP tabs show them.
+void addLabelled(QVBoxLayout* column, QLabel* caption, QLineEdit* edit) {
+    column->addWidget(caption);
+    column->addWidget(edit);
+}
+
+QPushButton* testButton(const char* name) {
+    auto* button = named(new QPushButton(QStringLiteral("&Проверить")), name);
+    button->setIcon(AppIcons::image(AppIcons::Settings));
+    return button;
+}
+
+QTime toQTime(const TimeOfDay& time) { return QTime(time.hour, time.minute, time.second); }
+
+TimeOfDay fromQTime(const QTime& time) { return TimeOfDay{time.hour(), time.minute(), time.second()}; }
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(LiveSettings& model, SettingsStore& store, ShortcutPaths shortcuts,
+                               QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_model(model),
+      m_store(store),
+      m_shortcuts(std::move(shortcuts)),
+      m_chooser(defaultChooser) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Настройки"));
+    setWindowIcon(AppIcons::programIcon());
+    if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
+        setFont(QFont(QStringLiteral("Tahoma"), 8));
+    }
+
+    m_pages = named(new QTabWidget, "PageControl1");
+    m_tabGeneral = buildGeneralTab();
+    m_tabEmail = buildEmailTab();
+    m_tabFtp = buildFtpTab();
+    m_pages->addTab(m_tabGeneral, AppIcons::image(AppIcons::GeneralSettings),
+                    QStringLiteral("Основные"));
+    m_pages->addTab(m_tabEmail, AppIcons::image(AppIcons::Email), QStringLiteral("Настройка Email"));
+    m_pages->addTab(m_tabFtp, AppIcons::image(AppIcons::Ftp), QStringLiteral("Настройка FTP"));
+
+    auto* save = named(new QPushButton(QStringLiteral("&Сохранить")), "BitBtn1");
+    save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    auto* close = named(new QPushButton(QStringLiteral("&Закрыть")), "BitBtn3");
+    close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    for (auto* button : {save, close}) button->setMinimumSize(90, 25);
+    connect(save, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(close, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+
+    m_notice = named(new QLabel, "LabelNotice");
+    m_notice->setWordWrap(true);
+    m_notice->hide();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_pages);
+    layout->addWidget(m_notice);
+    layout->addLayout(buttons);
+
+    connectModel();
+    refreshFromModel();
+    fixSize();
+}
+
+QWidget* SettingsWindow::buildGeneralTab() {
+    auto* tab = named(new QWidget, "TabSheet1");
+    m_checkStart = named(new QCheckBox(QStringLiteral("Запускать с системой")), "CheckBoxStart");
+    m_checkDesktop =
+        named(new QCheckBox(QStringLiteral("Ярлык на рабочем столе")), "CheckBoxIconDeskTop");
+    m_localDir = lineEdit("EditLocalDir");
+    m_chooseDir = named(new QToolButton, "SpeedButton1");
+    m_chooseDir->setText(QStringLiteral("..."));
+    connect(m_chooseDir, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+
+    m_deliveryType = named(new QComboBox, "ComboBoxTipUpload");
+    m_deliveryType->addItem(AppIcons::image(AppIcons::Email), QStringLiteral("Email"));
+    m_deliveryType->addItem(AppIcons::image(AppIcons::Ftp), QStringLiteral("FTP"));
+    m_deliveryType->addItem(AppIcons::image(AppIcons::FtpAndEmail), QStringLiteral("FTP/Email"));
+    // activated comes only from the user's pick; a load that sets the index does not adapt tabs.
+    connect(m_deliveryType, &QComboBox::activated, this, [this] { ComboBoxTipUploadChange(); });
+
+    m_intervalCheck = lineEdit("EditIntervalCheck");
+    m_intervalCheck->setFixedWidth(40);
+    m_upDownCheck = named(new UpDown(m_intervalCheck, 0, 720, 5), "UpDown1");
+
+    auto* frame = named(new QGroupBox, "GroupBox1");
+    auto* when = label("Label4",
+                       "Если небыло новых файлов в течении рабочего дня, то выводить сообщение "
+                       "начиная с");
+    when->setWordWrap(true);
+    m_timeMess = named(new QTimeEdit, "PickerTimeMess");
+    m_timeMess->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    m_intervalMess = lineEdit("EditIntervalMess");
+    m_intervalMess->setFixedWidth(28);
+    m_upDownMess = named(new UpDown(m_intervalMess, 0, 59, 1), "UpDown2");
+    m_message = named(new QPlainTextEdit, "MemoMess");
+    m_message->setFixedHeight(m_message->fontMetrics().lineSpacing() * 2 + 12);
+
+    auto* timeRow = new QHBoxLayout;
+    timeRow->setSpacing(2);
+    timeRow->addWidget(m_timeMess);
+    timeRow->addWidget(label("Label6", "каждые "));
+    timeRow->addWidget(m_intervalMess);
+    timeRow->addWidget(m_upDownMess);
+    timeRow->addWidget(label("Label5", "минут"));
+    timeRow->addStretch();
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(4, 2, 4, 4);
+    frameLayout->setSpacing(2);
+    frameLayout->addWidget(when);
+    frameLayout->addLayout(timeRow);
+    frameLayout->addWidget(label("Label7", "Тексе сообщения:"));
+    frameLayout->addWidget(m_message);
+
+    auto* dirRow = new QHBoxLayout;
+    dirRow->setSpacing(2);
+    dirRow->addWidget(m_localDir);
+    dirRow->addWidget(m_chooseDir);
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(label("Label2", "Тип выгрузки:"));
+    typeRow->addWidget(m_deliveryType, 1);
+    auto* intervalRow = new QHBoxLayout;
+    intervalRow->setSpacing(2);
+    intervalRow->addWidget(label("Label3", "Проверять и выгружать каждые(мин.)"));
+    intervalRow->addStretch();
+    intervalRow->addWidget(m_intervalCheck);
+    intervalRow->addWidget(m_upDownCheck);
+
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(3);
+    column->addWidget(m_checkStart);
+    column->addWidget(m_checkDesktop);
+    column->addWidget(label("Label1", "каталог с файлами переводов:"));
+    column->addLayout(dirRow);
+    column->addLayout(typeRow);
+    column->addLayout(intervalRow);
+    column->addWidget(frame);
+    column->addStretch();
+    return tab;
+}
+
+QWidget* SettingsWindow::buildEmailTab() {
+    auto* tab = named(new QWidget, "TabEmail");
+    m_emailTo = lineEdit("EditEmailTo");
+    m_emailFrom = lineEdit("EditEmailFrom");
+    m_smtp = lineEdit("EditSmtp");
+    m_smtpAuth = named(new QCheckBox(QStringLiteral("сервер требует авторизации")), "CheckBoxSmtpAu");
+    m_smtpSsl = named(new QCheckBox(QStringLiteral("SSL/TLS")), "CheckBoxSSL");
+    m_emailLogin = lineEdit("EditEmailLogin");
+    m_emailPass = lineEdit("EditEmailPass");
+    m_emailPass->setEchoMode(QLineEdit::Password);
+    m_emailLogin->setEnabled(false);
+    m_emailPass->setEnabled(false);
+    m_emailTest = testButton("BitBtn2");
+    connect(m_emailTest, &QPushButton::clicked, this, &SettingsWindow::emailTestRequested);
+    connect(m_emailFrom, &QLineEdit::textChanged, this, [this] { EditEmailFromChange(); });
+    connect(m_smtpAuth, &QCheckBox::clicked, this, [this] { CheckBoxSmtpAuthClick(); });
+
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(2);
+    addLabelled(column, label("Label12", "адрес получателя:"), m_emailTo);
+    addLabelled(column, label("Label11", "адрес отправителя:"), m_emailFrom);
+    addLabelled(column, label("Label10", "smtp сервер:"), m_smtp);
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(m_smtpAuth);
+    checks->addWidget(m_smtpSsl);
+    checks->addStretch();
+    column->addLayout(checks);
+    addLabelled(column, label("Label9", "логин smtp сервера:"), m_emailLogin);
+    addLabelled(column, label("Label8", "пароль smtp сервера:"), m_emailPass);
+    column->addStretch();
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(m_emailTest);
+    column->addLayout(bottom);
+    return tab;
+}
+
+QWidget* SettingsWindow::buildFtpTab() {
+    auto* tab = named(new QWidget, "TabFTP");
+    m_ftpServer = lineEdit("EditFTP");
+    m_ftpLogin = lineEdit("EditFTPLogin");
+    m_ftpPass = lineEdit("EditFTPPass");
+    m_ftpPass->setEchoMode(QLineEdit::Password);
+    m_ftpPassive =
+        named(new QCheckBox(QStringLiteral("пассивный режим обмена")), "CheckBoxPassMode");
+    m_ftpRemoteDir = lineEdit("EditRemoutDir");
+    m_ftpTest = testButton("BitBtn4");
+    connect(m_ftpTest, &QPushButton::clicked, this, &SettingsWindow::ftpTestRequested);
+
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(2);
+    addLabelled(column, label("Label13", "адрес сервера(ip или domen:порт):"), m_ftpServer);
+    addLabelled(column, label("Label14", "логин:"), m_ftpLogin);
+    addLabelled(column, label("Label15", "пароль:"), m_ftpPass);
+    column->addWidget(m_ftpPassive);
+    addLabelled(column, label("Label16", "удаленный каталог:"), m_ftpRemoteDir);
+    column->addStretch();
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(m_ftpTest);
+    column->addLayout(bottom);
+    return tab;
+}
+
+void SettingsWindow::bindText(QLineEdit* edit, std::string LiveSettings::*field) {
+    connect(edit, &QLineEdit::textChanged, this, [this, field](const QString& text) {
+        if (!m_refreshing) m_model.*field = toUtf8(text);
+    });
+}
+
+void SettingsWindow::bindCheck(QCheckBox* box, bool LiveSettings::*field) {
+    connect(box, &QCheckBox::toggled, this, [this, field](bool checked) {
+        if (!m_refreshing) m_model.*field = checked;
+    });
+}
+
+void SettingsWindow::connectModel() {
+    bindCheck(m_checkStart, &LiveSettings::startWithSystem);
+    bindCheck(m_checkDesktop, &LiveSettings::desktopShortcut);
+    bindText(m_localDir, &LiveSettings::exportDir);
+    bindText(m_intervalCheck, &LiveSettings::checkIntervalText);
+    bindText(m_intervalMess, &LiveSettings::reminderIntervalText);
+    bindText(m_emailTo, &LiveSettings::emailTo);
+    bindText(m_emailFrom, &LiveSettings::emailFrom);
+    bindText(m_smtp, &LiveSettings::smtpServer);
+    bindText(m_emailLogin, &LiveSettings::smtpLogin);
+    bindText(m_emailPass, &LiveSettings::smtpPassBox);
+    bindText(m_ftpServer, &LiveSettings::ftpServer);
+    bindText(m_ftpLogin, &LiveSettings::ftpLogin);
+    bindText(m_ftpPass, &LiveSettings::ftpPassBox);
+    bindText(m_ftpRemoteDir, &LiveSettings::ftpRemoteDir);
+    bindCheck(m_smtpAuth, &LiveSettings::smtpAuth);
+    bindCheck(m_smtpSsl, &LiveSettings::smtpSsl);
+    bindCheck(m_ftpPassive, &LiveSettings::ftpPassive);
+    connect(m_deliveryType, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_refreshing) m_model.deliveryType = index;
+    });
+    connect(m_timeMess, &QTimeEdit::timeChanged, this, [this](const QTime& time) {
+        if (!m_refreshing) m_model.reminderTime = fromQTime(time);
+    });
+    connect(m_message, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_refreshing) m_model.reminderMessage = toUtf8(m_message->toPlainText());
+    });
+}
+
+void SettingsWindow::refreshFromModel() {
+    m_refreshing = true;
+    auto setText = [](QLineEdit* edit, const std::string& text) {
+        QString shown = fromUtf8(text);
+        if (edit->text() != shown) edit->setText(shown);
+    };
+    m_checkStart->setChecked(m_model.startWithSystem);
+    m_checkDesktop->setChecked(m_model.desktopShortcut);
+    setText(m_localDir, m_model.exportDir);
+    // A type this program does not know shows as no item; the model keeps the number.
+    bool knownType = m_model.deliveryType >= 0 && m_model.deliveryType <= 2;
+    m_deliveryType->setCurrentIndex(knownType ? m_model.deliveryType : -1);
+    setText(m_intervalCheck, m_model.checkIntervalText);
+    m_timeMess->setTime(toQTime(m_model.reminderTime));
+    setText(m_intervalMess, m_model.reminderIntervalText);
+    if (m_message->toPlainText() != fromUtf8(m_model.reminderMessage)) {
+        m_message->setPlainText(fromUtf8(m_model.reminderMessage));
+    }
+    setText(m_emailTo, m_model.emailTo);
+    setText(m_emailFrom, m_model.emailFrom);
+    setText(m_smtp, m_model.smtpServer);
+    setText(m_emailLogin, m_model.smtpLogin);
+    m_smtpAuth->setChecked(m_model.smtpAuth);
+    m_smtpSsl->setChecked(m_model.smtpSsl);
+    setText(m_emailPass, m_model.smtpPassBox);
+    setText(m_ftpServer, m_model.ftpServer);
+    setText(m_ftpLogin, m_model.ftpLogin);
+    setText(m_ftpRemoteDir, m_model.ftpRemoteDir);
+    m_ftpPassive->setChecked(m_model.ftpPassive);
+    setText(m_ftpPass, m_model.ftpPassBox);
+    m_refreshing = false;
+    CheckBoxSmtpAuthClick();
+}
+
+void SettingsWindow::setFolderChooser(FolderChooser chooser) { m_chooser = std::move(chooser); }
+
+void SettingsWindow::setTestButtonsEnabled(bool enabled) {
+    m_emailTest->setEnabled(enabled);
+    m_ftpTest->setEnabled(enabled);
+}
+
+void SettingsWindow::showNotice(const QString& text) {
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+    fixSize();
+}
+
+void SettingsWindow::keepReachable(bool reachable) { m_keepReachable = reachable; }
+
+void SettingsWindow::showFirstTab() { m_pages->setCurrentWidget(m_tabGeneral); }
+
+void SettingsWindow::hideWindow() {
+    if (m_keepReachable) {
+        showMinimized();
+    } else {
+        hide();
+    }
+}
+
+void SettingsWindow::SpeedButton1Click() {
+    QString start = m_localDir->text();
+    if (!QFileInfo(start).isDir()) start.clear();
+    QString chosen = m_chooser(this, QStringLiteral("Выберети директорию."), start);
+    m_localDir->setText(chosen.isEmpty() ? start : QDir::toNativeSeparators(chosen));
+}
+
+void SettingsWindow::EditEmailFromChange() {
+    if (m_refreshing) return;
+    m_emailLogin->setText(m_emailFrom->text());
+}
+
+void SettingsWindow::CheckBoxSmtpAuthClick() {
+    bool authenticate = m_smtpAuth->isChecked();
+    m_emailLogin->setEnabled(authenticate);
+    m_emailPass->setEnabled(authenticate);
+}
+
+void SettingsWindow::ComboBoxTipUploadChange() {
+    int type = m_deliveryType->currentIndex();
+    m_pages->setTabVisible(m_pages->indexOf(m_tabEmail), type != 1);
+    m_pages->setTabVisible(m_pages->indexOf(m_tabFtp), type != 0);
+    emit sendImageChanged(AppIcons::imageForDeliveryType(type));
+}
+
+bool SettingsWindow::BitBtn1Click() {
+    auto saved = m_store.Save(m_model);
+    refreshFromModel();
+    if (!saved) {
+        MessageBox::critical(this, fromUtf8(saved.error().message));
+        return false;
+    }
+    emit timersNeedArming();
+    UpdateShortcuts();
+    return true;
+}
+
+bool SettingsWindow::reloadSettings() {
+    auto loaded = m_store.LoadSettings(m_model);
+    refreshFromModel();
+    if (!loaded) {
+        MessageBox::critical(this, fromUtf8(loaded.error().message));
+        return false;
+    }
+    emit timersNeedArming();
+    return true;
+}
+
+void SettingsWindow::UpdateShortcuts() {
+    // A shortcut that exists is never rewritten, whatever it points to.
+    auto update = [this](bool wanted, const std::filesystem::path& shortcut) {
+        bool present = ShortcutFile::exists(shortcut);
+        if (wanted && !present) ShortcutFile::create(shortcut, m_shortcuts.exe);
+        if (!wanted && present) ShortcutFile::remove(shortcut);
+    };
+    update(m_model.startWithSystem, m_shortcuts.startup);
+    update(m_model.desktopShortcut, m_shortcuts.desktop);
+}
+
+void SettingsWindow::BitBtn3Click() {
+    if (!m_store.SettingsChanged(m_model)) {
+        hideWindow();
+        return;
+    }
+    switch (MessageBox::askSaveChanges(this)) {
+    case QMessageBox::Yes:
+        if (BitBtn1Click()) hideWindow();
+        break;
+    case QMessageBox::No:
+        if (reloadSettings()) hideWindow();
+        break;
+    default:
+        break;
+    }
+}
+
+bool SettingsWindow::FormCloseQuery() {
+    if (!m_store.SettingsChanged(m_model)) return true;
+    switch (MessageBox::askSaveChanges(this)) {
+    case QMessageBox::Yes: return BitBtn1Click();
+    case QMessageBox::No: return reloadSettings();
+    default: return false;
+    }
+}
+
+void SettingsWindow::showEvent(QShowEvent* event) {
+    CheckBoxSmtpAuthClick();
+    QWidget::showEvent(event);
+}
+
+void SettingsWindow::closeEvent(QCloseEvent* event) {
+    // The close box asks the program to end: the program runs the close query and decides.
+    event->ignore();
+    emit closeRequested();
+}
+
+void SettingsWindow::fixSize() {
+    QSize wanted = sizeHint().expandedTo(QSize(kDesignWidth, kDesignHeight));
+    setFixedSize(wanted);
+}
+
+}  // namespace ferrybox

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "app/shortcut_paths.h"
+#include "settings/live_settings.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimeEdit;
+class QToolButton;
+
+namespace ferrybox {
+
+class SettingsStore;
+class UpDown;
+
+// The folder chooser: caption, folder to start at (empty: no selection); the empty text when
+// the user cancels.
+using FolderChooser = std::function<QString(QWidget* parent, const QString& caption,
+                                            const QString& startFolder)>;
+
+// The settings window. Its controls are the live settings: every edit goes into the model at
+// once (the next send cycle takes it, saved or not), and the model's values are shown here.
+class SettingsWindow : public QWidget {
+    Q_OBJECT
+public:
+    SettingsWindow(LiveSettings& model, SettingsStore& store, ShortcutPaths shortcuts,
+                   QWidget* parent = nullptr);
+
+    // Shows the model's values in the controls (after a load or a save).
+    void refreshFromModel();
+    void setFolderChooser(FolderChooser chooser);
+    void setTestButtonsEnabled(bool enabled);
+    // One line at the bottom of the window that explains why it is shown (no tray, say).
+    void showNotice(const QString& text);
+    // Without a tray icon a hidden window could not be reached again: Close minimises instead.
+    void keepReachable(bool reachable);
+    void showFirstTab();
+
+    // Handlers of the controls, named after the controls.
+    void SpeedButton1Click();
+    void EditEmailFromChange();
+    void CheckBoxSmtpAuthClick();
+    void ComboBoxTipUploadChange();
+    // Save; false when the file could not be written (the error box was shown).
+    bool BitBtn1Click();
+    void BitBtn3Click();
+    // Asks about unsaved changes before the program ends; false refuses the end.
+    bool FormCloseQuery();
+    // LoadSettings into the model and the controls; false when loading stopped on an error.
+    bool reloadSettings();
+    void UpdateShortcuts();
+
+signals:
+    // The delivery type changed the picture of the tray's Send item.
+    void sendImageChanged(int imageIndex);
+    // Saved or reloaded: the timers follow the model now.
+    void timersNeedArming();
+    void closeRequested();
+    void emailTestRequested();
+    void ftpTestRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* buildGeneralTab();
+    QWidget* buildEmailTab();
+    QWidget* buildFtpTab();
+    void connectModel();
+    void bindText(QLineEdit* edit, std::string LiveSettings::*field);
+    void bindCheck(QCheckBox* box, bool LiveSettings::*field);
+    void fixSize();
+    void hideWindow();
+
+    LiveSettings& m_model;
+    SettingsStore& m_store;
+    ShortcutPaths m_shortcuts;
+    FolderChooser m_chooser;
+    bool m_refreshing = false;
+    bool m_keepReachable = false;
+
+    QTabWidget* m_pages = nullptr;
+    QWidget* m_tabGeneral = nullptr;
+    QWidget* m_tabEmail = nullptr;
+    QWidget* m_tabFtp = nullptr;
+    QCheckBox* m_checkStart = nullptr;
+    QCheckBox* m_checkDesktop = nullptr;
+    QLineEdit* m_localDir = nullptr;
+    QToolButton* m_chooseDir = nullptr;
+    QComboBox* m_deliveryType = nullptr;
+    QLineEdit* m_intervalCheck = nullptr;
+    UpDown* m_upDownCheck = nullptr;
+    QTimeEdit* m_timeMess = nullptr;
+    QLineEdit* m_intervalMess = nullptr;
+    UpDown* m_upDownMess = nullptr;
+    QPlainTextEdit* m_message = nullptr;
+    QLineEdit* m_emailTo = nullptr;
+    QLineEdit* m_emailFrom = nullptr;
+    QLineEdit* m_smtp = nullptr;
+    QCheckBox* m_smtpAuth = nullptr;
+    QCheckBox* m_smtpSsl = nullptr;
+    QLineEdit* m_emailLogin = nullptr;
+    QLineEdit* m_emailPass = nullptr;
+    QPushButton* m_emailTest = nullptr;
+    QLineEdit* m_ftpServer = nullptr;
+    QLineEdit* m_ftpLogin = nullptr;
+    QLineEdit* m_ftpPass = nullptr;
+    QCheckBox* m_ftpPassive = nullptr;
+    QLineEdit* m_ftpRemoteDir = nullptr;
+    QPushButton* m_ftpTest = nullptr;
+    QLabel* m_notice = nullptr;
+};
+
+}  // namespace ferrybox

@@ -1,0 +1,83 @@
+#include "desktop/tray_icon.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include "desktop/app_icons.h"
+
+namespace ferrybox {
+namespace {
+
+QAction* addItem(QMenu* menu, const char* name, const QString& caption, int imageIndex) {
+    auto* action = menu->addAction(AppIcons::image(imageIndex), caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setProperty("imageIndex", imageIndex);
+    return action;
+}
+
+}  // namespace
+
+QString firstCharacters(const QString& text, int count) {
+    qsizetype end = 0;
+    for (int taken = 0; taken < count && end < text.size(); ++taken) {
+        bool pair = text.at(end).isHighSurrogate() && end + 1 < text.size() &&
+                    text.at(end + 1).isLowSurrogate();
+        end += pair ? 2 : 1;
+    }
+    return text.left(end);
+}
+
+TrayIcon::TrayIcon(QObject* parent)
+    : QObject(parent), m_icon(new QSystemTrayIcon(this)), m_menu(new QMenu) {
+    m_menu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_send = addItem(m_menu, "N4", QStringLiteral("Отправ&ить"), AppIcons::Email);
+    auto* settings = addItem(m_menu, "N2", QStringLiteral("&Настройки"), AppIcons::Settings);
+    auto* about = addItem(m_menu, "N3", QStringLiteral("О &программе..."), AppIcons::About);
+    auto* exit = addItem(m_menu, "N1", QStringLiteral("&Выход"), AppIcons::Exit);
+    QFont bold = m_send->font();
+    bold.setBold(true);
+    m_send->setFont(bold);
+    m_menu->setDefaultAction(m_send);
+    connect(m_send, &QAction::triggered, this, &TrayIcon::sendChosen);
+    connect(settings, &QAction::triggered, this, &TrayIcon::settingsChosen);
+    connect(about, &QAction::triggered, this, &TrayIcon::aboutChosen);
+    connect(exit, &QAction::triggered, this, &TrayIcon::exitChosen);
+
+    m_icon->setObjectName(QStringLiteral("TrayIcon1"));
+    m_icon->setIcon(AppIcons::programIcon());
+    m_icon->setToolTip(QStringLiteral("Отправка еще не производилась."));
+    // The menu opens on a right click only; activated() is left unconnected on purpose, so a
+    // left or double click does nothing.
+    m_icon->setContextMenu(m_menu);
+}
+
+TrayIcon::~TrayIcon() {
+    m_icon->hide();
+    delete m_menu;
+}
+
+void TrayIcon::show() { m_icon->show(); }
+
+void TrayIcon::hide() { m_icon->hide(); }
+
+QString TrayIcon::hint() const { return m_icon->toolTip(); }
+
+void TrayIcon::setHint(const QString& text) {
+    QString shown = firstCharacters(text, kHintLength);
+    if (shown != m_icon->toolTip()) m_icon->setToolTip(shown);
+}
+
+void TrayIcon::setSendImage(int imageIndex) {
+    if (m_send->property("imageIndex").toInt() == imageIndex) return;
+    m_send->setIcon(AppIcons::image(imageIndex));
+    m_send->setProperty("imageIndex", imageIndex);
+}
+
+void TrayIcon::showReminder(const QString& text) {
+    m_lastBalloon = firstCharacters(text, kBalloonLength);
+    m_icon->showMessage(QStringLiteral("Внимание!!!"), m_lastBalloon, QSystemTrayIcon::Warning,
+                        kBalloonMs);
+}
+
+}  // namespace ferrybox

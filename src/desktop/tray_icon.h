@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace ferrybox {
+
+// The program's icon in the notification area with its menu: Send (the default item, bold),
+// Settings, About, Exit. Left and double clicks do nothing; a right click opens the menu.
+class TrayIcon : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kHintLength = 127;
+    static constexpr int kBalloonLength = 255;
+    static constexpr int kBalloonMs = 20000;
+
+    explicit TrayIcon(QObject* parent = nullptr);
+    ~TrayIcon() override;
+
+    void show();
+    void hide();
+    QMenu* menu() const { return m_menu; }
+    QString hint() const;
+    // The first 127 characters show; the same text again changes nothing.
+    void setHint(const QString& text);
+    void setSendImage(int imageIndex);
+    // The reminder balloon, its text cut to 255 characters.
+    void showReminder(const QString& text);
+    QString lastBalloonText() const { return m_lastBalloon; }
+
+signals:
+    void sendChosen();
+    void settingsChosen();
+    void aboutChosen();
+    void exitChosen();
+
+private:
+    QSystemTrayIcon* m_icon;
+    QMenu* m_menu;
+    QAction* m_send;
+    QString m_lastBalloon;
+};
+
+// The first count characters of text; a pair of UTF-16 halves is never split.
+QString firstCharacters(const QString& text, int count);
+
+}  // namespace ferrybox

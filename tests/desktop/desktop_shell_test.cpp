@@ -1,0 +1,413 @@
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "desktop/about_box.h"
+#include "desktop/app_icons.h"
+#include "desktop/message_box.h"
+#include "desktop_fixture.h"
+#include "settings/settings_store.h"
+
+namespace ferrybox::test {
+namespace {
+
+using Shell = DesktopTest;
+
+std::string savedRecipient(const std::filesystem::path& programDir) {
+    LiveSettings saved;
+    EXPECT_TRUE(SettingsStore(programDir / "data.ini").LoadSettings(saved));
+    return saved.emailTo;
+}
+
+enum class CloseBy { CloseButton, TrayExit, TitleBarCloseBox };
+
+struct PromptCase {
+    const char* name;
+    CloseBy by;
+    QMessageBox::StandardButton answer;
+    bool saved;
+    bool editKept;
+    bool windowVisible;
+    bool programEnded;
+};
+
+TEST_F(Shell, UnsavedChangesBringTheClosePrompt) {
+    const PromptCase cases[] = {
+        {"Close, Yes", CloseBy::CloseButton, QMessageBox::Yes, true, true, false, false},
+        {"Close, No", CloseBy::CloseButton, QMessageBox::No, false, false, false, false},
+        {"Close, Cancel", CloseBy::CloseButton, QMessageBox::Cancel, false, true, true, false},
+        {"Exit, Yes", CloseBy::TrayExit, QMessageBox::Yes, true, true, false, true},
+        {"Exit, No", CloseBy::TrayExit, QMessageBox::No, false, false, false, true},
+        {"Exit, Cancel", CloseBy::TrayExit, QMessageBox::Cancel, false, true, true, false},
+        {"close box, No", CloseBy::TitleBarCloseBox, QMessageBox::No, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_dir / "data.ini");
+        m_finished = false;
+        startShell(RunMode::Settings);
+        MessageBox::clearAnsweredBoxes();
+        QTest::keyClicks(find<QLineEdit>("EditEmailTo"), "new@example.org");
+        MessageBox::setNextAnswer(c.answer);
+        switch (c.by) {
+        case CloseBy::CloseButton: find<QAbstractButton>("BitBtn3")->click(); break;
+        case CloseBy::TrayExit: m_shell->N1Click(); break;
+        case CloseBy::TitleBarCloseBox: m_shell->window().close(); break;
+        }
+        ASSERT_EQ(MessageBox::answeredBoxes().size(), 1);
+        const auto& box = MessageBox::answeredBoxes().front();
+        EXPECT_EQ(box.text, "Настройки были изменены! Сохранить?");
+        EXPECT_EQ(box.title, "Сохранить");
+        EXPECT_EQ(box.icon, QMessageBox::NoIcon);
+        EXPECT_EQ(savedRecipient(m_dir.path()), c.saved ? "new@example.org" : "");
+        EXPECT_EQ(m_state.settings.emailTo, c.editKept ? "new@example.org" : "");
+        EXPECT_EQ(m_shell->window().isVisible(), c.windowVisible);
+        EXPECT_EQ(m_finished, c.programEnded);
+        m_state.settings.emailTo.clear();
+        m_shell.reset();
+    }
+}
+
+TEST_F(Shell, ExitWithoutChangesEndsAtOnce) {
+    startShell(RunMode::Settings);
+    m_shell->N1Click();
+    EXPECT_TRUE(MessageBox::answeredBoxes().isEmpty());
+    EXPECT_TRUE(m_finished);
+}
+
+TEST_F(Shell, TrayMenuHasItsFourItemsWithSendAsDefault) {
+    startShell(RunMode::Resident);
+    QMenu* menu = m_shell->tray().menu();
+    struct Item {
+        const char* name;
+        const char* text;
+        int image;
+    };
+    const Item expected[] = {{"N4", "Отправ&ить", AppIcons::Email},
+                             {"N2", "&Настройки", AppIcons::Settings},
+                             {"N3", "О &программе...", AppIcons::About},
+                             {"N1", "&Выход", AppIcons::Exit}};
+    QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(actions[i]->objectName(), expected[i].name);
+        EXPECT_EQ(actions[i]->text(), QString::fromUtf8(expected[i].text));
+        EXPECT_EQ(actions[i]->property("imageIndex").toInt(), expected[i].image);
+        EXPECT_EQ(actions[i]->icon().pixmap(16).toImage(),
+                  AppIcons::imagePixmap(expected[i].image, 16).toImage())
+            << expected[i].name;
+        EXPECT_EQ(actions[i]->font().bold(), i == 0);
+    }
+    EXPECT_EQ(menu->defaultAction(), actions[0]);
+}
+
+TEST_F(Shell, HintAndBalloonAreCut) {
+    startShell(RunMode::Resident);
+    EXPECT_EQ(m_shell->tray().hint(), "Отправка еще не производилась.");
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(m_shell->tray().hint(), QString::fromStdString(m_cycle.status));
+
+    const QString longText = QString(300, QChar(u'ж'));
+    m_shell->tray().setHint(longText);
+    EXPECT_EQ(m_shell->tray().hint(), longText.left(127));
+    m_shell->tray().showReminder(longText);
+    EXPECT_EQ(m_shell->tray().lastBalloonText(), longText.left(255));
+    // A character outside the basic plane counts once and is never cut in half.
+    const QString wide = QString(126, QChar(u'a')) + QString::fromUtf8("😀") + "tail";
+    m_shell->tray().setHint(wide);
+    EXPECT_EQ(m_shell->tray().hint(), wide.left(128));
+}
+
+struct ReminderCase {
+    const char* name;
+    const char* dataIni;  // nullptr: no file
+    TimeOfDay now;
+    bool shown;
+};
+
+TEST_F(Shell, ReminderReadsTheSendRecordAtEveryTick) {
+    // The clock stands on 5 March 2024; the reminder time is the default 17:00:00.
+    const ReminderCase cases[] = {
+        {"no file, after the time", nullptr, {17, 0, 1}, true},
+        {"no file, exactly at the time", nullptr, {17, 0, 0}, false},
+        {"sent today", "[GENERAL]\r\nNow=05.03.2024\r\nIS=1\r\n", {18, 0, 0}, false},
+        {"sent yesterday", "[GENERAL]\r\nNow=04.03.2024\r\nIS=1\r\n", {18, 0, 0}, true},
+        {"IS false by hand", "[GENERAL]\r\nNow=05.03.2024\r\nIS=0\r\n", {18, 0, 0}, true},
+    };
+    startShell(RunMode::Resident);
+    for (const auto& c : cases) {
+        std::filesystem::remove(m_dir / "data.ini");
+        if (c.dataIni != nullptr) writeFile(m_dir / "data.ini", c.dataIni);
+        m_clock.current.time = c.now;
+        m_clock.current.millisecond = 0;
+        m_shell->tray().showReminder(QString());
+        m_shell->Timer2Timer();
+        QString expected = c.shown ? QString::fromStdString(m_state.settings.reminderMessage) : "";
+        EXPECT_EQ(m_shell->tray().lastBalloonText(), expected) << c.name;
+    }
+}
+
+TEST_F(Shell, ReminderShowsTheUnsavedMessage) {
+    startShell(RunMode::Settings);
+    m_clock.current.time = {18, 0, 0};
+    auto* memo = m_shell->window().findChild<QPlainTextEdit*>("MemoMess");
+    memo->setPlainText("Новый текст");
+    m_shell->Timer2Timer();
+    EXPECT_EQ(m_shell->tray().lastBalloonText(), "Новый текст");
+}
+
+TEST_F(Shell, SettingsChosenWhileOpenChangesNothing) {
+    startShell(RunMode::Settings);
+    auto* to = find<QLineEdit>("EditEmailTo");
+    QTest::keyClicks(to, "edit");
+    find<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    m_shell->N2Click();
+    EXPECT_EQ(to->text(), "edit");
+    EXPECT_EQ(find<QTabWidget>("PageControl1")->currentIndex(), 1);
+    EXPECT_TRUE(m_shell->window().isVisible());
+}
+
+TEST_F(Shell, ACycleAskedForWhileOneRunsIsSkippedAndTheWindowStaysResponsive) {
+    bool updateChecked = false;
+    m_services.checkForUpdate = [&]() -> std::expected<bool, std::string> {
+        updateChecked = true;
+        return false;
+    };
+    m_cycle.duringRun = [](ProgressSink* progress) {
+        progress->fileStarted("FTP", 2, 5, "/export/F1.TXT");
+    };
+    m_cycle.gate.hold();
+    startShell(RunMode::Settings);
+    ASSERT_TRUE(m_shell->startSendCycle());
+    ASSERT_TRUE(waitFor([this] { return m_cycle.started == 1; }));
+
+    // The GUI thread goes on: the progress reaches the hint, events are handled, and every
+    // command answers while the cycle is held.
+    EXPECT_TRUE(waitFor([this] {
+        return m_shell->tray().hint() == "Отправка FTP: файл 2 из 5 (F1.TXT)";
+    }));
+    bool eventHandled = false;
+    QTimer::singleShot(0, [&] { eventHandled = true; });
+    EXPECT_TRUE(waitFor([&] { return eventHandled; }));
+    EXPECT_FALSE(m_shell->startSendCycle());
+    m_shell->N4Click();
+    m_shell->Timer1Timer();
+    EXPECT_FALSE(find<QAbstractButton>("BitBtn2")->isEnabled());
+    EXPECT_FALSE(find<QAbstractButton>("BitBtn4")->isEnabled());
+    m_clock.current.time = {18, 0, 0};
+    m_shell->Timer2Timer();
+    EXPECT_FALSE(m_shell->tray().lastBalloonText().isEmpty());
+    QTest::keyClicks(find<QLineEdit>("EditEmailTo"), "typed");
+    EXPECT_EQ(m_state.settings.emailTo, "typed");
+
+    m_cycle.gate.release();
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(m_cycle.started, 1);
+    EXPECT_FALSE(updateChecked);
+    EXPECT_EQ(m_shell->tray().hint(), QString::fromStdString(m_cycle.status));
+    EXPECT_TRUE(find<QAbstractButton>("BitBtn2")->isEnabled());
+}
+
+TEST_F(Shell, NoCycleStartsWhileAConnectionTestRuns) {
+    Gate testGate;
+    testGate.hold();
+    m_services.ftpTest = [&](const LiveSettings&) {
+        testGate.pass();
+        return ConnectionTestReport{"Все Ок!", false};
+    };
+    startShell(RunMode::Settings);
+    find<QAbstractButton>("BitBtn4")->click();
+    EXPECT_FALSE(find<QAbstractButton>("BitBtn2")->isEnabled());
+    EXPECT_FALSE(m_shell->startSendCycle());
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    testGate.release();
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(MessageBox::answeredBoxes().size(), 1);
+    EXPECT_EQ(MessageBox::answeredBoxes().front().text, "Все Ок!");
+    EXPECT_EQ(MessageBox::answeredBoxes().front().icon, QMessageBox::NoIcon);
+    EXPECT_EQ(m_cycle.started, 0);
+}
+
+TEST_F(Shell, AFailedTestGoesToTheErrorBox) {
+    m_services.emailTest = [](const LiveSettings& settings) {
+        return ConnectionTestReport{"cannot reach " + settings.smtpServer, true};
+    };
+    startShell(RunMode::Settings);
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    find<QAbstractButton>("BitBtn2")->click();
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(MessageBox::answeredBoxes().size(), 1);
+    EXPECT_EQ(MessageBox::answeredBoxes().front().icon, QMessageBox::Critical);
+    EXPECT_EQ(MessageBox::answeredBoxes().front().text,
+              QString::fromStdString("cannot reach " + m_state.settings.smtpServer));
+}
+
+TEST_F(Shell, ExitDuringACycleEndsOnceTheCycleReturns) {
+    m_cycle.gate.hold();
+    startShell(RunMode::Settings);
+    ASSERT_TRUE(m_shell->startSendCycle());
+    m_shell->N1Click();
+    EXPECT_FALSE(m_shell->window().isVisible());
+    EXPECT_FALSE(m_finished);
+    m_cycle.gate.release();
+    EXPECT_TRUE(waitFor([this] { return m_finished; }));
+}
+
+struct UpdateCase {
+    const char* name;
+    std::expected<bool, std::string> handedOver;
+    bool edited;
+    QMessageBox::StandardButton answer;  // NoButton: no prompt expected
+    int cycles;
+    bool programEnded;
+};
+
+TEST_F(Shell, CheckTickRunsTheUpdateCheckThenTheCycle) {
+    const UpdateCase cases[] = {
+        {"no update", false, false, QMessageBox::NoButton, 1, false},
+        {"update, nothing edited", true, false, QMessageBox::NoButton, 1, true},
+        {"update, edits kept by Cancel", true, true, QMessageBox::Cancel, 1, false},
+        {"check failed: no cycle", std::unexpected(std::string("disk full")), false,
+         QMessageBox::Ok, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_finished = false;
+        m_cycle.started = 0;
+        m_services.checkForUpdate = [&c] { return c.handedOver; };
+        startShell(RunMode::Resident);
+        ASSERT_TRUE(waitForIdle());  // the resident start-up cycle
+        m_cycle.started = 0;
+        if (c.edited) m_state.settings.emailTo = "edited";
+        if (c.answer != QMessageBox::NoButton) MessageBox::setNextAnswer(c.answer);
+        m_shell->Timer1Timer();
+        ASSERT_TRUE(waitFor([this] { return !m_shell->jobs().busy() && !MessageBox::answersPending(); }));
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_EQ(m_cycle.started, c.cycles);
+        EXPECT_EQ(m_finished, c.programEnded);
+        m_state.settings.emailTo.clear();
+        m_shell.reset();
+    }
+}
+
+TEST_F(Shell, TimersKeepTheirPeriodUnlessTheirSettingChanges) {
+    m_state.settings.startWithSystem = true;
+    startShell(RunMode::Settings);
+    QTimer& check = m_shell->checkTimer();
+    QTimer& reminder = m_shell->reminderTimer();
+    ASSERT_TRUE(check.isActive());
+    ASSERT_TRUE(reminder.isActive());
+    int checkId = check.timerId();
+    int reminderId = reminder.timerId();
+    m_shell->armTimers();
+    EXPECT_EQ(check.timerId(), checkId);
+    EXPECT_EQ(reminder.timerId(), reminderId);
+
+    m_state.settings.reminderIntervalText = "59";
+    m_state.settings.startWithSystem = false;
+    m_shell->armTimers();
+    EXPECT_FALSE(check.isActive());
+    EXPECT_EQ(reminder.interval(), 3540000);
+    EXPECT_NE(reminder.timerId(), reminderId);
+}
+
+TEST_F(Shell, StartUpShowsOrHidesTheWindowByRunMode) {
+    startShell(RunMode::Resident);
+    EXPECT_FALSE(m_shell->window().isVisible());
+    EXPECT_TRUE(waitFor([this] { return m_cycle.started == 1; }));
+    ASSERT_TRUE(waitForIdle());
+    m_shell.reset();
+
+    startShell(RunMode::Settings);
+    EXPECT_TRUE(m_shell->window().isVisible());
+    EXPECT_EQ(find<QTabWidget>("PageControl1")->currentIndex(), 0);
+    EXPECT_FALSE(m_shell->checkTimer().isActive());  // no autostart entry
+    EXPECT_TRUE(m_shell->reminderTimer().isActive());
+    EXPECT_EQ(m_cycle.started, 1);
+}
+
+TEST_F(Shell, AfterAStartUpErrorCyclesWaitForTheWorkingFolders) {
+    std::filesystem::remove_all(m_dir / "Sents");
+    writeFile(m_dir / "Sents", "in the way");
+    m_state.error = "Cannot create " + (m_dir / "Sents").string() + " directory.";
+    m_state.dirs.reset();
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    startShell(RunMode::Resident);
+    m_state.runMode.reset();
+    ASSERT_EQ(MessageBox::answeredBoxes().size(), 1);
+    EXPECT_EQ(MessageBox::answeredBoxes().front().icon, QMessageBox::Critical);
+    EXPECT_EQ(MessageBox::answeredBoxes().front().text, QString::fromStdString(m_state.error));
+    EXPECT_FALSE(m_shell->window().isVisible());
+
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    EXPECT_FALSE(m_shell->startSendCycle());
+    EXPECT_EQ(MessageBox::answeredBoxes().size(), 2);
+
+    std::filesystem::remove(m_dir / "Sents");
+    EXPECT_TRUE(m_shell->startSendCycle());
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(m_cycle.started, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir / "Sents"));
+}
+
+TEST_F(Shell, WithoutATrayTheWindowStaysReachable) {
+    startShell(RunMode::Resident, /*trayAvailable=*/false);
+    auto* notice = m_shell->window().findChild<QLabel*>("LabelNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(m_shell->window().isVisible());
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_FALSE(notice->text().isEmpty());
+    find<QAbstractButton>("BitBtn3")->click();
+    EXPECT_TRUE(m_shell->window().isVisible());
+    EXPECT_TRUE(m_shell->window().isMinimized());
+}
+
+class MailCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+TEST_F(Shell, AboutBoxShowsTheBuildTextsAndOpensTheMailLink) {
+    startShell(RunMode::Resident);
+    AboutBox& about = m_shell->about();
+    auto text = [&](const char* name) {
+        auto* label = about.findChild<QLabel*>(QString::fromLatin1(name));
+        EXPECT_NE(label, nullptr) << name;
+        return label != nullptr ? label->text() : QString();
+    };
+    EXPECT_EQ(about.windowTitle(), "О программе...");
+    EXPECT_EQ(text("Label3"), "Название:");
+    EXPECT_EQ(text("Label1"), "Верися:");
+    EXPECT_EQ(text("Label4"), "Автор:");
+    EXPECT_EQ(text("ProductName"), "ferrybox");
+    EXPECT_EQ(text("Version"), "1.0.0.8");
+    EXPECT_EQ(text("Comments"), "Описание: Отправка учетных файлов ФБ");
+    EXPECT_EQ(m_shell->window().windowTitle(), text("ProductName") + " " + text("Version"));
+
+    MailCatcher catcher;
+    QDesktopServices::setUrlHandler("mailto", &catcher, "open");
+    auto* copyright = about.findChild<QLabel*>("Copyright");
+    QTest::mouseClick(copyright, Qt::RightButton);
+    QTest::mouseClick(copyright, Qt::MiddleButton);
+    QDesktopServices::unsetUrlHandler("mailto");
+    ASSERT_EQ(catcher.urls.size(), 2);
+    EXPECT_EQ(catcher.urls.front(), QUrl("mailto:ferrybox@localhost?subject=ferryboxwithftp"));
+
+    QTimer::singleShot(0, &about, [&about] { about.accept(); });
+    m_shell->N3Click();
+    EXPECT_FALSE(about.isVisible());
+}
+
+}  // namespace
+}  // namespace ferrybox::test
+
+#include "desktop_shell_test.moc"

@@ -1,0 +1,278 @@
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimeEdit>
+
+#include "desktop/message_box.h"
+#include "desktop/up_down.h"
+#include "desktop_fixture.h"
+#include "settings/settings_store.h"
+
+namespace ferrybox::test {
+namespace {
+
+using Window = DesktopTest;
+
+struct Caption {
+    const char* name;
+    const char* text;
+};
+
+TEST_F(Window, CarriesEveryControlWithItsCaption) {
+    makeShell();
+    const Caption captions[] = {
+        {"CheckBoxStart", "Запускать с системой"},
+        {"CheckBoxIconDeskTop", "Ярлык на рабочем столе"},
+        {"Label1", "каталог с файлами переводов:"},
+        {"SpeedButton1", "..."},
+        {"Label2", "Тип выгрузки:"},
+        {"Label3", "Проверять и выгружать каждые(мин.)"},
+        {"Label4", "Если небыло новых файлов в течении рабочего дня, то выводить сообщение "
+                   "начиная с"},
+        {"Label6", "каждые "},
+        {"Label5", "минут"},
+        {"Label7", "Тексе сообщения:"},
+        {"Label12", "адрес получателя:"},
+        {"Label11", "адрес отправителя:"},
+        {"Label10", "smtp сервер:"},
+        {"CheckBoxSmtpAu", "сервер требует авторизации"},
+        {"CheckBoxSSL", "SSL/TLS"},
+        {"Label9", "логин smtp сервера:"},
+        {"Label8", "пароль smtp сервера:"},
+        {"BitBtn2", "&Проверить"},
+        {"Label13", "адрес сервера(ip или domen:порт):"},
+        {"Label14", "логин:"},
+        {"Label15", "пароль:"},
+        {"CheckBoxPassMode", "пассивный режим обмена"},
+        {"Label16", "удаленный каталог:"},
+        {"BitBtn4", "&Проверить"},
+        {"BitBtn1", "&Сохранить"},
+        {"BitBtn3", "&Закрыть"},
+    };
+    for (const auto& caption : captions) {
+        auto* widget = m_shell->window().findChild<QWidget*>(QString::fromLatin1(caption.name));
+        ASSERT_NE(widget, nullptr) << caption.name;
+        QString text = widget->property("text").toString();
+        EXPECT_EQ(text, QString::fromUtf8(caption.text)) << caption.name;
+    }
+    for (const char* name : {"EditLocalDir", "EditIntervalCheck", "EditIntervalMess",
+                             "EditEmailTo", "EditEmailFrom", "EditSmtp", "EditEmailLogin",
+                             "EditEmailPass", "EditFTP", "EditFTPLogin", "EditFTPPass",
+                             "EditRemoutDir"}) {
+        find<QLineEdit>(name);
+    }
+    EXPECT_EQ(find<QLineEdit>("EditEmailPass")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(find<QLineEdit>("EditFTPPass")->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(find<QLineEdit>("EditIntervalCheck")->isReadOnly());
+    EXPECT_EQ(find<QTimeEdit>("PickerTimeMess")->displayFormat(), "HH:mm:ss");
+    find<QPlainTextEdit>("MemoMess");
+    find<QGroupBox>("GroupBox1");
+
+    auto* pages = find<QTabWidget>("PageControl1");
+    ASSERT_EQ(pages->count(), 3);
+    EXPECT_EQ(pages->widget(0)->objectName(), "TabSheet1");
+    EXPECT_EQ(pages->tabText(0), "Основные");
+    EXPECT_EQ(pages->tabText(1), "Настройка Email");
+    EXPECT_EQ(pages->tabText(2), "Настройка FTP");
+    auto* types = find<QComboBox>("ComboBoxTipUpload");
+    ASSERT_EQ(types->count(), 3);
+    EXPECT_EQ(types->itemText(0), "Email");
+    EXPECT_EQ(types->itemText(1), "FTP");
+    EXPECT_EQ(types->itemText(2), "FTP/Email");
+
+    QSize size = m_shell->window().size();
+    EXPECT_EQ(m_shell->window().minimumSize(), size);
+    EXPECT_EQ(m_shell->window().maximumSize(), size);
+    Qt::WindowFlags flags = m_shell->window().windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(m_shell->window().windowTitle(), "ferrybox 1.0.0.8");
+}
+
+struct StepCase {
+    const char* name;
+    int minimum, maximum, step;
+    QString text;
+    int steps;
+    QString expected;
+};
+
+TEST_F(Window, UpDownStepsWithinItsRange) {
+    const StepCase cases[] = {
+        {"up by five", 0, 720, 5, "15", 1, "20"},
+        {"down by five", 0, 720, 5, "15", -1, "10"},
+        {"stops at the top", 0, 720, 5, "720", 1, "720"},
+        {"stops at zero", 0, 59, 1, "0", -1, "0"},
+        {"a number above the range comes back", 0, 59, 1, "75", -1, "58"},
+        {"no number counts as the minimum", 0, 720, 5, "abc", 1, "5"},
+    };
+    for (const auto& c : cases) {
+        QLineEdit edit(c.text);
+        UpDown upDown(&edit, c.minimum, c.maximum, c.step);
+        upDown.stepBy(c.steps);
+        EXPECT_EQ(edit.text(), c.expected) << c.name;
+    }
+}
+
+TEST_F(Window, UpDownEditsTheLiveSettingsAtOnce) {
+    makeShell();
+    auto* upDown = find<UpDown>("UpDown1");
+    upDown->stepBy(1);
+    EXPECT_EQ(m_state.settings.checkIntervalText, "20");
+    QTest::keyClick(find<QLineEdit>("EditIntervalMess"), Qt::Key_Down);
+    EXPECT_EQ(m_state.settings.reminderIntervalText, "14");
+}
+
+struct TypeCase {
+    int index;
+    bool emailTab;
+    bool ftpTab;
+    int sendImage;
+};
+
+TEST_F(Window, DeliveryTypeShowsItsTabsAndSendPicture) {
+    startShell(RunMode::Settings);
+    auto* pages = find<QTabWidget>("PageControl1");
+    auto* types = find<QComboBox>("ComboBoxTipUpload");
+    QAction* send = m_shell->tray().menu()->findChild<QAction*>("N4");
+    const TypeCase cases[] = {{1, false, true, 1}, {2, true, true, 7}, {0, true, false, 6}};
+    for (const auto& c : cases) {
+        types->setCurrentIndex(c.index);
+        emit types->activated(c.index);
+        EXPECT_EQ(pages->isTabVisible(1), c.emailTab) << c.index;
+        EXPECT_EQ(pages->isTabVisible(2), c.ftpTab) << c.index;
+        EXPECT_EQ(send->property("imageIndex").toInt(), c.sendImage) << c.index;
+        EXPECT_EQ(m_state.settings.deliveryType, c.index);
+    }
+}
+
+TEST_F(Window, TabsFollowTheLoadedTypeAtStartButNotASetIndex) {
+    m_state.settings.deliveryType = 1;
+    startShell(RunMode::Settings);
+    auto* pages = find<QTabWidget>("PageControl1");
+    EXPECT_FALSE(pages->isTabVisible(1));
+    EXPECT_TRUE(pages->isTabVisible(2));
+    EXPECT_EQ(pages->currentIndex(), 0);
+    // Setting the index from code (a load) leaves the tabs as the last pick made them.
+    find<QComboBox>("ComboBoxTipUpload")->setCurrentIndex(0);
+    EXPECT_FALSE(pages->isTabVisible(1));
+}
+
+TEST_F(Window, SenderIsCopiedIntoTheLoginWhileTheLoginIsDisabled) {
+    startShell(RunMode::Settings);
+    auto* auth = find<QCheckBox>("CheckBoxSmtpAu");
+    auto* login = find<QLineEdit>("EditEmailLogin");
+    auth->click();
+    EXPECT_FALSE(auth->isChecked());
+    EXPECT_FALSE(login->isEnabled());
+    EXPECT_FALSE(find<QLineEdit>("EditEmailPass")->isEnabled());
+    QTest::keyClicks(find<QLineEdit>("EditEmailFrom"), "a@b");
+    EXPECT_EQ(login->text(), "a@b");
+    EXPECT_EQ(m_state.settings.smtpLogin, "a@b");
+    auth->click();
+    EXPECT_TRUE(login->isEnabled());
+}
+
+struct ChooserCase {
+    const char* name;
+    bool existingStart;
+    QString answer;  // empty: the user cancels
+    QString expectedStart;
+    QString expectedText;
+};
+
+TEST_F(Window, FolderChooserStartsOnlyAtAnExistingFolder) {
+    makeShell();
+    const QString existing = QString::fromStdString(m_dir.path().string());
+    const QString chosen = QString::fromStdString((m_dir / "Sents").string());
+    const ChooserCase cases[] = {
+        {"existing folder, cancelled", true, "", existing, existing},
+        {"existing folder, chosen", true, chosen, existing, chosen},
+        {"no folder, cancelled", false, "", "", ""},
+        {"no folder, chosen", false, chosen, "", chosen},
+    };
+    auto* edit = find<QLineEdit>("EditLocalDir");
+    for (const auto& c : cases) {
+        edit->setText(c.existingStart ? existing : QStringLiteral("/no/such/folder"));
+        QString offeredStart, offeredCaption;
+        m_shell->window().setFolderChooser(
+            [&](QWidget*, const QString& caption, const QString& start) {
+                offeredCaption = caption;
+                offeredStart = start;
+                return c.answer;
+            });
+        m_shell->window().SpeedButton1Click();
+        EXPECT_EQ(offeredCaption, "Выберети директорию.") << c.name;
+        EXPECT_EQ(offeredStart, c.expectedStart) << c.name;
+        EXPECT_EQ(edit->text(), c.expectedText) << c.name;
+        EXPECT_EQ(m_state.settings.exportDir, c.expectedText.toStdString()) << c.name;
+    }
+}
+
+TEST_F(Window, SaveShowsThePlaceholdersAndLeavesNothingChanged) {
+    startShell(RunMode::Settings);
+    QTest::keyClicks(find<QLineEdit>("EditFTPPass"), "secret");
+    find<QAbstractButton>("BitBtn1")->click();
+    EXPECT_EQ(find<QLineEdit>("EditFTPPass")->text(), "/HIDE/");
+    EXPECT_EQ(find<QLineEdit>("EditEmailPass")->text(), "/HIDE/");
+    EXPECT_FALSE(SettingsStore(m_dir / "data.ini").SettingsChanged(m_state.settings));
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "data.ini"));
+    EXPECT_TRUE(m_shell->window().isVisible());
+}
+
+TEST_F(Window, ASettingChangedAndChangedBackClosesWithoutPrompt) {
+    startShell(RunMode::Settings);
+    auto* to = find<QLineEdit>("EditEmailTo");
+    QTest::keyClicks(to, "x");
+    QTest::keyClick(to, Qt::Key_Backspace);
+    // The shortcut boxes are no settings of the file: ticking one asks nothing either.
+    find<QCheckBox>("CheckBoxStart")->click();
+    find<QAbstractButton>("BitBtn3")->click();
+    EXPECT_TRUE(MessageBox::answeredBoxes().isEmpty());
+    EXPECT_FALSE(m_shell->window().isVisible());
+    EXPECT_FALSE(std::filesystem::exists(m_state.shortcuts.startup));
+}
+
+TEST_F(Window, SaveMakesAndRemovesTheShortcuts) {
+    startShell(RunMode::Settings);
+    auto* start = find<QCheckBox>("CheckBoxStart");
+    auto* desktop = find<QCheckBox>("CheckBoxIconDeskTop");
+    auto* save = find<QAbstractButton>("BitBtn1");
+    start->click();
+    desktop->click();
+    save->click();
+    ASSERT_TRUE(std::filesystem::exists(m_state.shortcuts.startup));
+    ASSERT_TRUE(std::filesystem::exists(m_state.shortcuts.desktop));
+    EXPECT_NE(readFile(m_state.shortcuts.startup).find("Exec="), std::string::npos);
+
+    // An entry that is there already is never rewritten, whatever it holds.
+    writeFile(m_state.shortcuts.desktop, "mine");
+    save->click();
+    EXPECT_EQ(readFile(m_state.shortcuts.desktop), "mine");
+
+    desktop->click();
+    save->click();
+    EXPECT_TRUE(std::filesystem::exists(m_state.shortcuts.startup));
+    EXPECT_FALSE(std::filesystem::exists(m_state.shortcuts.desktop));
+}
+
+TEST_F(Window, SaveArmsTheTimersFromTheWindow) {
+    m_state.settings.startWithSystem = true;
+    startShell(RunMode::Settings);
+    find<UpDown>("UpDown1")->stepBy(-1);  // 15 -> 10 minutes
+    // An edit alone leaves the timers as they are; Save arms them.
+    EXPECT_EQ(m_shell->checkTimer().interval(), 900000);
+    find<QAbstractButton>("BitBtn1")->click();
+    EXPECT_TRUE(m_shell->checkTimer().isActive());
+    EXPECT_EQ(m_shell->checkTimer().interval(), 600000);
+}
+
+}  // namespace
+}  // namespace ferrybox::test
