@@ -1,0 +1,150 @@
+#include "settings/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include "build_config.h"
+#include "support/temp_dir.h"
+
+namespace ferrybox {
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    SettingsStore store() const { return SettingsStore(file, PasswordCodec("Fb7Rk2")); }
+    void writeIni(const std::string& text) const { test::writeFile(file, text); }
+
+    test::TempDir dir;
+    std::filesystem::path file = dir / "data.ini";
+};
+
+TEST_F(SettingsStoreTest, WithoutAFileEverySettingHasItsDefault) {
+    LiveSettings settings;
+    ASSERT_TRUE(store().LoadSettings(settings));
+    EXPECT_EQ(settings.exportDir, SettingsStore::defaultExportDir());
+    EXPECT_EQ(settings.deliveryType, 0);
+    EXPECT_EQ(settings.checkIntervalText, "15");
+    EXPECT_EQ(settings.reminderIntervalText, "15");
+    EXPECT_EQ(settings.reminderTime, (TimeOfDay{17, 0, 0}));
+    EXPECT_EQ(settings.reminderMessage, "Пожалуйста, выгрузите учетный файл!");
+    EXPECT_EQ(settings.smtpServer, build::kDefaultSmtpServer);
+    EXPECT_EQ(settings.ftpServer, build::kDefaultFtpServer);
+    EXPECT_TRUE(settings.smtpAuth);
+    EXPECT_FALSE(settings.smtpSsl);
+    EXPECT_TRUE(settings.ftpPassive);
+    EXPECT_EQ(settings.smtpPassBox, "");
+    EXPECT_EQ(settings.ftpPassBox, "");
+    EXPECT_FALSE(std::filesystem::exists(file));  // loading never creates the file
+}
+
+TEST_F(SettingsStoreTest, OddValuesReadAsTheirDefaultsOrAsTheyStand) {
+    writeIni("[general]\r\nDir=\r\nTipUpload=abc\r\nTimeMess=25:00:00\r\n"
+             "[Smtp]\r\nAU=yes\r\nSSL=2\r\nPASSWORD=\r\n[ftp]\r\nPassMode=0\r\nPASSWORD=123\r\n");
+    LiveSettings settings;
+    ASSERT_TRUE(store().LoadSettings(settings));
+    EXPECT_EQ(settings.exportDir, "");
+    EXPECT_EQ(settings.deliveryType, 0);
+    EXPECT_EQ(settings.reminderTime, (TimeOfDay{17, 0, 0}));
+    EXPECT_TRUE(settings.smtpAuth);
+    EXPECT_TRUE(settings.smtpSsl);
+    EXPECT_FALSE(settings.ftpPassive);
+    EXPECT_EQ(settings.smtpPassBox, "");
+    EXPECT_EQ(settings.ftpPassBox, kPasswordPlaceholder);
+    EXPECT_EQ(settings.ftpPassStored, "123");
+}
+
+TEST_F(SettingsStoreTest, AnIntervalThatIsNoNumberStopsTheLoadAtItsStep) {
+    writeIni("[GENERAL]\r\nDir=/data/export\r\nTipUpload=2\r\nIntervalCheck=abc\r\n"
+             "TimeMess=09:30:00\r\n[SMTP]\r\nTO=head@office\r\n");
+    LiveSettings settings;
+    settings.emailTo = "before";
+    settings.reminderTime = TimeOfDay{8, 0, 0};
+
+    auto loaded = store().LoadSettings(settings);
+
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().message, "'abc' is not a valid integer value");
+    EXPECT_EQ(settings.exportDir, "/data/export");
+    EXPECT_EQ(settings.deliveryType, 2);
+    EXPECT_EQ(settings.checkIntervalText, "abc");
+    EXPECT_EQ(settings.reminderTime, (TimeOfDay{8, 0, 0}));
+    EXPECT_EQ(settings.emailTo, "before");
+}
+
+TEST_F(SettingsStoreTest, SaveStoresNewPasswordsAndShowsThePlaceholder) {
+    LiveSettings settings;
+    ASSERT_TRUE(store().LoadSettings(settings));
+    settings.smtpPassBox = "secret";
+    settings.ftpPassBox = "";
+    ASSERT_TRUE(store().Save(settings));
+    EXPECT_EQ(settings.smtpPassStored, PasswordCodec("Fb7Rk2").encode("secret"));
+    EXPECT_EQ(settings.smtpPassBox, kPasswordPlaceholder);
+    EXPECT_EQ(settings.ftpPassBox, kPasswordPlaceholder);  // also with no password stored
+    EXPECT_FALSE(store().SettingsChanged(settings));
+    EXPECT_EQ(test::readFile(file).find("secret"), std::string::npos);
+
+    // "/HIDE/" typed as a password keeps the old one.
+    settings.smtpPassBox = kPasswordPlaceholder;
+    ASSERT_TRUE(store().Save(settings));
+    LiveSettings reloaded;
+    ASSERT_TRUE(store().LoadSettings(reloaded));
+    EXPECT_EQ(reloaded.smtpPassStored, PasswordCodec("Fb7Rk2").encode("secret"));
+    EXPECT_EQ(reloaded.ftpPassBox, "");
+}
+
+TEST_F(SettingsStoreTest, SettingsChangedComparesWhatTheWindowEdits) {
+    LiveSettings saved;
+    saved.exportDir = "/data/export";
+    saved.smtpPassBox = "pw";
+    ASSERT_TRUE(store().Save(saved));
+
+    struct Case {
+        const char* name;
+        void (*edit)(LiveSettings&);
+        bool changed;
+    };
+    const Case cases[] = {
+        {"nothing", [](LiveSettings&) {}, false},
+        {"changed and changed back",
+         [](LiveSettings& s) { s.exportDir = "/x", s.exportDir = "/data/export"; }, false},
+        {"shortcut boxes", [](LiveSettings& s) { s.startWithSystem = !s.startWithSystem; }, false},
+        {"letter case", [](LiveSettings& s) { s.exportDir = "/DATA/export"; }, true},
+        {"reminder time", [](LiveSettings& s) { s.reminderTime.second = 1; }, true},
+        {"interval text", [](LiveSettings& s) { s.checkIntervalText = "015"; }, true},
+        {"same password typed", [](LiveSettings& s) { s.smtpPassBox = "pw"; }, false},
+        {"other password typed", [](LiveSettings& s) { s.smtpPassBox = "pw2"; }, true},
+        {"password cleared", [](LiveSettings& s) { s.smtpPassBox = ""; }, true},
+        {"passive mode", [](LiveSettings& s) { s.ftpPassive = false; }, true},
+    };
+    for (const auto& c : cases) {
+        LiveSettings settings = saved;
+        c.edit(settings);
+        EXPECT_EQ(store().SettingsChanged(settings), c.changed) << c.name;
+    }
+}
+
+TEST_F(SettingsStoreTest, AMessageWithLineBreaksComesBackWhole) {
+    LiveSettings settings;
+    settings.reminderMessage = "Line one\nC:\\export\\n is a folder\r\nlast\\";
+    ASSERT_TRUE(store().Save(settings));
+    LiveSettings reloaded;
+    ASSERT_TRUE(store().LoadSettings(reloaded));
+    EXPECT_EQ(reloaded.reminderMessage, settings.reminderMessage);
+    EXPECT_FALSE(store().SettingsChanged(reloaded));
+
+    // A file written before reads exactly as it stands, backslashes and all.
+    writeIni("[GENERAL]\r\nMessage=C:\\new\\n\\\\ folder\r\n");
+    ASSERT_TRUE(store().LoadSettings(reloaded));
+    EXPECT_EQ(reloaded.reminderMessage, "C:\\new\\n\\\\ folder");
+}
+
+TEST_F(SettingsStoreTest, TheSendRecordGoesToTheGeneralSection) {
+    EXPECT_EQ(store().readSendRecord().lastSendDate, (CivilDate{2000, 1, 1}));
+    EXPECT_TRUE(store().readSendRecord().sentFlag);
+    writeIni("[general]\r\nIS=0\r\nDir=/x\r\n");
+    ASSERT_TRUE(store().recordSendDate(CivilDate{2026, 12, 15}));
+    EXPECT_EQ(test::readFile(file), "[general]\r\nIS=1\r\nDir=/x\r\nNow=15.12.2026\r\n");
+    EXPECT_EQ(store().readSendRecord().lastSendDate, (CivilDate{2026, 12, 15}));
+}
+
+}  // namespace
+}  // namespace ferrybox
