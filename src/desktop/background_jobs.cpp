@@ -25,6 +25,8 @@ bool BackgroundJobs::start(Kind kind, Work work) {
         } catch (const std::exception& error) {
             QString message = QString::fromStdString(error.what());
             done = [this, message] { emit failed(message); };
+        } catch (...) {
+            done = [this] { emit failed(QString()); };
         }
         QMetaObject::invokeMethod(this, [this, done] { finish(done); }, Qt::QueuedConnection);
     });

@@ -11,6 +11,7 @@
 #include "desktop/about_box.h"
 #include "desktop/message_box.h"
 #include "desktop/run_guarded.h"
+#include "desktop/timer_change.h"
 #include "platform/clock.h"
 
 namespace ferrybox {
@@ -18,14 +19,23 @@ namespace {
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
-void applyTimer(QTimer& timer, const TimerSetting& setting) {
-    if (timer.isActive() == setting.on && timer.interval() == setting.intervalMs) return;
-    if (setting.on) {
-        timer.start(setting.intervalMs);  // a new full period from now
-    } else {
+const QString kNoTrayNotice =
+    QStringLiteral("Область уведомлений недоступна, поэтому окно остаётся открытым.");
+
+TimerChange applyTimer(QTimer& timer, const TimerSetting& setting) {
+    TimerChange change = TimerChangeFor(timer.isActive(), timer.interval(), setting);
+    switch (change) {
+    case TimerChange::Restart: timer.start(setting.intervalMs); break;
+    case TimerChange::Stop:
         timer.stop();
         timer.setInterval(setting.intervalMs);
+        break;
+    case TimerChange::Keep:
+        // Setting the interval of a running timer would restart it.
+        if (!timer.isActive()) timer.setInterval(setting.intervalMs);
+        break;
     }
+    return change;
 }
 
 }  // namespace
@@ -79,14 +89,13 @@ void DesktopShell::start(bool trayAvailable) {
     } else {
         // Hidden without a tray icon the program could be reached by nothing at all.
         m_window.keepReachable(true);
-        m_window.showNotice(
-            QStringLiteral("Область уведомлений недоступна, поэтому окно остаётся открытым."));
+        m_window.showNotice(kNoTrayNotice);
     }
     bool showWindow = !m_trayAvailable || m_state.runMode == RunMode::Settings;
     if (showWindow) m_window.show();
     if (!m_state.error.empty()) MessageBox::critical(&m_window, fromUtf8(m_state.error));
     // The resident start-up cycle runs on the worker, so the tray answers from the first moment.
-    if (m_state.runMode == RunMode::Resident) launchSendCycle();
+    if (m_state.error.empty() && m_state.runMode == RunMode::Resident) launchSendCycle();
 }
 
 void DesktopShell::placeWindow() {
@@ -99,10 +108,12 @@ void DesktopShell::placeWindow() {
     m_window.move(placement.left, placement.top);
 }
 
-void DesktopShell::armTimers() {
+TimerChanges DesktopShell::armTimers() {
     TimerArming arming = ArmTimers(m_state.settings);
-    applyTimer(m_timer1, arming.check);
-    applyTimer(m_timer2, arming.reminder);
+    TimerChanges changes;
+    changes.check = applyTimer(m_timer1, arming.check);
+    changes.reminder = applyTimer(m_timer2, arming.reminder);
+    return changes;
 }
 
 void DesktopShell::Timer1Timer() {
@@ -132,9 +143,16 @@ void DesktopShell::Timer2Timer() {
     LocalDateTime now = m_services.clock->now();
     SendRecord record = m_store.readSendRecord();
     const LiveSettings& settings = m_state.settings;
-    if (ReminderDue(now, settings.reminderTime, record.sentFlag, record.lastSendDate)) {
-        m_tray.showReminder(fromUtf8(settings.reminderMessage));
+    if (!ReminderDue(now, settings.reminderTime, record.sentFlag, record.lastSendDate)) return;
+    QString text = fromUtf8(settings.reminderMessage);
+    if (m_trayAvailable) {
+        m_tray.showReminder(text);
+        return;
     }
+    // No balloon without a tray: the window, which stands in for the tray, carries the reminder.
+    m_window.showNotice(kNoTrayNotice + QStringLiteral("\nВнимание!!! ") +
+                        firstCharacters(text, TrayIcon::kBalloonLength));
+    if (m_window.isMinimized() || !m_window.isVisible()) m_window.showNormal();
 }
 
 void DesktopShell::N4Click() { startSendCycle(); }
@@ -181,6 +199,7 @@ bool DesktopShell::launchSendCycle() {
     // The cycle works with the settings as they stand now; later edits reach the next cycle.
     LiveSettings snapshot = m_state.settings;
     ProgressSink* progress = &m_progress;
+    m_hintBeforeCycle = m_tray.hint();
     return m_jobs.start(BackgroundJobs::Kind::SendCycle, [this, cycle, dirs, snapshot, progress] {
         auto result = cycle(snapshot, dirs, progress);
         return [this, result] { guarded([&] { cycleFinished(result); }); };
@@ -201,11 +220,13 @@ bool DesktopShell::ensureWorkingDirs() {
 }
 
 void DesktopShell::cycleFinished(const std::expected<CycleResult, TransferError>& result) {
-    if (!result) {
-        MessageBox::critical(&m_window, fromUtf8(result.error().message));
+    if (!result || result->skipped) {
+        // The progress shown meanwhile must not stay as if the cycle were still running.
+        m_tray.setHint(m_hintBeforeCycle);
+        if (!result) MessageBox::critical(&m_window, fromUtf8(result.error().message));
         return;
     }
-    if (!result->skipped) m_tray.setHint(fromUtf8(result->statusText));
+    m_tray.setHint(fromUtf8(result->statusText));
 }
 
 void DesktopShell::runConnectionTest(

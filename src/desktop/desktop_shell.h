@@ -8,6 +8,7 @@
 #include "desktop/desktop_services.h"
 #include "desktop/hint_progress.h"
 #include "desktop/settings_window.h"
+#include "desktop/timer_change.h"
 #include "desktop/tray_icon.h"
 #include "settings/settings_store.h"
 
@@ -15,7 +16,6 @@ namespace ferrybox {
 
 class AboutBox;
 struct StartupState;
-struct TimerSetting;
 
 // The resident program: the settings window, the tray icon and its menu, the check timer and
 // the reminder, and the background worker for send cycles, update checks and connection tests.
@@ -39,7 +39,7 @@ public:
     bool ending() const { return m_ending; }
 
     // Applies the timer rules to the two timers; an unchanged timer keeps its running period.
-    void armTimers();
+    TimerChanges armTimers();
     void Timer1Timer();
     void Timer2Timer();
     void N4Click();
@@ -76,6 +76,8 @@ private:
     QTimer m_timer1;
     QTimer m_timer2;
     HintProgress m_progress;
+    // The hint a running cycle's progress replaced; it comes back when the cycle fails.
+    QString m_hintBeforeCycle;
     bool m_trayAvailable = false;
     bool m_ending = false;
     // Set while a check tick runs its steps: an accepted close waits for the tick's cycle.

@@ -12,6 +12,9 @@ void runGuarded(QWidget* parent, const std::function<void()>& action) {
         action();
     } catch (const std::exception& error) {
         MessageBox::critical(parent, QString::fromStdString(error.what()));
+    } catch (...) {
+        // An error without a text still ends only this action, with an empty box.
+        MessageBox::critical(parent, QString());
     }
 }
 

@@ -32,6 +32,7 @@ DesktopServices::CycleFunction HeldCycle::function() {
         ++started;
         if (duringRun) duringRun(progress);
         gate.pass();
+        if (failure) return std::unexpected(TransferError{*failure});
         return CycleResult{.skipped = false, .statusText = status};
     };
 }

@@ -42,6 +42,8 @@ public:
     Gate gate;
     std::atomic<int> started{0};
     std::string status = "Отправлено файлов: 1";
+    // Set: the cycle ends with this error instead of the status.
+    std::optional<std::string> failure;
     // Runs on the worker before the cycle waits.
     std::function<void(ProgressSink*)> duringRun;
 

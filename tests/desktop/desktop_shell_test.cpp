@@ -11,6 +11,7 @@
 #include "desktop/about_box.h"
 #include "desktop/app_icons.h"
 #include "desktop/message_box.h"
+#include "desktop/timer_change.h"
 #include "desktop_fixture.h"
 #include "settings/settings_store.h"
 
@@ -214,6 +215,24 @@ TEST_F(Shell, ACycleAskedForWhileOneRunsIsSkippedAndTheWindowStaysResponsive) {
     EXPECT_TRUE(find<QAbstractButton>("BitBtn2")->isEnabled());
 }
 
+TEST_F(Shell, AFailedCycleShowsItsErrorAndGivesBackTheHint) {
+    m_cycle.failure = "Cannot write the send log";
+    m_cycle.duringRun = [](ProgressSink* progress) {
+        progress->fileStarted("Email", 1, 1, "/export/Z1.TXT");
+    };
+    m_cycle.gate.hold();
+    startShell(RunMode::Settings);
+    ASSERT_TRUE(m_shell->startSendCycle());
+    EXPECT_TRUE(waitFor([this] { return m_shell->tray().hint().startsWith("Отправка Email"); }));
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    m_cycle.gate.release();
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(MessageBox::answeredBoxes().size(), 1);
+    EXPECT_EQ(MessageBox::answeredBoxes().front().icon, QMessageBox::Critical);
+    EXPECT_EQ(MessageBox::answeredBoxes().front().text, "Cannot write the send log");
+    EXPECT_EQ(m_shell->tray().hint(), "Отправка еще не производилась.");
+}
+
 TEST_F(Shell, NoCycleStartsWhileAConnectionTestRuns) {
     Gate testGate;
     testGate.hold();
@@ -297,24 +316,43 @@ TEST_F(Shell, CheckTickRunsTheUpdateCheckThenTheCycle) {
 }
 
 TEST_F(Shell, TimersKeepTheirPeriodUnlessTheirSettingChanges) {
+    // A restarted QTimer may get its old id back, so the shell reports what arming did.
+    using enum TimerChange;
     m_state.settings.startWithSystem = true;
     startShell(RunMode::Settings);
     QTimer& check = m_shell->checkTimer();
     QTimer& reminder = m_shell->reminderTimer();
     ASSERT_TRUE(check.isActive());
     ASSERT_TRUE(reminder.isActive());
-    int checkId = check.timerId();
-    int reminderId = reminder.timerId();
-    m_shell->armTimers();
-    EXPECT_EQ(check.timerId(), checkId);
-    EXPECT_EQ(reminder.timerId(), reminderId);
+    EXPECT_EQ(m_shell->armTimers(), (TimerChanges{Keep, Keep}));
 
     m_state.settings.reminderIntervalText = "59";
     m_state.settings.startWithSystem = false;
-    m_shell->armTimers();
+    EXPECT_EQ(m_shell->armTimers(), (TimerChanges{Stop, Restart}));
     EXPECT_FALSE(check.isActive());
+    EXPECT_TRUE(reminder.isActive());
     EXPECT_EQ(reminder.interval(), 3540000);
-    EXPECT_NE(reminder.timerId(), reminderId);
+}
+
+struct TimerChangeCase {
+    const char* name;
+    bool active;
+    int intervalMs;
+    TimerSetting wanted;
+    TimerChange change;
+};
+
+TEST(TimerChangeFor, RestartsOnlyWhatChanged) {
+    const TimerChangeCase cases[] = {
+        {"running as wanted", true, 900000, {true, 900000}, TimerChange::Keep},
+        {"running, new period", true, 900000, {true, 600000}, TimerChange::Restart},
+        {"off, switched on", false, 900000, {true, 900000}, TimerChange::Restart},
+        {"running, switched off", true, 900000, {false, 900000}, TimerChange::Stop},
+        {"off, stays off with another period", false, 900000, {false, 0}, TimerChange::Keep},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TimerChangeFor(c.active, c.intervalMs, c.wanted), c.change) << c.name;
+    }
 }
 
 TEST_F(Shell, StartUpShowsOrHidesTheWindowByRunMode) {
@@ -337,9 +375,11 @@ TEST_F(Shell, AfterAStartUpErrorCyclesWaitForTheWorkingFolders) {
     writeFile(m_dir / "Sents", "in the way");
     m_state.error = "Cannot create " + (m_dir / "Sents").string() + " directory.";
     m_state.dirs.reset();
-    MessageBox::setNextAnswer(QMessageBox::Ok);
-    startShell(RunMode::Resident);
+    // A start-up that stopped on an error has decided no run mode.
     m_state.runMode.reset();
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    makeShell();
+    m_shell->start(/*trayAvailable=*/true);
     ASSERT_EQ(MessageBox::answeredBoxes().size(), 1);
     EXPECT_EQ(MessageBox::answeredBoxes().front().icon, QMessageBox::Critical);
     EXPECT_EQ(MessageBox::answeredBoxes().front().text, QString::fromStdString(m_state.error));
@@ -366,6 +406,13 @@ TEST_F(Shell, WithoutATrayTheWindowStaysReachable) {
     find<QAbstractButton>("BitBtn3")->click();
     EXPECT_TRUE(m_shell->window().isVisible());
     EXPECT_TRUE(m_shell->window().isMinimized());
+
+    // With no balloon to show it, the reminder comes in the window.
+    m_clock.current.time = {18, 0, 0};
+    m_shell->Timer2Timer();
+    EXPECT_FALSE(m_shell->window().isMinimized());
+    EXPECT_TRUE(notice->text().endsWith(
+        "Внимание!!! " + QString::fromStdString(m_state.settings.reminderMessage)));
 }
 
 class MailCatcher : public QObject {
