@@ -8,10 +8,12 @@
 #include "build_config.h"
 #include "desktop/app_icons.h"
 #include "desktop/desktop_shell.h"
+#include "platform/program_folder.h"
 #include "platform/system_clock.h"
 #include "settings/password_codec.h"
 #include "transfer/email/email_connection_test.h"
 #include "transfer/ftp/ftp_connection_test.h"
+#include "update/self_update.h"
 
 namespace ferrybox {
 namespace {
@@ -48,6 +50,9 @@ int RunDesktopProgram(int argc, char** argv, StartupState& state) {
                                    const std::optional<WorkingDirs>& dirs, ProgressSink* progress) {
         return runner.run(settings, dirs, progress);
     };
+    // The check runs on the worker thread, one job at a time, so it never overlaps a cycle.
+    services.checkForUpdate = SelfUpdate::checkFunction(
+        UpdateConfig::forThisBuild(state.programDir, ProgramFolder::executablePath()), clock);
     services.emailTest = emailTest;
     services.ftpTest = ftpTest;
 
