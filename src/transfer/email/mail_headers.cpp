@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -13,12 +14,16 @@ namespace {
 constexpr std::size_t kPlainNameLimit = 60;
 // Encoded pieces of a long name, each on a folded line of its own.
 constexpr std::size_t kEncodedPieceLimit = 60;
+// Bytes per RFC 2047 encoded word: 42 bytes make 56 Base64 characters, and with "=?utf-8?B?"
+// and "?=" a word and what goes before it on its line stay within 78 characters.
+constexpr std::size_t kEncodedWordBytes = 42;
 
 bool isPlainNameChar(unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; }
 
 bool isPlainName(std::string_view name) {
-    return !name.empty() && name.size() <= kPlainNameLimit &&
-           std::ranges::all_of(name, [](char c) { return isPlainNameChar(static_cast<unsigned char>(c)); });
+    return !name.empty() && name.size() <= kPlainNameLimit && std::ranges::all_of(name, [](char c) {
+        return isPlainNameChar(static_cast<unsigned char>(c));
+    });
 }
 
 bool isAttributeChar(unsigned char c) {
@@ -51,13 +56,71 @@ std::vector<std::string> piecesOf(const std::vector<std::string>& units) {
     return pieces;
 }
 
+std::string base64(std::string_view bytes) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        std::uint32_t group = static_cast<unsigned char>(bytes[at]) << 16;
+        if (at + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[at + 1]) << 8;
+        if (at + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[at + 2]);
+        text += kAlphabet[(group >> 18) & 63];
+        text += kAlphabet[(group >> 12) & 63];
+        text += at + 1 < bytes.size() ? kAlphabet[(group >> 6) & 63] : '=';
+        text += at + 2 < bytes.size() ? kAlphabet[group & 63] : '=';
+    }
+    return text;
+}
+
+bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
+
+// Encoded words joined by folding white space, which readers drop between two encoded words.
+// A word never ends inside a UTF-8 character, so each one decodes on its own.
+std::string encodedWords(std::string_view text) {
+    std::string words;
+    while (!text.empty()) {
+        auto length = std::min(text.size(), kEncodedWordBytes);
+        while (length < text.size() && length > 1 && isUtf8Continuation(text[length])) --length;
+        if (!words.empty()) words += "\r\n ";
+        words += "=?utf-8?B?" + base64(text.substr(0, length)) + "?=";
+        text.remove_prefix(length);
+    }
+    return words;
+}
+
+bool isPlainAscii(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x7f;
+    });
+}
+
+std::string_view trimmedBlanks(std::string_view text) {
+    auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace
+
+std::string mailboxHeader(std::string_view field, std::string_view typed) {
+    std::string header = std::string(field) + ": ";
+    auto open = typed.rfind('<');
+    auto name = trimmedBlanks(typed.substr(0, open == std::string_view::npos ? 0 : open));
+    // An address itself cannot be encoded; only a display name before "<addr>" can.
+    if (open == std::string_view::npos || name.empty() || isPlainAscii(name))
+        return header + std::string(typed);
+    // Quotes typed around a name belong to the header syntax, not to the name.
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        name = name.substr(1, name.size() - 2);
+    return header + encodedWords(name) + "\r\n " + std::string(typed.substr(open));
+}
 
 std::string mailDateHeader(std::time_t when) {
     static constexpr std::array<const char*, 7> kDays = {"Sun", "Mon", "Tue", "Wed",
                                                          "Thu", "Fri", "Sat"};
-    static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static constexpr std::array<const char*, 12> kMonths = {
+        "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::tm local{};
     ::localtime_r(&when, &local);
     long offsetMinutes = local.tm_gmtoff / 60;
@@ -97,8 +160,10 @@ std::string attachmentDisposition(std::string_view fileName) {
 }
 
 std::string attachmentContentType(std::string_view fileName) {
-    if (isPlainName(fileName)) return "application/octet-stream; name=\"" + std::string(fileName) + "\"";
-    return "application/octet-stream";
+    if (isPlainName(fileName))
+        return "application/octet-stream; name=\"" + std::string(fileName) + "\"";
+    if (fileName.empty()) return "application/octet-stream";
+    return "application/octet-stream;\r\n name=\"" + encodedWords(fileName) + "\"";
 }
 
 }  // namespace ferrybox

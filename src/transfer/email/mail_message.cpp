@@ -61,8 +61,8 @@ std::expected<void, std::string> MailMessage::attachTo(CURL* handle,
     auto now = std::time(nullptr);
     const std::string headerLines[] = {
         mailDateHeader(now),
-        "From: " + m_from.headerText,
-        "To: " + m_to.headerText,
+        mailboxHeader("From", m_from.headerText),
+        mailboxHeader("To", m_to.headerText),
         std::string("Subject: ") + kSubject,
         messageIdHeader(messageDomain, now),
         "MIME-Version: 1.0",

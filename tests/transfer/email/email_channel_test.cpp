@@ -135,10 +135,16 @@ TEST_F(EmailChannelTest, NamesThatAreNoPlainAsciiTravelEncodedAndComeBackUnchang
                         {longName + ".txt", "d"},
                         {"L_empty.txt", ""}});
 
-    auto result = EmailChannel(settingsFor(server), kCodec).deliver(m_log, files, nullptr);
+    auto settings = settingsFor(server);
+    settings.emailTo = "Головной офис <office@example.test>";
+
+    auto result = EmailChannel(settings, kCodec).deliver(m_log, files, nullptr);
 
     ASSERT_TRUE(result.has_value());
     ASSERT_TRUE(*result) << ::testing::PrintToString(m_log);
+    // The header travels in 7 bits, names and all.
+    auto raw = test::readFile(server.messages().at(0));
+    for (unsigned char c : raw.substr(0, raw.find("\r\n\r\n"))) ASSERT_LT(c, 0x80);
     // The log keeps one line per file even for a name with a line break in it.
     EXPECT_EQ(m_log, fileLines(files));
     EXPECT_THAT(m_log, Contains(HasSubstr("E??Bcc: someone@example.test.txt")));
@@ -149,6 +155,7 @@ TEST_F(EmailChannelTest, NamesThatAreNoPlainAsciiTravelEncodedAndComeBackUnchang
                             "L_empty.txt"));
     EXPECT_EQ(message.attachmentBytes.back(), "");
     EXPECT_FALSE(message.hasHeaderNamed("Bcc"));
+    EXPECT_TRUE(message.hasHeader("To: Головной офис <office@example.test>"));
     EXPECT_LE(message.longestLine, 998);
 }
 
