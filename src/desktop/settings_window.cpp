@@ -89,6 +89,8 @@ SettingsWindow::SettingsWindow(LiveSettings& model, SettingsStore& store, Shortc
     }
 
     m_pages = named(new QTabWidget, "PageControl1");
+    // All three tabs stay in sight: the window grows to them where the fonts are wider.
+    m_pages->setUsesScrollButtons(false);
     m_tabGeneral = buildGeneralTab();
     m_tabEmail = buildEmailTab();
     m_tabFtp = buildFtpTab();

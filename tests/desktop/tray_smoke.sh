@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The real program on a private X display with a tray host (Xvfb + trayer): it starts resident,
+# holds the single-instance lock, puts its icon into the notification area, opens its menu on a
+# right click, and ends on SIGTERM. Servers are closed loopback ports; nothing leaves the machine.
+#   tray_smoke.sh FERRYBOX [SCREEN_GRAB SHOT_DIR]
+# With SCREEN_GRAB and SHOT_DIR it also stores PNG pictures of the three tabs, the tray menu and
+# the reminder balloon; the balloon comes at the first reminder tick, a minute after the start.
+# Exit 77: a tool is missing (the test counts as skipped).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+binary=$(realpath "$1")
+grab=${2:-}
+shots=${3:-}
+
+for tool in Xvfb trayer xwininfo xprop xdotool flock iconv; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+source "$here/x_session.bash"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ferrybox-smoke-XXXXXX")
+program_pid=""
+cleanup() {
+  if [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null; then wait "$program_pid" 2>/dev/null || true; fi
+  x_session_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [ -f "$work/program.log" ] && cat "$work/program.log" >&2; exit 1; }
+
+x_session_start "$work"
+
+# Resident start: data.ini present, no /SETUP, the first instance, the autostart entry present.
+folder=$work/program
+mkdir -p "$folder" "$work/home" "$work/config/autostart" "$work/runtime" "$work/export"
+chmod 700 "$work/runtime"
+cp "$binary" "$folder/ferrybox"
+touch "$work/config/autostart/ferrybox.desktop"
+# data.ini is a Windows-1251 file; 00:00:00 and one minute bring the balloon at the first tick.
+iconv -f UTF-8 -t CP1251 >"$folder/data.ini" <<EOF
+[GENERAL]
+Dir=$work/export
+IntervalCheck=15
+TimeMess=00:00:00
+IntervalMess=1
+Message=Сегодня файлы ещё не отправлялись.
+TipUpload=2
+[SMTP]
+TO=office@example.org
+FROM=branch@example.org
+SERVER=127.0.0.1
+LOGIN=branch@example.org
+AU=1
+SSL=1
+[FTP]
+Server=127.0.0.1:1
+Login=branch
+RemoutDir=/incoming
+PassMode=1
+EOF
+
+env -u DBUS_SESSION_BUS_ADDRESS -u WAYLAND_DISPLAY -u FERRYBOX_HOME QT_QPA_PLATFORM=xcb \
+  HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
+  "$folder/ferrybox" >"$work/program.log" 2>&1 &
+program_pid=$!
+
+alive() { kill -0 "$program_pid" 2>/dev/null; }
+# The program's windows that sit directly on the root window (menu, balloon, settings window).
+top_windows() { xwininfo -root -children | grep '("ferrybox" "ferrybox")' || true; }
+tray_icon() {
+  local panel
+  panel=$(xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ { print $1; exit }')
+  [ -n "$panel" ] && xwininfo -tree -id "$panel" | grep '("ferrybox" "ferrybox")'
+}
+# "WIDTHxHEIGHT+X+Y  +ABSX+ABSY" of an xwininfo line as "ABSX ABSY WIDTH HEIGHT".
+geometry() { awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { split($i, s, /[x+]/); split($(i+1), a, "+"); print a[2], a[3], s[1], s[2]; exit } }'; }
+# Saves the part of the screen that holds both boxes "X Y W H", with a margin.
+shoot() {
+  local name=$1 first=$2 second=$3
+  [ -n "$shots" ] || return 0
+  read -r x1 y1 w1 h1 <<<"$first"
+  read -r x2 y2 w2 h2 <<<"$second"
+  local left=$((x1 < x2 ? x1 : x2)) top=$((y1 < y2 ? y1 : y2))
+  local right=$((x1 + w1 > x2 + w2 ? x1 + w1 : x2 + w2))
+  local bottom=$((y1 + h1 > y2 + h2 ? y1 + h1 : y2 + h2))
+  left=$((left > 8 ? left - 8 : 0))
+  top=$((top > 8 ? top - 8 : 0))
+  "$grab" "$shots/$name.png" "$left" "$top" $((right + 8 - left)) $((bottom + 8 - top))
+}
+
+x_session_poll 100 tray_icon || fail "no tray icon in the notification area"
+alive || fail "the program ended instead of staying resident"
+if flock -n "$work/runtime/Duzozarerad.lock" true; then fail "the single-instance lock is not held"; fi
+for dir in Logs Sents ForEmail ForFTP; do [ -d "$folder/$dir" ] || fail "no $dir folder"; done
+[ -z "$(top_windows)" ] || fail "a window is shown in the resident run mode"
+
+icon=$(tray_icon | geometry)
+read -r icon_x icon_y icon_w icon_h <<<"$icon"
+menu_open() { [ -n "$(top_windows)" ]; }
+menu_closed() { [ -z "$(top_windows)" ]; }
+open_menu() {
+  xdotool mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2)) click 3
+  x_session_poll 50 menu_open || fail "no menu after a right click"
+}
+open_menu
+shoot tray-menu "$(top_windows | head -1 | geometry)" "$icon"
+xdotool key Escape
+x_session_poll 50 menu_closed || fail "the menu stayed open after Escape"
+
+if [ -n "$shots" ]; then
+  # Settings (the second item) shows the window, titled with the version; Ctrl+Tab goes through
+  # the tabs.
+  settings_window() { top_windows | grep '"ferrybox [0-9]'; }
+  open_menu
+  xdotool key Down Down Return
+  x_session_poll 50 settings_window || fail "Settings showed no window"
+  window=$(settings_window | geometry)
+  xdotool windowfocus "$(settings_window | awk '{ print $1 }')"
+  for tab in general email ftp; do
+    sleep 0.3  # the tab is drawn after the key
+    shoot "settings-$tab" "$window" "$window"
+    xdotool key ctrl+Tab
+  done
+  # The balloon comes at the first reminder tick, a minute after the start.
+  balloon_window() { top_windows | grep -v '"ferrybox [0-9]'; }
+  x_session_poll 900 balloon_window || fail "no reminder balloon"
+  sleep 0.3  # drawn after it is mapped
+  shoot reminder-balloon "$(balloon_window | head -1 | geometry)" "$icon"
+fi
+
+alive || fail "the program ended during the run"
+kill -TERM "$program_pid"
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+[ "$status" -eq 143 ] || fail "ended with status $status instead of by SIGTERM"
+echo "tray smoke test passed"

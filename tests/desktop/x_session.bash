@@ -1,0 +1,52 @@
+# A private X display with a notification area, for runs of the real program: sourced by
+# tests/desktop/tray_smoke.sh and bench/idle.sh. Xvfb listens on no TCP port.
+#   x_session_start WORK_DIR   sets DISPLAY; x_session_stop ends what it started.
+
+x_session_xvfb_pid=""
+x_session_trayer_pid=""
+
+# Polls until the command succeeds; false after about $1 tenths of a second.
+x_session_poll() {
+  local tenths=$1
+  shift
+  local i
+  for ((i = 0; i < tenths; i++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+x_session_free_display() {
+  local n
+  for n in $(seq 90 199); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return 0; }
+  done
+  return 1
+}
+
+x_session_has_panel() { xwininfo -root -tree | grep -q '"panel": ("panel" "trayer")'; }
+
+x_session_start() {
+  local work=$1 number
+  number=$(x_session_free_display) || { echo "no free X display number" >&2; return 1; }
+  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  x_session_xvfb_pid=$!
+  export DISPLAY=":$number"
+  x_session_poll 100 xprop -root || { echo "Xvfb did not start" >&2; return 1; }
+  # The tray host comes first, so the program finds a notification area when it starts.
+  trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
+    >"$work/trayer.log" 2>&1 &
+  x_session_trayer_pid=$!
+  x_session_poll 100 x_session_has_panel || { echo "trayer did not start" >&2; return 1; }
+}
+
+x_session_stop() {
+  local pid
+  for pid in "$x_session_trayer_pid" "$x_session_xvfb_pid"; do
+    [ -n "$pid" ] || continue
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+  done
+  x_session_trayer_pid=""
+  x_session_xvfb_pid=""
+}
