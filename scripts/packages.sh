@@ -6,7 +6,7 @@ FERRYBOX_PACKAGES=(
   qt6-base-dev qt6-svg-dev
   python3 python3-pyftpdlib python3-aiosmtpd
   openssl minisign curl
-  xvfb xauth trayer
+  xvfb xauth trayer x11-utils xdotool
 )
 
 # Installs what is missing, and only that; apt-get needs root.
