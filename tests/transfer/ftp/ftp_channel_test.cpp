@@ -323,12 +323,15 @@ TEST_F(FtpChannelTest, AStalledDataConnectionHitsTheReadLimit) {
     auto& server = startServer(test::FtpTestServerOptions().stalling("F1.dbf"));
     // Larger than what the socket buffers on both ends can take in.
     auto files = queue({{"F1.dbf", binaryBytes(48'000'000, 3)}});
-    auto outcome = deliver(server.settings("/"), files, nullptr, FtpLimits{FtpLimits().connect, kShortLimit});
+    // The limit holds for every reply on the control connection too, so it leaves a loaded
+    // machine's server time to answer the commands before the upload.
+    constexpr std::chrono::milliseconds kStallLimit{2000};
+    auto outcome = deliver(server.settings("/"), files, nullptr, FtpLimits{FtpLimits().connect, kStallLimit});
     ASSERT_TRUE(outcome.result);
     EXPECT_FALSE(*outcome.result);
     EXPECT_THAT(outcome.log, ElementsAre(fileLines(files)[0],
                                          "STOR F1.dbf: The data connection stalled: nothing "
-                                         "could be sent for 0.4 s"));
+                                         "could be sent for 2 s"));
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+// The real executable, one pass without a display, delivering to real FTP and SMTP servers on
+// 127.0.0.1: the queues, the archive and the send log as a user finds them afterwards.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <random>
+
+#include "../ftp/ftp_test_server.h"
+#include "platform/date_time.h"
+#include "platform/system_clock.h"
+#include "platform/text_file.h"
+#include "settings/password_codec.h"
+#include "smtp_test_server.h"
+#include "support/temp_dir.h"
+
+namespace ferrybox {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+struct TypeCase {
+    friend void PrintTo(const TypeCase& row, std::ostream* out) { *out << row.name; }
+    const char* name;
+    int deliveryType;
+    bool mailed;
+};
+
+int runOneShot(const std::filesystem::path& program, const std::vector<std::string>& environment) {
+    std::vector<std::string> argv{program.string()};
+    std::vector<char*> rawArgv, rawEnvironment;
+    for (auto& argument : argv) rawArgv.push_back(argument.data());
+    rawArgv.push_back(nullptr);
+    auto variables = environment;
+    for (auto& variable : variables) rawEnvironment.push_back(variable.data());
+    rawEnvironment.push_back(nullptr);
+    pid_t child = 0;
+    if (::posix_spawn(&child, rawArgv[0], nullptr, nullptr, rawArgv.data(),
+                      rawEnvironment.data()) != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
+
+class BinaryDelivery : public ::testing::TestWithParam<TypeCase> {
+protected:
+    void writeSettings(int deliveryType) {
+        PasswordCodec codec;
+        auto ini = "[GENERAL]\r\nDir=" + m_export.string() +
+                   "\r\nTipUpload=" + std::to_string(deliveryType) +
+                   "\r\nSettleSeconds=0\r\n"
+                   "[SMTP]\r\nSERVER=" +
+                   m_mail.address() +
+                   "\r\nFROM=branch@example.test\r\nTO=office@example.test\r\nLOGIN=user\r\n"
+                   "AU=1\r\nSSL=0\r\nPASSWORD=" +
+                   codec.encode("secret") + "\r\n[FTP]\r\nServer=" + m_ftp.address() +
+                   "\r\nLogin=" + test::FtpTestServer::kUser +
+                   "\r\nRemoutDir=in\r\nPassMode=1\r\n"
+                   "PASSWORD=" +
+                   codec.encode(test::FtpTestServer::kPassword) + "\r\n";
+        test::writeFile(m_program / "data.ini", ini);
+    }
+
+    test::TempDir m_root;
+    std::filesystem::path m_program = m_root / "prog";
+    std::filesystem::path m_export = m_root / "export";
+    test::FtpTestServer m_ftp;
+    test::SmtpTestServer m_mail;
+};
+
+TEST_P(BinaryDelivery, DeliversArchivesAndLogsTheWholePass) {
+    const auto& row = GetParam();
+    for (const auto& folder : {m_program, m_export, m_root / "home", m_root / "run"})
+        std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(m_ftp.root() / "in");
+    writeSettings(row.deliveryType);
+    std::mt19937 random(7);
+    std::string dbf(300000, '\0');
+    for (auto& byte : dbf) byte = static_cast<char>(random());
+    dbf += "\r\n\r\n";
+    const std::vector<std::pair<std::string, std::string>> dropped = {{"F1.dbf", dbf},
+                                                                      {"z2.txt", "line\r\n"}};
+    for (const auto& [name, bytes] : dropped) test::writeFile(m_export / name, bytes);
+    auto day = SystemClock().now().date;
+
+    int status =
+        runOneShot(FERRYBOX_BINARY, {"HOME=" + (m_root / "home").string(),
+                                     "XDG_RUNTIME_DIR=" + (m_root / "run").string(),
+                                     "PATH=/usr/bin:/bin", "FERRYBOX_HOME=" + m_program.string()});
+
+    ASSERT_EQ(status, 0);
+    auto log = *TextFile::readLines(m_program / "Logs" / (formatLogDate(day) + ".txt"));
+    for (const auto& [name, bytes] : dropped) {
+        EXPECT_EQ(test::readFile(m_ftp.root() / "in" / name), bytes) << name;
+        EXPECT_EQ(test::readFile(m_program / "Sents" / name), bytes) << name;
+    }
+    EXPECT_THAT(namesIn(m_program / "ForFTP"), IsEmpty());
+    EXPECT_THAT(namesIn(m_program / "ForEmail"), IsEmpty());
+    EXPECT_THAT(namesIn(m_export), IsEmpty());
+    EXPECT_THAT(m_ftp.commands(), Contains("STOR F1.dbf"));
+
+    auto messages = m_mail.messages();
+    if (!row.mailed) {
+        EXPECT_THAT(messages, IsEmpty());
+        return;
+    }
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(log);
+    auto message = test::readMessage(messages[0], m_root.path());
+    EXPECT_THAT(message.attachmentNames, ElementsAre("F1.dbf", "z2.txt"));
+    for (std::size_t i = 0; i < dropped.size(); ++i)
+        EXPECT_EQ(message.attachmentBytes.at(i), dropped[i].second) << dropped[i].first;
+    // The FTP copies reach the archive first; each e-mail copy then finds its name taken.
+    for (const auto& [name, bytes] : dropped) {
+        EXPECT_THAT(log, Contains(StartsWith("Не удалось переместить файл " + name + " в ")))
+            << ::testing::PrintToString(log);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, BinaryDelivery,
+                         ::testing::Values(TypeCase{"Ftp", 1, false},
+                                           TypeCase{"FtpAndEmail", 2, true}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+}  // namespace
+}  // namespace ferrybox
