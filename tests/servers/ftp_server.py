@@ -10,12 +10,18 @@ the client's own address.
   --stall-stor NAME    accept the data connection of that file but never read from it
   --login-dir DIR      the directory a fresh login starts in (default: the root)
   --refuse-empty-cwd   answer a CWD without argument with 501 instead of going to "/"
+  --throttle RATE      read uploads at no more than RATE bytes per second, so that a client
+                       can be stopped while a file is on its way
+  --exit-during-stor NAME
+                       end the server process once the first bytes of that file have arrived
+                       and been written, as a server that goes down mid-upload (repeatable)
 """
 
 import argparse
 import logging
 import os
 import sys
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler
@@ -33,7 +39,12 @@ def parse_arguments():
     parser.add_argument("--stall-stor", action="append", default=[])
     parser.add_argument("--login-dir", default="/")
     parser.add_argument("--refuse-empty-cwd", action="store_true")
+    parser.add_argument("--throttle", type=int, default=0)
+    parser.add_argument("--exit-during-stor", action="append", default=[])
     return parser.parse_args()
+
+
+THROTTLE_CHUNK = 16384
 
 
 def write_ready_file(path, port):
@@ -57,6 +68,29 @@ def make_handler(arguments):
                 self.modify_ioloop_events(0)
                 return
             super().enable_receiving(type, cmd)
+
+        def recv(self, buffer_size):
+            if not arguments.throttle:
+                return super().recv(buffer_size)
+            # Small reads with a pause after each keep the rate even; the loop serves one
+            # client at a time in these tests, so blocking it costs nothing.
+            chunk = super().recv(min(buffer_size, THROTTLE_CHUNK))
+            time.sleep(len(chunk) / arguments.throttle)
+            return chunk
+
+        def handle_read(self):
+            super().handle_read()
+            name = os.path.basename(getattr(self.file_obj, "name", ""))
+            if (self.cmd == "STOR" and name in arguments.exit_during_stor
+                    and self.tot_bytes_received > 0):
+                self.file_obj.flush()
+                sys.stderr.write("exiting during STOR %s after %d bytes\n"
+                                 % (name, self.tot_bytes_received))
+                sys.stderr.flush()
+                os._exit(3)
+
+        # The base class binds this name to its own handle_read, so it must be bound again.
+        handle_read_event = handle_read
 
     class RecordingHandler(FTPHandler):
         dtp_handler = StallingDTPHandler

@@ -7,6 +7,7 @@ so tests can tell which files were fetched. Faults for the failure cases:
   --truncate NAME        announce the whole length of NAME but send only half of it, then close
   --stall NAME           send the headers of NAME, then nothing until the server stops
   --redirect NAME=URL    answer NAME with 302 to URL
+  --status NAME=CODE     answer NAME with that status code and a short text body (repeatable)
 """
 
 import argparse
@@ -26,6 +27,7 @@ def parse_arguments():
     parser.add_argument("--truncate", action="append", default=[])
     parser.add_argument("--stall", action="append", default=[])
     parser.add_argument("--redirect", action="append", default=[])
+    parser.add_argument("--status", action="append", default=[])
     return parser.parse_args()
 
 
@@ -41,6 +43,8 @@ def make_handler(arguments):
     record = open(arguments.record, "a", encoding="utf-8", buffering=1)
     record_lock = threading.Lock()
     redirects = dict(entry.split("=", 1) for entry in arguments.redirect)
+    statuses = {name: int(code) for name, code in
+                (entry.split("=", 1) for entry in arguments.status)}
     root = os.path.realpath(arguments.root)
 
     class Handler(http.server.BaseHTTPRequestHandler):
@@ -50,6 +54,14 @@ def make_handler(arguments):
             name = urllib.parse.unquote(self.path.lstrip("/"))
             with record_lock:
                 record.write(name + "\n")
+            if name in statuses:
+                body = b"server fault\n"
+                self.send_response(statuses[name])
+                self.send_header("Content-Type", "text/plain")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+                return
             if name in redirects:
                 self.send_response(302)
                 self.send_header("Location", redirects[name])

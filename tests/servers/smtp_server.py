@@ -5,6 +5,15 @@ connections, and can be shaped by the options below: offer STARTTLS or not, offe
 and/or PLAIN or no AUTH at all, require a login, refuse one recipient, refuse EHLO. Every command
 line a client sends is appended to --record (login payloads masked), every accepted message is
 stored as one file in --maildir.
+
+Faults for the failure tests, all off unless given:
+  --throttle RATE          read from each client at no more than RATE bytes per second
+  --fail STAGE=REPLY       answer with REPLY instead of going on, at one STAGE: "greeting" (the
+                           connection is closed after it), "rcpt", "data" (the DATA command) or
+                           "message" (after the whole message has arrived; nothing is stored)
+  --cut-data-after BYTES   take the DATA command, read that many bytes of the message, then drop
+                           the connection
+  --break-tls              offer STARTTLS and answer it, then send bytes that are no TLS
 """
 
 import argparse
@@ -15,7 +24,7 @@ import signal
 import ssl
 import sys
 
-from aiosmtpd.smtp import SMTP, AuthResult
+from aiosmtpd.smtp import SMTP, AuthResult, syntax
 
 COMMAND_LOG_FORMAT = "%r >> %r"
 
@@ -48,10 +57,62 @@ class CommandLogHandler(logging.Handler):
 
 
 class RecordingSMTP(SMTP):
-    def __init__(self, *args, recorder, refuse_ehlo, **kwargs):
+    def __init__(self, *args, recorder, refuse_ehlo, faults=None, **kwargs):
         self._recorder = recorder
         self._refuse_ehlo = refuse_ehlo
+        self._faults = faults
         super().__init__(*args, **kwargs)
+
+    def data_received(self, data):
+        rate = self._faults.throttle if self._faults else 0
+        if not rate:
+            super().data_received(data)
+            return
+        # The stream reader resumes a paused socket by itself, so the bytes are held back here
+        # instead: each chunk reaches the SMTP engine when the rate says it may.
+        self._throttle_due = max(self.loop.time(), getattr(self, "_throttle_due", 0.0))
+        self._throttle_due += len(data) / rate
+        self.loop.call_at(self._throttle_due, self._feed_late, data)
+
+    def _feed_late(self, data):
+        if self.transport is not None and not self.transport.is_closing():
+            super().data_received(data)
+
+    async def _handle_client(self):
+        if self._faults and self._faults.stage == "greeting":
+            await self.push(self._faults.reply)
+            self.transport.close()
+            return
+        await super()._handle_client()
+
+    @syntax('DATA')
+    async def smtp_DATA(self, arg):
+        faults = self._faults
+        if faults and self.envelope.rcpt_tos:
+            if faults.stage == "data":
+                await self.push(faults.reply)
+                return
+            if faults.cut_data_after is not None:
+                await self.push('354 End data with <CR><LF>.<CR><LF>')
+                received = 0
+                while received < faults.cut_data_after:
+                    chunk = await self._reader.read(faults.cut_data_after - received)
+                    if not chunk:
+                        break
+                    received += len(chunk)
+                self._recorder.line(b"<connection cut after %d bytes of DATA>" % received)
+                self.transport.abort()
+                return
+        await super().smtp_DATA(arg)
+
+    @syntax('STARTTLS', when='tls_context')
+    async def smtp_STARTTLS(self, arg):
+        if self._faults and self._faults.break_tls:
+            await self.push('220 Ready to start TLS')
+            self.transport.write(b"this is no TLS handshake\r\n" * 8)
+            self.transport.close()
+            return
+        await super().smtp_STARTTLS(arg)
 
     async def challenge_auth(self, *args, **kwargs):
         answer = await super().challenge_auth(*args, **kwargs)
@@ -75,15 +136,21 @@ class Handler:
         session.host_name = hostname
         if not self._options.auth:
             responses = [line for line in responses if not line[4:].startswith("AUTH")]
+        if self._options.break_tls and not any(line[4:] == "STARTTLS" for line in responses):
+            responses.insert(len(responses) - 1, "250-STARTTLS")
         return responses
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address in self._options.refuse_rcpt:
             return "550 5.1.1 <%s>: recipient refused" % address
+        if self._options.stage == "rcpt":
+            return self._options.reply
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self._options.stage == "message":
+            return self._options.reply
         if self._options.maildir:
             self._count += 1
             name = os.path.join(self._options.maildir, "%04d.eml" % self._count)
@@ -119,8 +186,16 @@ def parse_arguments():
     parser.add_argument("--refuse-ehlo", action="store_true")
     parser.add_argument("--record", help="file that receives every command line")
     parser.add_argument("--maildir", help="folder that receives every accepted message")
+    parser.add_argument("--throttle", type=int, default=0)
+    parser.add_argument("--fail", default="", help="STAGE=REPLY")
+    parser.add_argument("--cut-data-after", type=int)
+    parser.add_argument("--break-tls", action="store_true")
     options = parser.parse_args()
     options.auth = [] if options.auth == "none" else options.auth.split(",")
+    options.stage, _, options.reply = options.fail.partition("=")
+    if options.stage not in ("", "greeting", "rcpt", "data", "message") or (
+            options.stage and not options.reply):
+        parser.error("--fail takes greeting, rcpt, data or message, '=' and a reply")
     return options
 
 
@@ -150,6 +225,7 @@ async def serve(options):
             handler,
             recorder=recorder,
             refuse_ehlo=options.refuse_ehlo,
+            faults=options,
             hostname="localhost",
             data_size_limit=None,
             tls_context=tls_context,
