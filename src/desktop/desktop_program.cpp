@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "app/cycle_runner.h"
 #include "app/startup_state.h"
@@ -17,6 +18,10 @@
 
 namespace ferrybox {
 namespace {
+
+// Two minutes, once a second.
+constexpr int kTrayLookMs = 1000;
+constexpr int kTrayLooks = 120;
 
 ConnectionTestReport emailTest(const LiveSettings& settings) {
     auto outcome = EmailConnectionTest(settings, PasswordCodec{}).run();
@@ -60,6 +65,14 @@ int RunDesktopProgram(int argc, char** argv, StartupState& state) {
     QObject::connect(&shell, &DesktopShell::finished, &application, [] { QApplication::exit(0); });
     shell.start(QSystemTrayIcon::isSystemTrayAvailable());
     if (shell.ending()) return 0;
+    // The panel may come up after the program (autostart at log-in): look for it a while.
+    QTimer trayWatch;
+    int looksLeft = kTrayLooks;
+    QObject::connect(&trayWatch, &QTimer::timeout, &shell, [&] {
+        if (QSystemTrayIcon::isSystemTrayAvailable()) shell.trayBecameAvailable();
+        if (shell.trayAvailable() || --looksLeft <= 0) trayWatch.stop();
+    });
+    if (!shell.trayAvailable()) trayWatch.start(kTrayLookMs);
     return QApplication::exec();
 }
 

@@ -98,6 +98,17 @@ void DesktopShell::start(bool trayAvailable) {
     if (m_state.error.empty() && m_state.runMode == RunMode::Resident) launchSendCycle();
 }
 
+void DesktopShell::trayBecameAvailable() {
+    if (m_trayAvailable || m_ending) return;
+    m_trayAvailable = true;
+    m_tray.show();
+    m_window.keepReachable(false);
+    m_window.showNotice(QString());
+    // Only the settings run mode shows the window on its own; edits in it are left alone.
+    bool settingsMode = m_state.runMode == RunMode::Settings;
+    if (!settingsMode && !m_store.SettingsChanged(m_state.settings)) m_window.hide();
+}
+
 void DesktopShell::placeWindow() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;

@@ -29,6 +29,11 @@ public:
     // The start-up steps that need the screen: placement, tabs, the tray, the window shown or
     // hidden by the run mode, the start-up error box.
     void start(bool trayAvailable);
+    // A notification area appeared after a start without one (a session whose panel starts
+    // after its autostart programs): the icon goes there and the window goes back to the run
+    // mode's state.
+    void trayBecameAvailable();
+    bool trayAvailable() const { return m_trayAvailable; }
 
     SettingsWindow& window() { return m_window; }
     TrayIcon& tray() { return m_tray; }

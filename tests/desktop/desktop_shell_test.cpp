@@ -413,6 +413,11 @@ TEST_F(Shell, WithoutATrayTheWindowStaysReachable) {
     EXPECT_FALSE(m_shell->window().isMinimized());
     EXPECT_TRUE(notice->text().endsWith(
         "Внимание!!! " + QString::fromStdString(m_state.settings.reminderMessage)));
+
+    // A tray that comes up later takes the program back: resident means hidden again.
+    m_shell->trayBecameAvailable();
+    EXPECT_FALSE(m_shell->window().isVisible());
+    EXPECT_TRUE(notice->isHidden());
 }
 
 class MailCatcher : public QObject {

@@ -64,8 +64,15 @@ env -u DBUS_SESSION_BUS_ADDRESS -u WAYLAND_DISPLAY -u FERRYBOX_HOME QT_QPA_PLATF
 program_pid=$!
 
 alive() { kill -0 "$program_pid" 2>/dev/null; }
-# The program's windows that sit directly on the root window (menu, balloon, settings window).
-top_windows() { xwininfo -root -children | grep '("ferrybox" "ferrybox")' || true; }
+# The program's mapped windows that sit directly on the root window (menu, balloon, settings
+# window); Qt keeps some of them as unmapped X windows once they are closed.
+top_windows() {
+  local line
+  xwininfo -root -children | grep '("ferrybox" "ferrybox")' | while read -r line; do
+    xwininfo -id "${line%% *}" | grep -q 'Map State: IsViewable' && echo "$line"
+  done
+  return 0
+}
 tray_icon() {
   local panel
   panel=$(xwininfo -root -tree | awk '/"panel": \("panel" "trayer"\)/ { print $1; exit }')
