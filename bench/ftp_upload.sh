@@ -9,7 +9,12 @@ big_size=${1:-$((1024 * 1024 * 1024))}
 work=$(mktemp -d "${TMPDIR:-/tmp}/ferrybox-bench-XXXXXX")
 server_pid=""
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  # The server ends by the signal; its status must not become the script's, or bench/run would
+  # report a benchmark that ran fine as failed.
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "transfer/display_path.h"
+
 namespace ferrybox {
 namespace {
 
@@ -20,7 +22,8 @@ bool isIpv6Char(unsigned char c) {
 }
 
 std::string refusal(std::string_view text) {
-    return "Адрес smtp сервера \"" + std::string(text) +
+    // Shown as a path would be, so a line break typed into the box stays on one log line.
+    return "Адрес smtp сервера \"" + DisplayPath(std::string(text)) +
            "\" не годится: допустимы имя или IP-адрес сервера и, через двоеточие, номер порта";
 }
 

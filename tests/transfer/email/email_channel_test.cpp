@@ -337,6 +337,7 @@ TEST_P(EmailChannelInjectionTest, RefusesBeforeConnecting) {
     EXPECT_FALSE(*result);
     ASSERT_EQ(m_log.size(), 4u);
     EXPECT_FALSE(m_log.back().empty());
+    EXPECT_EQ(m_log.back().find_first_of("\r\n"), std::string::npos) << m_log.back();
     EXPECT_TRUE(server.commands().empty()) << ::testing::PrintToString(server.commands());
     for (const auto& file : files) EXPECT_TRUE(std::filesystem::exists(file));
 }
@@ -348,6 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InjectionCase{"RecipientWithLineFeed", "to", "office@x\nBcc: evil@x"},
                       InjectionCase{"RecipientWithTwoBracketPairs", "to", "<a@x> <b@y>"},
                       InjectionCase{"LoginWithLineBreak", "login", "user\r\nNOOP"},
+                      InjectionCase{"HostWithLineBreak", "server", "127.0.0.1\r\nRSET"},
                       InjectionCase{"HostWithUserInfo", "server", "evil@127.0.0.1"},
                       InjectionCase{"HostWithPath", "server", "127.0.0.1/x"}),
     [](const auto& testCase) { return testCase.param.name; });
