@@ -21,6 +21,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A run ended from outside (a test timeout, Ctrl+C) still takes its X server along.
+trap "exit 1" TERM INT HUP
 x_session_start "$work"
 
 # Resident as it runs every day: data.ini, the autostart entry, the timers at their defaults

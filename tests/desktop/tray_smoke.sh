@@ -25,6 +25,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A run ended from outside (a test timeout, Ctrl+C) still takes its X server along.
+trap "exit 1" TERM INT HUP
 fail() { echo "FAIL: $*" >&2; [ -f "$work/program.log" ] && cat "$work/program.log" >&2; exit 1; }
 
 x_session_start "$work"

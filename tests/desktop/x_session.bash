@@ -17,22 +17,16 @@ x_session_poll() {
   return 1
 }
 
-x_session_free_display() {
-  local n
-  for n in $(seq 90 199); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return 0; }
-  done
-  return 1
-}
-
 x_session_has_panel() { xwininfo -root -tree | grep -q '"panel": ("panel" "trayer")'; }
 
 x_session_start() {
-  local work=$1 number
-  number=$(x_session_free_display) || { echo "no free X display number" >&2; return 1; }
-  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  local work=$1
+  # Xvfb picks a free display number itself and writes it once it accepts clients, so runs
+  # side by side never race for one.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   x_session_xvfb_pid=$!
-  export DISPLAY=":$number"
+  x_session_poll 100 grep -q '[0-9]' "$work/display" || { echo "Xvfb did not start" >&2; return 1; }
+  export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
   x_session_poll 100 xprop -root || { echo "Xvfb did not start" >&2; return 1; }
   # The tray host comes first, so the program finds a notification area when it starts.
   trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
