@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/file_copy.h"
 
@@ -34,9 +35,40 @@ PlatformError moveError(const std::filesystem::path& source, const std::filesyst
                          std::strerror(error)};
 }
 
+// Gives a finished copy the target's name, failing when that name exists. Answers false with
+// errno EPERM or EOPNOTSUPP where the file system can do neither.
+bool publishNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+// The copy takes the target's name only once it is whole and on the disk: a crash in the middle
+// leaves a hidden leftover, not a partial file that the archive would keep for good while the
+// queued original is dropped as a name already archived.
+std::expected<void, PlatformError> copyUnderTargetName(const std::filesystem::path& source,
+                                                       const std::filesystem::path& target) {
+    // One fixed name, which a long target name cannot make too long: the archive is filled by
+    // one send cycle at a time, and a copy left by one that crashed is simply replaced.
+    auto partial = target.parent_path() / (std::string(FileCopy::kTemporaryPrefix) + "archive");
+    ::unlink(partial.c_str());
+    if (auto copied = FileCopy::copyExclusive(source, partial); !copied) {
+        return std::unexpected(copied.error());
+    }
+    if (publishNoReplace(partial, target)) return {};
+    int error = errno;
+    ::unlink(partial.c_str());
+    if (error == EPERM || error == EOPNOTSUPP) return FileCopy::copyExclusive(source, target);
+    return std::unexpected(moveError(source, target, error));
+}
+
 std::expected<void, PlatformError> moveByCopy(const std::filesystem::path& source,
                                               const std::filesystem::path& target) {
-    if (auto copied = FileCopy::copyExclusive(source, target); !copied) {
+    if (auto copied = copyUnderTargetName(source, target); !copied) {
         return std::unexpected(copied.error());
     }
     if (::unlink(source.c_str()) != 0) {
