@@ -6,11 +6,13 @@
 // run), FERRYBOX_CRASH_SEED repeats a run.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <random>
 
 #include "delivery_ledger.h"
@@ -135,6 +137,10 @@ protected:
                 {"FTP", "PassMode", "1"}};
     }
 
+    // Runs passes, each killed at a random moment or left to end, until kills have landed; then
+    // one clean pass, and the checks after each.
+    void killRandomly(std::size_t kills);
+
     void TearDown() override {
         if (!HasFailure()) return;
         std::cout << "--- program output\n"
@@ -152,12 +158,10 @@ protected:
     test::ProgramRecordsWatch records{program.programDir(), settings()};
 };
 
-TEST_F(CrashConsistencyTest, KillsAtRandomMomentsNeitherLoseNorCorruptAFile) {
-    const auto kills = environmentNumber("FERRYBOX_CRASH_KILLS", 30);
+void CrashConsistencyTest::killRandomly(std::size_t kills) {
     const auto seed = environmentNumber("FERRYBOX_CRASH_SEED", std::random_device()());
     SCOPED_TRACE("FERRYBOX_CRASH_SEED=" + std::to_string(seed));
     std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
-
     records.writeSettings();
     ledger.drop("A0-not-taken.txt", "stays where it is", false);
 
@@ -222,6 +226,30 @@ TEST_F(CrashConsistencyTest, KillsAtRandomMomentsNeitherLoseNorCorruptAFile) {
               << ", data.ini/log temporaries left " << records.writeLeftovers() << "\n";
     for (const auto& [moment, count] : moments)
         std::cout << "  " << count << " x " << moment << "\n";
+}
+
+TEST_F(CrashConsistencyTest, KillsAtRandomMomentsNeitherLoseNorCorruptAFile) {
+    killRandomly(environmentNumber("FERRYBOX_CRASH_KILLS", 30));
+}
+
+// Archiving then copies into the other file system instead of renaming.
+TEST_F(CrashConsistencyTest, KillsWithTheArchiveOnAnotherFileSystem) {
+    const std::filesystem::path other = "/dev/shm";
+    struct stat here {
+    }, there{};
+    if (::stat(program.programDir().c_str(), &here) != 0 || ::stat(other.c_str(), &there) != 0 ||
+        here.st_dev == there.st_dev) {
+        GTEST_SKIP() << "no second file system at " << other;
+    }
+    std::string folder = (other / "ferrybox-sents-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    std::unique_ptr<std::string, void (*)(std::string*)> removeFolder(&folder, [](std::string* f) {
+        std::error_code ignored;
+        std::filesystem::remove_all(*f, ignored);
+    });
+    std::filesystem::create_directory_symlink(folder, program.queue("Sents"));
+
+    killRandomly(environmentNumber("FERRYBOX_CRASH_KILLS", 30) / 3);
 }
 
 }  // namespace

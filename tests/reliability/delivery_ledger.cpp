@@ -136,8 +136,11 @@ void DeliveryLedger::checkStrangers(bool final, std::vector<std::string>& proble
         }
     }
     for (const auto& name : namesIn(m_places.sents)) {
-        if (!m_taken.contains(name))
-            problems.push_back("Sents holds " + name + ", which is no dropped file");
+        if (m_taken.contains(name)) continue;
+        // An archive on another file system is filled by copying under a hidden name first.
+        if (name.starts_with(kCopyPrefix) && !final) continue;
+        problems.push_back("Sents holds " + name +
+                           (final ? " after the clean pass" : ", which is no dropped file"));
     }
     for (const auto& name : namesIn(m_places.ftpRoot)) {
         if (!m_taken.contains(name))
