@@ -10,13 +10,16 @@ seconds=${1:-60}
 for tool in Xvfb trayer xwininfo; do
   command -v "$tool" >/dev/null || { echo "| idle: $tool is not installed | | | |"; exit 0; }
 done
+# shellcheck source=tests/desktop/x_session.bash
 source tests/desktop/x_session.bash
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ferrybox-bench-XXXXXX")
 pids=()
 cleanup() {
   local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do
+    if kill "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null || true; fi
+  done
   x_session_stop
   rm -rf "$work"
 }

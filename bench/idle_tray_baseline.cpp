@@ -13,8 +13,7 @@ int main(int argc, char** argv) {
     picture.fill(Qt::darkBlue);
     QMenu menu;
     for (const char* caption : {"Send", "Settings", "About", "Exit"}) menu.addAction(caption);
-    QObject::connect(menu.actions().last(), &QAction::triggered, &application,
-                     &QApplication::quit);
+    QObject::connect(menu.actions().last(), &QAction::triggered, &application, &QApplication::quit);
     QSystemTrayIcon icon{QIcon(picture)};
     icon.setToolTip(QStringLiteral("baseline"));
     icon.setContextMenu(&menu);

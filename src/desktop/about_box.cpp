@@ -43,7 +43,8 @@ AboutBox::AboutBox(QWidget* mainWindow, QWidget* parent) : QDialog(parent) {
 
     // Labels may be wider than at design time: the fonts of this desktop are not the designer's.
     placedLabel(panel, "Label3", QStringLiteral("Название:"), {62, 8, 60, 15});
-    m_productName = placedLabel(panel, "ProductName", QStringLiteral("ProductName"), {122, 8, 96, 15});
+    m_productName =
+        placedLabel(panel, "ProductName", QStringLiteral("ProductName"), {122, 8, 96, 15});
     placedLabel(panel, "Label1", QStringLiteral("Верися:"), {62, 24, 50, 15});
     m_version = placedLabel(panel, "Version", QStringLiteral("Версия:"), {112, 24, 100, 15});
     placedLabel(panel, "Label4", QStringLiteral("Автор:"), {62, 40, 40, 15});

@@ -119,14 +119,22 @@ void drawGeneral(QPainter& p) {
 
 Draw drawingFor(int index) {
     switch (index) {
-    case AppIcons::Ftp: return drawFtp;
-    case AppIcons::GeneralSettings: return drawGeneral;
-    case AppIcons::Exit: return drawExit;
-    case AppIcons::About: return drawAbout;
-    case AppIcons::Settings: return drawSettings;
-    case AppIcons::Email: return drawEmail;
-    case AppIcons::FtpAndEmail: return drawBoth;
-    default: return nullptr;
+        case AppIcons::Ftp:
+            return drawFtp;
+        case AppIcons::GeneralSettings:
+            return drawGeneral;
+        case AppIcons::Exit:
+            return drawExit;
+        case AppIcons::About:
+            return drawAbout;
+        case AppIcons::Settings:
+            return drawSettings;
+        case AppIcons::Email:
+            return drawEmail;
+        case AppIcons::FtpAndEmail:
+            return drawBoth;
+        default:
+            return nullptr;
     }
 }
 
@@ -192,9 +200,12 @@ QPixmap AppIcons::programPixmap(int size) { return render(drawProgram, size); }
 
 int AppIcons::imageForDeliveryType(int deliveryType) {
     switch (deliveryType) {
-    case 0: return Email;
-    case 1: return Ftp;
-    default: return FtpAndEmail;
+        case 0:
+            return Email;
+        case 1:
+            return Ftp;
+        default:
+            return FtpAndEmail;
     }
 }
 

@@ -28,7 +28,8 @@ bool BackgroundJobs::start(Kind kind, Work work) {
         } catch (...) {
             done = [this] { emit failed(QString()); };
         }
-        QMetaObject::invokeMethod(this, [this, done] { finish(done); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, done] { finish(done); }, Qt::QueuedConnection);
     });
     return true;
 }

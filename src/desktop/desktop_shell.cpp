@@ -25,15 +25,17 @@ const QString kNoTrayNotice =
 TimerChange applyTimer(QTimer& timer, const TimerSetting& setting) {
     TimerChange change = TimerChangeFor(timer.isActive(), timer.interval(), setting);
     switch (change) {
-    case TimerChange::Restart: timer.start(setting.intervalMs); break;
-    case TimerChange::Stop:
-        timer.stop();
-        timer.setInterval(setting.intervalMs);
-        break;
-    case TimerChange::Keep:
-        // Setting the interval of a running timer would restart it.
-        if (!timer.isActive()) timer.setInterval(setting.intervalMs);
-        break;
+        case TimerChange::Restart:
+            timer.start(setting.intervalMs);
+            break;
+        case TimerChange::Stop:
+            timer.stop();
+            timer.setInterval(setting.intervalMs);
+            break;
+        case TimerChange::Keep:
+            // Setting the interval of a running timer would restart it.
+            if (!timer.isActive()) timer.setInterval(setting.intervalMs);
+            break;
     }
     return change;
 }

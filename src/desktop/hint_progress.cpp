@@ -40,7 +40,8 @@ QString HintProgress::text(const QString& channel, std::size_t index, std::size_
 
 void HintProgress::post(const QString& hint) {
     TrayIcon* tray = m_tray;
-    QMetaObject::invokeMethod(tray, [tray, hint] { tray->setHint(hint); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        tray, [tray, hint] { tray->setHint(hint); }, Qt::QueuedConnection);
 }
 
 }  // namespace ferrybox

@@ -69,7 +69,9 @@ QPushButton* testButton(const char* name) {
 
 QTime toQTime(const TimeOfDay& time) { return QTime(time.hour, time.minute, time.second); }
 
-TimeOfDay fromQTime(const QTime& time) { return TimeOfDay{time.hour(), time.minute(), time.second()}; }
+TimeOfDay fromQTime(const QTime& time) {
+    return TimeOfDay{time.hour(), time.minute(), time.second()};
+}
 
 }  // namespace
 
@@ -96,7 +98,8 @@ SettingsWindow::SettingsWindow(LiveSettings& model, SettingsStore& store, Shortc
     m_tabFtp = buildFtpTab();
     m_pages->addTab(m_tabGeneral, AppIcons::image(AppIcons::GeneralSettings),
                     QStringLiteral("Основные"));
-    m_pages->addTab(m_tabEmail, AppIcons::image(AppIcons::Email), QStringLiteral("Настройка Email"));
+    m_pages->addTab(m_tabEmail, AppIcons::image(AppIcons::Email),
+                    QStringLiteral("Настройка Email"));
     m_pages->addTab(m_tabFtp, AppIcons::image(AppIcons::Ftp), QStringLiteral("Настройка FTP"));
 
     auto* save = named(new QPushButton(QStringLiteral("&Сохранить")), "BitBtn1");
@@ -209,7 +212,8 @@ QWidget* SettingsWindow::buildEmailTab() {
     m_emailTo = lineEdit("EditEmailTo");
     m_emailFrom = lineEdit("EditEmailFrom");
     m_smtp = lineEdit("EditSmtp");
-    m_smtpAuth = named(new QCheckBox(QStringLiteral("сервер требует авторизации")), "CheckBoxSmtpAu");
+    m_smtpAuth =
+        named(new QCheckBox(QStringLiteral("сервер требует авторизации")), "CheckBoxSmtpAu");
     m_smtpSsl = named(new QCheckBox(QStringLiteral("SSL/TLS")), "CheckBoxSSL");
     m_emailLogin = lineEdit("EditEmailLogin");
     m_emailPass = lineEdit("EditEmailPass");
@@ -435,23 +439,26 @@ void SettingsWindow::BitBtn3Click() {
         return;
     }
     switch (MessageBox::askSaveChanges(this)) {
-    case QMessageBox::Yes:
-        if (BitBtn1Click()) hideWindow();
-        break;
-    case QMessageBox::No:
-        if (reloadSettings()) hideWindow();
-        break;
-    default:
-        break;
+        case QMessageBox::Yes:
+            if (BitBtn1Click()) hideWindow();
+            break;
+        case QMessageBox::No:
+            if (reloadSettings()) hideWindow();
+            break;
+        default:
+            break;
     }
 }
 
 bool SettingsWindow::FormCloseQuery() {
     if (!m_store.SettingsChanged(m_model)) return true;
     switch (MessageBox::askSaveChanges(this)) {
-    case QMessageBox::Yes: return BitBtn1Click();
-    case QMessageBox::No: return reloadSettings();
-    default: return false;
+        case QMessageBox::Yes:
+            return BitBtn1Click();
+        case QMessageBox::No:
+            return reloadSettings();
+        default:
+            return false;
     }
 }
 

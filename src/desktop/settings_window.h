@@ -24,8 +24,8 @@ class UpDown;
 
 // The folder chooser: caption, folder to start at (empty: no selection); the empty text when
 // the user cancels.
-using FolderChooser = std::function<QString(QWidget* parent, const QString& caption,
-                                            const QString& startFolder)>;
+using FolderChooser =
+    std::function<QString(QWidget* parent, const QString& caption, const QString& startFolder)>;
 
 // The settings window. Its controls are the live settings: every edit goes into the model at
 // once (the next send cycle takes it, saved or not), and the model's values are shown here.

@@ -27,8 +27,8 @@ void Gate::pass() {
 }
 
 DesktopServices::CycleFunction HeldCycle::function() {
-    return [this](const LiveSettings&, const std::optional<WorkingDirs>&, ProgressSink* progress)
-               -> std::expected<CycleResult, TransferError> {
+    return [this](const LiveSettings&, const std::optional<WorkingDirs>&,
+                  ProgressSink* progress) -> std::expected<CycleResult, TransferError> {
         ++started;
         if (duringRun) duringRun(progress);
         gate.pass();

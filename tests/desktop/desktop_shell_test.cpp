@@ -57,9 +57,15 @@ TEST_F(Shell, UnsavedChangesBringTheClosePrompt) {
         QTest::keyClicks(find<QLineEdit>("EditEmailTo"), "new@example.org");
         MessageBox::setNextAnswer(c.answer);
         switch (c.by) {
-        case CloseBy::CloseButton: find<QAbstractButton>("BitBtn3")->click(); break;
-        case CloseBy::TrayExit: m_shell->N1Click(); break;
-        case CloseBy::TitleBarCloseBox: m_shell->window().close(); break;
+            case CloseBy::CloseButton:
+                find<QAbstractButton>("BitBtn3")->click();
+                break;
+            case CloseBy::TrayExit:
+                m_shell->N1Click();
+                break;
+            case CloseBy::TitleBarCloseBox:
+                m_shell->window().close();
+                break;
         }
         ASSERT_EQ(MessageBox::answeredBoxes().size(), 1);
         const auto& box = MessageBox::answeredBoxes().front();
@@ -190,9 +196,8 @@ TEST_F(Shell, ACycleAskedForWhileOneRunsIsSkippedAndTheWindowStaysResponsive) {
 
     // The GUI thread goes on: the progress reaches the hint, events are handled, and every
     // command answers while the cycle is held.
-    EXPECT_TRUE(waitFor([this] {
-        return m_shell->tray().hint() == "Отправка FTP: файл 2 из 5 (F1.TXT)";
-    }));
+    EXPECT_TRUE(
+        waitFor([this] { return m_shell->tray().hint() == "Отправка FTP: файл 2 из 5 (F1.TXT)"; }));
     bool eventHandled = false;
     QTimer::singleShot(0, [&] { eventHandled = true; });
     EXPECT_TRUE(waitFor([&] { return eventHandled; }));
@@ -306,7 +311,8 @@ TEST_F(Shell, CheckTickRunsTheUpdateCheckThenTheCycle) {
         if (c.edited) m_state.settings.emailTo = "edited";
         if (c.answer != QMessageBox::NoButton) MessageBox::setNextAnswer(c.answer);
         m_shell->Timer1Timer();
-        ASSERT_TRUE(waitFor([this] { return !m_shell->jobs().busy() && !MessageBox::answersPending(); }));
+        ASSERT_TRUE(
+            waitFor([this] { return !m_shell->jobs().busy() && !MessageBox::answersPending(); }));
         ASSERT_TRUE(waitForIdle());
         EXPECT_EQ(m_cycle.started, c.cycles);
         EXPECT_EQ(m_finished, c.programEnded);
@@ -411,8 +417,8 @@ TEST_F(Shell, WithoutATrayTheWindowStaysReachable) {
     m_clock.current.time = {18, 0, 0};
     m_shell->Timer2Timer();
     EXPECT_FALSE(m_shell->window().isMinimized());
-    EXPECT_TRUE(notice->text().endsWith(
-        "Внимание!!! " + QString::fromStdString(m_state.settings.reminderMessage)));
+    EXPECT_TRUE(notice->text().endsWith("Внимание!!! " +
+                                        QString::fromStdString(m_state.settings.reminderMessage)));
 
     // A tray that comes up later takes the program back: resident means hidden again.
     m_shell->trayBecameAvailable();

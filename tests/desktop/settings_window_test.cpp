@@ -34,8 +34,9 @@ TEST_F(Window, CarriesEveryControlWithItsCaption) {
         {"SpeedButton1", "..."},
         {"Label2", "Тип выгрузки:"},
         {"Label3", "Проверять и выгружать каждые(мин.)"},
-        {"Label4", "Если небыло новых файлов в течении рабочего дня, то выводить сообщение "
-                   "начиная с"},
+        {"Label4",
+         "Если небыло новых файлов в течении рабочего дня, то выводить сообщение "
+         "начиная с"},
         {"Label6", "каждые "},
         {"Label5", "минут"},
         {"Label7", "Тексе сообщения:"},
@@ -62,10 +63,9 @@ TEST_F(Window, CarriesEveryControlWithItsCaption) {
         QString text = widget->property("text").toString();
         EXPECT_EQ(text, QString::fromUtf8(caption.text)) << caption.name;
     }
-    for (const char* name : {"EditLocalDir", "EditIntervalCheck", "EditIntervalMess",
-                             "EditEmailTo", "EditEmailFrom", "EditSmtp", "EditEmailLogin",
-                             "EditEmailPass", "EditFTP", "EditFTPLogin", "EditFTPPass",
-                             "EditRemoutDir"}) {
+    for (const char* name : {"EditLocalDir", "EditIntervalCheck", "EditIntervalMess", "EditEmailTo",
+                             "EditEmailFrom", "EditSmtp", "EditEmailLogin", "EditEmailPass",
+                             "EditFTP", "EditFTPLogin", "EditFTPPass", "EditRemoutDir"}) {
         find<QLineEdit>(name);
     }
     EXPECT_EQ(find<QLineEdit>("EditEmailPass")->echoMode(), QLineEdit::Password);

@@ -15,6 +15,7 @@ shots=${3:-}
 for tool in Xvfb trayer xwininfo xprop xdotool flock iconv; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
+# shellcheck source=tests/desktop/x_session.bash
 source "$here/x_session.bash"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ferrybox-smoke-XXXXXX")

@@ -26,7 +26,8 @@ x_session_start() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   x_session_xvfb_pid=$!
   x_session_poll 100 grep -q '[0-9]' "$work/display" || { echo "Xvfb did not start" >&2; return 1; }
-  export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+  DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+  export DISPLAY
   x_session_poll 100 xprop -root || { echo "Xvfb did not start" >&2; return 1; }
   # The tray host comes first, so the program finds a notification area when it starts.
   trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
@@ -39,7 +40,7 @@ x_session_stop() {
   local pid
   for pid in "$x_session_trayer_pid" "$x_session_xvfb_pid"; do
     [ -n "$pid" ] || continue
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+    if kill "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null || true; fi
   done
   x_session_trayer_pid=""
   x_session_xvfb_pid=""
