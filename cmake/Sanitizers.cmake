@@ -20,6 +20,11 @@ if(FERRYBOX_SANITIZE)
   add_compile_options(-fsanitize=${FERRYBOX_SANITIZE} -fno-omit-frame-pointer
                       -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${FERRYBOX_SANITIZE})
+  # GCC 12 sees uninitialized members inside libstdc++'s <regex> once ASan instruments it; the
+  # warning stays visible but must not fail a -Werror build.
+  if(FERRYBOX_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-error=maybe-uninitialized)
+  endif()
 endif()
 
 if(FERRYBOX_FUZZ)
