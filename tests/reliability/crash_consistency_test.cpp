@@ -31,7 +31,7 @@ using ::testing::IsEmpty;
 
 // Bytes per second at which each server reads: a pass with a few hundred kilobytes queued then
 // takes a good part of a second, most of it inside transfers.
-constexpr char kServerRate[] = "2500000";
+constexpr char kServerRate[] = "1000000";
 // New files are dropped only while fewer than this many wait, so a long run of kills cannot pile
 // up a queue that no pass gets through.
 constexpr std::size_t kMostWaiting = 6;
@@ -54,8 +54,8 @@ std::size_t randomSize(std::mt19937& random) {
     int kind = std::uniform_int_distribution(0, 19)(random);
     if (kind == 0) return 0;
     if (kind < 8) return std::uniform_int_distribution<std::size_t>(1, 4'000)(random);
-    if (kind < 17) return std::uniform_int_distribution<std::size_t>(20'000, 150'000)(random);
-    return std::uniform_int_distribution<std::size_t>(250'000, 500'000)(random);
+    if (kind < 17) return std::uniform_int_distribution<std::size_t>(10'000, 80'000)(random);
+    return std::uniform_int_distribution<std::size_t>(150'000, 300'000)(random);
 }
 
 std::size_t countEntries(const std::filesystem::path& folder) {
@@ -198,7 +198,7 @@ void CrashConsistencyTest::killRandomly(std::size_t kills) {
             leftovers += ledger.queueLeftovers();
             // Later kills reach further into the pass, so that the queue gets through now and
             // then and the late steps are hit as well.
-            passLength = passLength * 5 / 4;
+            passLength = std::min<Clock::duration>(passLength * 5 / 4, 3s);
         } else {
             ++finished;
         }

@@ -1,5 +1,7 @@
 #include "delivery_ledger.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -26,10 +28,6 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder) {
     return names;
 }
 
-std::string describe(const std::optional<std::string>& content) {
-    return content ? std::to_string(content->size()) + " bytes that differ" : "nothing";
-}
-
 }  // namespace
 
 DeliveryLedger::DeliveryLedger(DeliveryPlaces places)
@@ -42,6 +40,20 @@ void DeliveryLedger::drop(const std::string& name, const std::string& bytes, boo
     } else {
         m_kept[name] = bytes;
     }
+}
+
+std::optional<bool> DeliveryLedger::matches(const std::filesystem::path& file,
+                                            const Dropped& dropped) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    // A file that kept its inode, size and time was compared before; queue copies and uploads
+    // that replace a file always come with a new inode or a new time.
+    Seen seen{info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec, false};
+    auto known = m_seen.find(file.string());
+    if (known != m_seen.end() && known->second.sameFileAs(seen)) return known->second.identical;
+    seen.identical = readFile(file) == dropped.bytes;
+    m_seen[file.string()] = seen;
+    return seen.identical;
 }
 
 std::vector<std::string> DeliveryLedger::checkInterim() { return check(false); }
@@ -76,12 +88,11 @@ std::vector<std::string> DeliveryLedger::check(bool final) {
 
 void DeliveryLedger::checkFile(const std::string& name, const Dropped& dropped, bool final,
                                const std::map<std::string, std::vector<std::string>>& mailDigests,
-                               std::vector<std::string>& problems) const {
-    const auto& bytes = dropped.bytes;
+                               std::vector<std::string>& problems) {
     struct Place {
         const char* label;
         std::filesystem::path folder;
-        std::optional<std::string> content;
+        std::optional<bool> content;  // nothing: no file; false: other bytes
     };
     std::vector<Place> places{{"the export folder", m_places.exportDir, {}},
                               {"ForFTP", m_places.forFtp, {}},
@@ -89,12 +100,11 @@ void DeliveryLedger::checkFile(const std::string& name, const Dropped& dropped, 
                               {"Sents", m_places.sents, {}}};
     bool anywhere = false;
     for (auto& place : places) {
-        place.content = contentOf(place.folder / name);
+        place.content = matches(place.folder / name, dropped);
         if (!place.content) continue;
         anywhere = true;
-        if (*place.content != bytes)
-            problems.push_back(name + " in " + place.label + " is not the dropped file (" +
-                               describe(place.content) + ")");
+        if (!*place.content)
+            problems.push_back(name + " in " + place.label + " is not the dropped file");
     }
     if (!anywhere) problems.push_back(name + " is lost: neither exported, queued nor archived");
 
@@ -107,10 +117,10 @@ void DeliveryLedger::checkFile(const std::string& name, const Dropped& dropped, 
     // A file leaves a queue only once its channel has delivered it, so a file that is in neither
     // the export folder nor a queue must be on that channel's server in full.
     if (!exported && !places[1].content) {
-        auto uploaded = contentOf(m_places.ftpRoot / name);
-        if (uploaded != bytes)
+        auto uploaded = matches(m_places.ftpRoot / name, dropped);
+        if (uploaded != true)
             problems.push_back(name + " left the FTP queue, but the FTP server holds " +
-                               describe(uploaded));
+                               (uploaded ? "other bytes" : "nothing"));
     }
     if (!exported && !places[2].content) {
         auto found = mailDigests.find(name);

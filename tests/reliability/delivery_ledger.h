@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,13 +51,28 @@ private:
     };
 
     std::vector<std::string> check(bool final);
+    // Whether file holds the dropped bytes; nothing when there is no such file.
+    std::optional<bool> matches(const std::filesystem::path& file, const Dropped& dropped);
     void checkFile(const std::string& name, const Dropped& dropped, bool final,
                    const std::map<std::string, std::vector<std::string>>& mailDigests,
-                   std::vector<std::string>& problems) const;
+                   std::vector<std::string>& problems);
     void checkStrangers(bool final, std::vector<std::string>& problems) const;
 
     DeliveryPlaces m_places;
+    struct Seen {
+        ino_t inode;
+        off_t size;
+        time_t seconds;
+        long nanoseconds;
+        bool identical;
+        bool sameFileAs(const Seen& other) const {
+            return inode == other.inode && size == other.size && seconds == other.seconds &&
+                   nanoseconds == other.nanoseconds;
+        }
+    };
+
     MailFolderReader m_mail;
+    std::map<std::string, Seen> m_seen;  // by path: what the last comparison found
     std::map<std::string, Dropped> m_taken;
     std::map<std::string, std::string> m_kept;  // names the cycle leaves alone
 };
