@@ -175,7 +175,7 @@ void CrashConsistencyTest::killRandomly(std::size_t kills) {
     const std::string letters = "ZFLEzfle";
     for (std::size_t round = 1; landed < kills && round <= kills * 4 + 10; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        if (ledger.droppedCount() - countEntries(program.queue("Sents")) < kMostWaiting) {
+        if (ledger.droppedCount() < countEntries(program.queue("Sents")) + kMostWaiting) {
             for (int n = std::uniform_int_distribution(1, 3)(random); n > 0; --n) {
                 std::string name = std::string(1, letters[random() % letters.size()]) +
                                    std::to_string(++serial) + ".dat";

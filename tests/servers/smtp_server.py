@@ -85,7 +85,7 @@ class RecordingSMTP(SMTP):
             return
         await super()._handle_client()
 
-    @syntax('DATA')
+    @syntax("DATA")
     async def smtp_DATA(self, arg):
         faults = self._faults
         if faults and self.envelope.rcpt_tos:
@@ -93,7 +93,7 @@ class RecordingSMTP(SMTP):
                 await self.push(faults.reply)
                 return
             if faults.cut_data_after is not None:
-                await self.push('354 End data with <CR><LF>.<CR><LF>')
+                await self.push("354 End data with <CR><LF>.<CR><LF>")
                 received = 0
                 while received < faults.cut_data_after:
                     chunk = await self._reader.read(faults.cut_data_after - received)
@@ -105,10 +105,10 @@ class RecordingSMTP(SMTP):
                 return
         await super().smtp_DATA(arg)
 
-    @syntax('STARTTLS', when='tls_context')
+    @syntax("STARTTLS", when="tls_context")
     async def smtp_STARTTLS(self, arg):
         if self._faults and self._faults.break_tls:
-            await self.push('220 Ready to start TLS')
+            await self.push("220 Ready to start TLS")
             self.transport.write(b"this is no TLS handshake\r\n" * 8)
             self.transport.close()
             return
