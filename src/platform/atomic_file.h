@@ -19,6 +19,10 @@ public:
     static std::expected<void, PlatformError> write(const std::filesystem::path& target,
                                                     std::string_view bytes,
                                                     NewFileMode mode = NewFileMode::Default);
+
+    // Removes the temporary files that writers of target killed mid-write left beside it. Only
+    // for a caller that holds the lock all writers of target take, or a live writer's file goes.
+    static void removeLeftovers(const std::filesystem::path& target);
 };
 
 }  // namespace ferrybox

@@ -63,6 +63,8 @@ bool IniFile::readBool(std::string_view section, std::string_view key, bool fall
 std::expected<void, SettingsError> IniFile::write(std::span<const IniValue> values) const {
     auto lock = FileLock::acquire(lockPath());
     if (!lock) return std::unexpected(SettingsError{lock.error().message});
+    // A copy left by a writer killed mid-write holds the stored passwords too.
+    AtomicFile::removeLeftovers(m_path);
     auto document = load();
     if (!document) return std::unexpected(document.error());
     for (const auto& value : values) document->set(value.section, value.key, value.value);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/file_copy.h"
 #include "platform/file_move.h"
@@ -56,6 +57,8 @@ std::expected<std::string, TransferError> SendCycle::run() {
         m_status = stamp() + missing;
     }
 
+    // Cycles never overlap, so a temporary log beside this one was left by a killed run.
+    AtomicFile::removeLeftovers(logPath);
     if (auto written = TextFile::writeLines(logPath, m_logLines); !written) {
         return std::unexpected(TransferError{written.error().message});
     }

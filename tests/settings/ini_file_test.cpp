@@ -47,6 +47,15 @@ TEST(IniFile, ANewFileIsForItsOwnerOnlyAndAnOldOneKeepsItsMode) {
     EXPECT_EQ(status.st_mode & 0777, 0640u);
 }
 
+TEST(IniFile, AWriteClearsWhatAKilledWriterLeftBehind) {
+    test::TempDir dir;
+    test::writeFile(dir / ".data.ini.Ab12Cd", "[SMTP]\r\nPASSWORD=123\r\n");
+    test::writeFile(dir / ".data.ini.other-name", "kept");
+    ASSERT_TRUE(IniFile(dir / "data.ini").writeString("GENERAL", "Dir", "/x"));
+    EXPECT_FALSE(std::filesystem::exists(dir / ".data.ini.Ab12Cd"));
+    EXPECT_TRUE(std::filesystem::exists(dir / ".data.ini.other-name"));
+}
+
 TEST(IniFile, WritersOfTwoThreadsKeepEachOthersKeys) {
     test::TempDir dir;
     IniFile file(dir / "data.ini");

@@ -39,6 +39,21 @@ void syncDirectory(const std::filesystem::path& directory) {
 
 }  // namespace
 
+void AtomicFile::removeLeftovers(const std::filesystem::path& target) {
+    std::string prefix = "." + target.filename().string() + ".";
+    constexpr std::size_t kRandomPart = 6;  // the XXXXXX of mkstemp
+    std::error_code error;
+    auto directory = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    for (std::filesystem::directory_iterator entries(directory, error), end;
+         !error && entries != end; entries.increment(error)) {
+        std::string name = entries->path().filename().string();
+        if (name.size() == prefix.size() + kRandomPart && name.starts_with(prefix)) {
+            std::error_code ignored;
+            std::filesystem::remove(entries->path(), ignored);
+        }
+    }
+}
+
 std::expected<void, PlatformError> AtomicFile::write(const std::filesystem::path& target,
                                                      std::string_view bytes, NewFileMode mode) {
     auto directory = target.parent_path();
