@@ -8,6 +8,7 @@
 #include "desktop/desktop_program.h"
 #endif
 
+#ifdef FERRYBOX_WITH_DESKTOP
 namespace {
 
 // cron and ssh sessions have none of these; only the one-shot run works there.
@@ -20,6 +21,7 @@ bool displayAvailable() {
 }
 
 }  // namespace
+#endif
 
 int main(int argc, char** argv) {
     using namespace ferrybox;
