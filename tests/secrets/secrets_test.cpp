@@ -117,6 +117,9 @@ struct SecretsCase {
     Expect ftp;
 };
 
+// Test names show the case's name, not the bytes of its passwords.
+void PrintTo(const SecretsCase& row, std::ostream* out) { *out << row.name; }
+
 class SecretsTest : public ::testing::TestWithParam<SecretsCase> {
 protected:
     SecretsTest() {

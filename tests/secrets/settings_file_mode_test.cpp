@@ -17,6 +17,8 @@ struct ModeCase {
     mode_t umask;
 };
 
+void PrintTo(const ModeCase& row, std::ostream* out) { *out << row.name; }
+
 class SettingsFileModeTest : public ::testing::TestWithParam<ModeCase> {
 protected:
     SettingsFileModeTest() : m_umask(::umask(GetParam().umask)) {}
