@@ -226,7 +226,8 @@ const std::vector<FaultCase> kFaults{
     {.name = "SmtpTlsHandshakeFails",
      .failing = Channel::Email,
      .smtpOptions = {"--break-tls"},
-     .logText = "SSL|TLS",
+     // Whether the client reads the garbage or meets the closed connection first.
+     .logText = "SSL|TLS|receiving data|Recv failure|reset by peer",
      .smtpTls = true},
 };
 
