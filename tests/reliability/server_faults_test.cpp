@@ -226,8 +226,8 @@ const std::vector<FaultCase> kFaults{
     {.name = "SmtpTlsHandshakeFails",
      .failing = Channel::Email,
      .smtpOptions = {"--break-tls"},
-     // Whether the client reads the garbage or meets the closed connection first.
-     .logText = "SSL|TLS|receiving data|Recv failure|reset by peer",
+     // The garbage may reach the client as TLS or, read with the 220 answer, as a reply.
+     .logText = "SSL|TLS|receiving data|Recv failure|reset by peer|Weird server reply",
      .smtpTls = true},
 };
 
