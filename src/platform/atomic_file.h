@@ -15,7 +15,8 @@ class AtomicFile {
 public:
     enum class NewFileMode { Default, OwnerOnly };
 
-    // An existing target keeps its permissions; a new one gets 0600 with OwnerOnly, else 0644.
+    // A new target gets 0600 with OwnerOnly, else 0644. An existing one keeps its permissions,
+    // except that OwnerOnly also takes away those of group and others.
     static std::expected<void, PlatformError> write(const std::filesystem::path& target,
                                                     std::string_view bytes,
                                                     NewFileMode mode = NewFileMode::Default);

@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsFileModeTest,
                          ::testing::Values(ModeCase{"NewFileOpenUmask", -1, 0},
                                            ModeCase{"NewFileUsualUmask", -1, 022},
                                            ModeCase{"OwnerOnlyOpenUmask", 0600, 0},
-                                           ModeCase{"OwnerOnlyUsualUmask", 0600, 022}),
+                                           ModeCase{"OwnerOnlyUsualUmask", 0600, 022},
+                                           ModeCase{"ReadableByAllMadeByHand", 0644, 022}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

@@ -63,7 +63,11 @@ std::expected<void, PlatformError> AtomicFile::write(const std::filesystem::path
 
     struct stat existing{};
     mode_t permissions = mode == NewFileMode::OwnerOnly ? 0600 : 0644;
-    if (::stat(target.c_str(), &existing) == 0) permissions = existing.st_mode & 07777;
+    if (::stat(target.c_str(), &existing) == 0) {
+        permissions = existing.st_mode & 07777;
+        // A file of secrets made readable to others by hand is closed again at its next write.
+        if (mode == NewFileMode::OwnerOnly) permissions &= 0700;
+    }
 
     bool ok = ::fchmod(descriptor, permissions) == 0 && writeAll(descriptor, bytes) &&
               ::fsync(descriptor) == 0;
