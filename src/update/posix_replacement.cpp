@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/atomic_file.h"
+#include "platform/posix/posix_write.h"
 
 namespace ferrybox {
 namespace {
@@ -16,18 +17,6 @@ namespace {
 UpdateError errorFor(const std::filesystem::path& path, std::string_view what) {
     return UpdateError{"Cannot " + std::string(what) + " " + path.string() + ": " +
                        std::strerror(errno)};
-}
-
-bool writeAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 }  // namespace
@@ -86,7 +75,7 @@ std::expected<void, UpdateError> PosixReplacement::stage(std::string_view bytes)
     std::string pattern = staged.string() + ".XXXXXX";
     int descriptor = ::mkstemp(pattern.data());
     if (descriptor < 0) return std::unexpected(errorFor(staged, "create"));
-    bool ok = ::fchmod(descriptor, old.st_mode & 07777) == 0 && writeAll(descriptor, bytes) &&
+    bool ok = ::fchmod(descriptor, old.st_mode & 07777) == 0 && PosixWrite::all(descriptor, bytes) &&
               ::fsync(descriptor) == 0;
     ok = ::close(descriptor) == 0 && ok;
     if (ok && ::rename(pattern.c_str(), staged.c_str()) == 0) return {};

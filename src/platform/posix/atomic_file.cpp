@@ -9,24 +9,14 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix/posix_write.h"
+
 namespace ferrybox {
 namespace {
 
 PlatformError errorFor(const std::filesystem::path& target, std::string_view what) {
     return PlatformError{"Cannot write " + target.string() + ": " + std::string(what) + ": " +
                          std::strerror(errno)};
-}
-
-bool writeAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 void syncDirectory(const std::filesystem::path& directory) {
@@ -69,7 +59,7 @@ std::expected<void, PlatformError> AtomicFile::write(const std::filesystem::path
         if (mode == NewFileMode::OwnerOnly) permissions &= 0700;
     }
 
-    bool ok = ::fchmod(descriptor, permissions) == 0 && writeAll(descriptor, bytes) &&
+    bool ok = ::fchmod(descriptor, permissions) == 0 && PosixWrite::all(descriptor, bytes) &&
               ::fsync(descriptor) == 0;
     auto failure = errorFor(target, "data");
     if (::close(descriptor) != 0 && ok) {
