@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/blanks.h"
 #include "platform/text_file.h"
 
 namespace ferrybox {
 namespace {
-
-std::string_view trimBlanks(std::string_view text) {
-    auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
 
 bool sameName(std::string_view left, std::string_view right) {
     return std::ranges::equal(left, right, [](unsigned char a, unsigned char b) {
@@ -23,11 +17,11 @@ bool sameName(std::string_view left, std::string_view right) {
 
 // The section a line opens, or nothing for any other line.
 std::optional<std::string_view> sectionName(std::string_view line) {
-    line = trimBlanks(line);
+    line = Blanks::trim(line);
     if (line.empty() || line.front() != '[') return std::nullopt;
     auto close = line.find(']');
     if (close == std::string_view::npos) return std::nullopt;
-    return trimBlanks(line.substr(1, close - 1));
+    return Blanks::trim(line.substr(1, close - 1));
 }
 
 struct KeyLine {
@@ -38,9 +32,9 @@ struct KeyLine {
 std::optional<KeyLine> keyLine(std::string_view line) {
     auto equals = line.find('=');
     if (equals == std::string_view::npos) return std::nullopt;
-    auto key = trimBlanks(line.substr(0, equals));
+    auto key = Blanks::trim(line.substr(0, equals));
     if (key.empty() || key.front() == ';') return std::nullopt;
-    return KeyLine{key, trimBlanks(line.substr(equals + 1))};
+    return KeyLine{key, Blanks::trim(line.substr(equals + 1))};
 }
 
 std::string_view withoutQuotes(std::string_view value) {
@@ -118,7 +112,7 @@ void IniDocument::set(std::string_view section, std::string_view key, std::strin
     }
     // After the section's last non-blank line, so a blank line before the next section stays.
     std::size_t insertAt = range->end;
-    while (insertAt > range->header + 1 && trimBlanks(m_lines[insertAt - 1]).empty()) --insertAt;
+    while (insertAt > range->header + 1 && Blanks::trim(m_lines[insertAt - 1]).empty()) --insertAt;
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
                    std::string(key) + "=" + cleanValue);
 }

@@ -2,15 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/blanks.h"
+
 namespace ferrybox {
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
 
 std::string refusal(std::string_view fieldName) {
     return "Поле \"" + std::string(fieldName) +
@@ -27,7 +22,7 @@ bool hasLineBreakOrNul(std::string_view text) {
 std::expected<MailAddress, std::string> MailAddress::parse(std::string_view text,
                                                            std::string_view fieldName) {
     if (hasLineBreakOrNul(text)) return std::unexpected(refusal(fieldName));
-    auto core = trimmed(text);
+    auto core = Blanks::trim(text);
     auto open = core.find('<');
     auto close = core.find('>');
     if (open == std::string_view::npos && close == std::string_view::npos)
@@ -38,7 +33,7 @@ std::expected<MailAddress, std::string> MailAddress::parse(std::string_view text
                            open < close && core.find('<', open + 1) == std::string_view::npos &&
                            core.find('>', close + 1) == std::string_view::npos;
     if (!onePairAtTheEnd) return std::unexpected(refusal(fieldName));
-    auto inner = trimmed(core.substr(open + 1, close - open - 1));
+    auto inner = Blanks::trim(core.substr(open + 1, close - open - 1));
     return MailAddress{std::string(core), std::string(inner)};
 }
 

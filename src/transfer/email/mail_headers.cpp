@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "platform/blanks.h"
+
 namespace ferrybox {
 namespace {
 
@@ -95,18 +97,12 @@ bool isPlainAscii(std::string_view text) {
     });
 }
 
-std::string_view trimmedBlanks(std::string_view text) {
-    auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 }  // namespace
 
 std::string mailboxHeader(std::string_view field, std::string_view typed) {
     std::string header = std::string(field) + ": ";
     auto open = typed.rfind('<');
-    auto name = trimmedBlanks(typed.substr(0, open == std::string_view::npos ? 0 : open));
+    auto name = Blanks::trim(typed.substr(0, open == std::string_view::npos ? 0 : open));
     // An address itself cannot be encoded; only a display name before "<addr>" can.
     if (open == std::string_view::npos || name.empty() || isPlainAscii(name))
         return header + std::string(typed);
