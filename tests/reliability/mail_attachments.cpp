@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/command_output.h"
+
 namespace ferrybox::test {
 namespace {
 
@@ -20,18 +22,11 @@ std::string fromHex(const std::string& hex) {
 }
 
 std::string runReader(const std::filesystem::path& folder, const std::vector<std::string>& names) {
-    std::string command = std::string(FERRYBOX_TEST_PYTHON) + " '" + FERRYBOX_RELIABILITY_DIR +
-                          "/mail_attachments.py' '" + folder.string() + "'";
-    // The server names its messages with digits only.
-    for (const auto& name : names) command += " '" + name + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe) throw std::runtime_error("cannot run " + command);
-    std::string output;
-    std::array<char, 4096> buffer{};
-    while (auto got = std::fread(buffer.data(), 1, buffer.size(), pipe.get()))
-        output.append(buffer.data(), got);
-    if (::pclose(pipe.release()) != 0) throw std::runtime_error(command + " failed");
-    return output;
+    std::vector<std::string> argv{FERRYBOX_TEST_PYTHON,
+                                  std::string(FERRYBOX_RELIABILITY_DIR) + "/mail_attachments.py",
+                                  folder.string()};
+    argv.insert(argv.end(), names.begin(), names.end());
+    return test::commandOutput(argv, false);
 }
 
 std::vector<MailAttachment> parseAttachments(const std::string& output) {

@@ -7,31 +7,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/command_output.h"
 #include "support/temp_dir.h"
 
 namespace ferrybox::test {
 namespace {
-
-std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
-
-std::string run(const std::vector<std::string>& argv) {
-    std::string command;
-    for (const auto& argument : argv) command += quoted(argument) + " ";
-    command += "2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe) throw std::runtime_error("cannot run " + command);
-    std::string output;
-    std::array<char, 4096> buffer{};
-    while (auto got = std::fread(buffer.data(), 1, buffer.size(), pipe.get()))
-        output.append(buffer.data(), got);
-    int status = ::pclose(pipe.release());
-    if (status != 0) throw std::runtime_error(command + " failed:\n" + output);
-    return output;
-}
 
 std::string fromHex(const std::string& hex) {
     std::string bytes;
@@ -49,7 +29,7 @@ std::string script(const std::string& name) {
 const TestCertificates& TestCertificates::get() {
     static TempDir folder;
     static TestCertificates certificates = [] {
-        run({FERRYBOX_TEST_PYTHON, script("make_certs.py"), folder.path().string()});
+        commandOutput({FERRYBOX_TEST_PYTHON, script("make_certs.py"), folder.path().string()}, true);
         return TestCertificates{folder.path()};
     }();
     return certificates;
@@ -101,8 +81,8 @@ std::vector<std::string> tlsOptions(const std::string& certificate) {
 
 ReadMessage readMessage(const std::filesystem::path& message, const std::filesystem::path& workDir) {
     auto outDir = workDir / "attachments";
-    std::istringstream output(run({FERRYBOX_TEST_PYTHON, script("read_message.py"),
-                                   message.string(), outDir.string()}));
+    std::istringstream output(commandOutput(
+        {FERRYBOX_TEST_PYTHON, script("read_message.py"), message.string(), outDir.string()}, true));
     ReadMessage result;
     for (std::string line; std::getline(output, line);) {
         auto space = line.find(' ');
