@@ -28,14 +28,17 @@ bool BackgroundJobs::start(Kind kind, Work work) {
         } catch (...) {
             done = [this] { emit failed(QString()); };
         }
-        QMetaObject::invokeMethod(
-            this, [this, done] { finish(done); }, Qt::QueuedConnection);
+        m_followUp = std::move(done);
+        // Queued by name, so the GUI thread reads nothing of this thread's before the join.
+        QMetaObject::invokeMethod(this, "finish", Qt::QueuedConnection);
     });
     return true;
 }
 
-void BackgroundJobs::finish(const std::function<void()>& done) {
+void BackgroundJobs::finish() {
     if (m_worker.joinable()) m_worker.join();
+    std::function<void()> done = std::move(m_followUp);
+    m_followUp = nullptr;
     m_running = Kind::None;
     // The follow-up may start the next job at once (a check tick's send cycle); the worker is
     // reported free only when it stays free.

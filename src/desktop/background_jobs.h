@@ -29,11 +29,14 @@ signals:
     // A job that ended with an unexpected error instead of its result.
     void failed(const QString& message);
 
-private:
-    void finish(const std::function<void()>& done);
+private slots:
+    void finish();
 
+private:
     Kind m_running = Kind::None;
     std::thread m_worker;
+    // Written by the worker just before it ends; read only after it has been joined.
+    std::function<void()> m_followUp;
 };
 
 }  // namespace ferrybox

@@ -1,7 +1,5 @@
 #include "desktop/hint_progress.h"
 
-#include <QMetaObject>
-
 #include "desktop/tray_icon.h"
 
 namespace ferrybox {
@@ -39,9 +37,7 @@ QString HintProgress::text(const QString& channel, std::size_t index, std::size_
 }
 
 void HintProgress::post(const QString& hint) {
-    TrayIcon* tray = m_tray;
-    QMetaObject::invokeMethod(
-        tray, [tray, hint] { tray->setHint(hint); }, Qt::QueuedConnection);
+    m_tray->postHint(hint);
 }
 
 }  // namespace ferrybox

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMetaObject>
 #include <QSystemTrayIcon>
 
 #include "desktop/app_icons.h"
@@ -66,6 +67,24 @@ QString TrayIcon::hint() const { return m_icon->toolTip(); }
 void TrayIcon::setHint(const QString& text) {
     QString shown = firstCharacters(text, kHintLength);
     if (shown != m_icon->toolTip()) m_icon->setToolTip(shown);
+}
+
+void TrayIcon::postHint(const QString& text) {
+    std::lock_guard lock(m_postedHintMutex);
+    bool callPending = m_postedHint.has_value();
+    m_postedHint = text;
+    // One queued call carries any number of hints posted before it runs. It is queued by name, so
+    // nothing built on this thread is read on the GUI thread outside the mutex.
+    if (!callPending) QMetaObject::invokeMethod(this, "showPostedHint", Qt::QueuedConnection);
+}
+
+void TrayIcon::showPostedHint() {
+    std::optional<QString> hint;
+    {
+        std::lock_guard lock(m_postedHintMutex);
+        hint.swap(m_postedHint);
+    }
+    if (hint) setHint(*hint);
 }
 
 void TrayIcon::setSendImage(int imageIndex) {

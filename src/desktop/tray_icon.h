@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QString>
+#include <mutex>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -27,6 +29,8 @@ public:
     QString hint() const;
     // The first 127 characters show; the same text again changes nothing.
     void setHint(const QString& text);
+    // setHint for other threads: the latest text wins and is shown by the GUI thread.
+    void postHint(const QString& text);
     void setSendImage(int imageIndex);
     // The reminder balloon, its text cut to 255 characters.
     void showReminder(const QString& text);
@@ -38,11 +42,16 @@ signals:
     void aboutChosen();
     void exitChosen();
 
+private slots:
+    void showPostedHint();
+
 private:
     QSystemTrayIcon* m_icon;
     QMenu* m_menu;
     QAction* m_send;
     QString m_lastBalloon;
+    std::mutex m_postedHintMutex;
+    std::optional<QString> m_postedHint;
 };
 
 // The first count characters of text; a pair of UTF-16 halves is never split.
