@@ -9,6 +9,7 @@
 #include "app/window_placement.h"
 #include "app/working_dirs_setup.h"
 #include "desktop/about_box.h"
+#include "desktop/app_icons.h"
 #include "desktop/message_box.h"
 #include "desktop/run_guarded.h"
 #include "desktop/timer_change.h"
@@ -47,10 +48,7 @@ DesktopShell::DesktopShell(StartupState& state, DesktopServices services, QObjec
       m_state(state),
       m_services(std::move(services)),
       m_store(state.programDir / "data.ini"),
-      m_window(state.settings, m_store, state.shortcuts),
       m_progress(&m_tray) {
-    // Making the About box gives the window its title, so it comes right after the window.
-    m_about = std::make_unique<AboutBox>(&m_window);
     m_timer1.setObjectName(QStringLiteral("Timer1"));
     m_timer2.setObjectName(QStringLiteral("Timer2"));
     connectParts();
@@ -65,37 +63,63 @@ void DesktopShell::connectParts() {
     connect(&m_tray, &TrayIcon::settingsChosen, this, [this] { guarded([this] { N2Click(); }); });
     connect(&m_tray, &TrayIcon::aboutChosen, this, [this] { guarded([this] { N3Click(); }); });
     connect(&m_tray, &TrayIcon::exitChosen, this, [this] { guarded([this] { N1Click(); }); });
-    connect(&m_window, &SettingsWindow::sendImageChanged, &m_tray, &TrayIcon::setSendImage);
-    connect(&m_window, &SettingsWindow::timersNeedArming, this, [this] { armTimers(); });
-    connect(&m_window, &SettingsWindow::closeRequested, this,
-            [this] { guarded([this] { requestClose(); }); });
-    connect(&m_window, &SettingsWindow::emailTestRequested, this,
-            [this] { guarded([this] { runConnectionTest(m_services.emailTest); }); });
-    connect(&m_window, &SettingsWindow::ftpTestRequested, this,
-            [this] { guarded([this] { runConnectionTest(m_services.ftpTest); }); });
     connect(&m_jobs, &BackgroundJobs::runningChanged, this, &DesktopShell::jobsChanged);
     connect(&m_jobs, &BackgroundJobs::failed, this,
-            [this](const QString& message) { MessageBox::critical(&m_window, message); });
+            [this](const QString& message) { MessageBox::critical(dialogParent(), message); });
 }
 
-void DesktopShell::guarded(const std::function<void()>& action) { runGuarded(&m_window, action); }
+SettingsWindow& DesktopShell::window() {
+    if (!m_window) makeWindow();
+    return *m_window;
+}
+
+AboutBox& DesktopShell::about() {
+    if (!m_about) makeWindow();
+    return *m_about;
+}
+
+void DesktopShell::makeWindow() {
+    m_window = std::make_unique<SettingsWindow>(m_state.settings, m_store, m_state.shortcuts);
+    // Making the About box gives the window its title, so it comes right after the window.
+    m_about = std::make_unique<AboutBox>(m_window.get());
+    connectWindow();
+    placeWindow();
+    m_window->ComboBoxTipUploadChange();
+    m_window->showFirstTab();
+    m_window->setTestButtonsEnabled(!m_jobs.busy());
+    if (!m_trayAvailable) {
+        // Hidden without a tray icon the program could be reached by nothing at all.
+        m_window->keepReachable(true);
+        m_window->showNotice(kNoTrayNotice);
+    }
+}
+
+void DesktopShell::connectWindow() {
+    SettingsWindow* window = m_window.get();
+    connect(window, &SettingsWindow::sendImageChanged, &m_tray, &TrayIcon::setSendImage);
+    connect(window, &SettingsWindow::timersNeedArming, this, [this] { armTimers(); });
+    connect(window, &SettingsWindow::closeRequested, this,
+            [this] { guarded([this] { requestClose(); }); });
+    connect(window, &SettingsWindow::emailTestRequested, this,
+            [this] { guarded([this] { runConnectionTest(m_services.emailTest); }); });
+    connect(window, &SettingsWindow::ftpTestRequested, this,
+            [this] { guarded([this] { runConnectionTest(m_services.ftpTest); }); });
+}
+
+QWidget* DesktopShell::dialogParent() const { return m_window.get(); }
+
+void DesktopShell::guarded(const std::function<void()>& action) {
+    runGuarded(dialogParent(), action);
+}
 
 void DesktopShell::start(bool trayAvailable) {
     m_trayAvailable = trayAvailable;
-    placeWindow();
-    m_window.ComboBoxTipUploadChange();
-    m_window.showFirstTab();
+    m_tray.setSendImage(AppIcons::imageForDeliveryType(m_state.settings.deliveryType));
     if (m_state.settingsLoaded) armTimers();
-    if (m_trayAvailable) {
-        m_tray.show();
-    } else {
-        // Hidden without a tray icon the program could be reached by nothing at all.
-        m_window.keepReachable(true);
-        m_window.showNotice(kNoTrayNotice);
-    }
+    if (m_trayAvailable) m_tray.show();
     bool showWindow = !m_trayAvailable || m_state.runMode == RunMode::Settings;
-    if (showWindow) m_window.show();
-    if (!m_state.error.empty()) MessageBox::critical(&m_window, fromUtf8(m_state.error));
+    if (showWindow) window().show();
+    if (!m_state.error.empty()) MessageBox::critical(dialogParent(), fromUtf8(m_state.error));
     // The resident start-up cycle runs on the worker, so the tray answers from the first moment.
     if (m_state.error.empty() && m_state.runMode == RunMode::Resident) launchSendCycle();
 }
@@ -104,21 +128,22 @@ void DesktopShell::trayBecameAvailable() {
     if (m_trayAvailable || m_ending) return;
     m_trayAvailable = true;
     m_tray.show();
-    m_window.keepReachable(false);
-    m_window.showNotice(QString());
+    if (!m_window) return;
+    m_window->keepReachable(false);
+    m_window->showNotice(QString());
     // Only the settings run mode shows the window on its own; edits in it are left alone.
     bool settingsMode = m_state.runMode == RunMode::Settings;
-    if (!settingsMode && !m_store.SettingsChanged(m_state.settings)) m_window.hide();
+    if (!settingsMode && !m_store.SettingsChanged(m_state.settings)) m_window->hide();
 }
 
 void DesktopShell::placeWindow() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     QSize screenSize = screen->size();
-    QSize windowSize = m_window.frameGeometry().size();
+    QSize windowSize = m_window->frameGeometry().size();
     WindowPlacement placement = PlaceWindow(screenSize.width(), screenSize.height(),
                                             windowSize.width(), windowSize.height());
-    m_window.move(placement.left, placement.top);
+    m_window->move(placement.left, placement.top);
 }
 
 TimerChanges DesktopShell::armTimers() {
@@ -141,7 +166,7 @@ void DesktopShell::Timer1Timer() {
 
 void DesktopShell::afterUpdateCheck(const std::expected<bool, std::string>& handedOver) {
     if (!handedOver) {
-        MessageBox::critical(&m_window, fromUtf8(handedOver.error()));
+        MessageBox::critical(dialogParent(), fromUtf8(handedOver.error()));
         return;
     }
     m_inCheckTick = true;
@@ -163,33 +188,41 @@ void DesktopShell::Timer2Timer() {
         return;
     }
     // No balloon without a tray: the window, which stands in for the tray, carries the reminder.
-    m_window.showNotice(kNoTrayNotice + QStringLiteral("\nВнимание!!! ") +
-                        firstCharacters(text, TrayIcon::kBalloonLength));
-    if (m_window.isMinimized() || !m_window.isVisible()) m_window.showNormal();
+    SettingsWindow& shown = window();
+    shown.showNotice(kNoTrayNotice + QStringLiteral("\nВнимание!!! ") +
+                     firstCharacters(text, TrayIcon::kBalloonLength));
+    if (shown.isMinimized() || !shown.isVisible()) shown.showNormal();
 }
 
 void DesktopShell::N4Click() { startSendCycle(); }
 
 void DesktopShell::N2Click() {
     // An open window stays as it is, edits included.
-    if (!m_window.isVisible()) m_window.show();
+    if (!window().isVisible()) window().show();
 }
 
 void DesktopShell::N3Click() {
-    if (m_about->isVisible()) return;
-    m_about->exec();
+    if (about().isVisible()) return;
+    about().exec();
 }
 
 void DesktopShell::N1Click() { requestClose(); }
 
 void DesktopShell::requestClose() {
     if (m_ending) return;
-    if (!m_window.FormCloseQuery()) return;
+    if (!closeQuery()) return;
     m_ending = true;
     m_timer1.stop();
     m_timer2.stop();
-    m_window.hide();
+    if (m_window) m_window->hide();
     endWhenIdle();
+}
+
+bool DesktopShell::closeQuery() {
+    // Settings read with faults differ from the file even when the window was never opened, so
+    // the file decides whether there is anything to ask; the window that asks is made only then.
+    if (!m_window && !m_store.SettingsChanged(m_state.settings)) return true;
+    return window().FormCloseQuery();
 }
 
 void DesktopShell::endWhenIdle() {
@@ -224,7 +257,7 @@ bool DesktopShell::ensureWorkingDirs() {
     // After a start-up error no cycle runs until the working folders are in place.
     WorkingDirs dirs = WorkingDirsIn(m_state.programDir);
     if (auto made = CreateWorkingDirs(dirs); !made) {
-        MessageBox::critical(&m_window, fromUtf8(made.error()));
+        MessageBox::critical(dialogParent(), fromUtf8(made.error()));
         return false;
     }
     m_state.dirs = dirs;
@@ -236,7 +269,7 @@ void DesktopShell::cycleFinished(const std::expected<CycleResult, TransferError>
     if (!result || result->skipped) {
         // The progress shown meanwhile must not stay as if the cycle were still running.
         m_tray.setHint(m_hintBeforeCycle);
-        if (!result) MessageBox::critical(&m_window, fromUtf8(result.error().message));
+        if (!result) MessageBox::critical(dialogParent(), fromUtf8(result.error().message));
         return;
     }
     m_tray.setHint(fromUtf8(result->statusText));
@@ -250,9 +283,9 @@ void DesktopShell::runConnectionTest(
         ConnectionTestReport report = test(snapshot);
         return [this, report] {
             if (report.inErrorBox) {
-                MessageBox::critical(&m_window, fromUtf8(report.text));
+                MessageBox::critical(dialogParent(), fromUtf8(report.text));
             } else {
-                MessageBox::information(&m_window, fromUtf8(report.text));
+                MessageBox::information(dialogParent(), fromUtf8(report.text));
             }
         };
     });
@@ -260,7 +293,7 @@ void DesktopShell::runConnectionTest(
 
 void DesktopShell::jobsChanged(BackgroundJobs::Kind kind) {
     bool idle = kind == BackgroundJobs::Kind::None;
-    m_window.setTestButtonsEnabled(idle);
+    if (m_window) m_window->setTestButtonsEnabled(idle);
     if (idle && m_ending) endWhenIdle();
 }
 

@@ -35,9 +35,12 @@ public:
     void trayBecameAvailable();
     bool trayAvailable() const { return m_trayAvailable; }
 
-    SettingsWindow& window() { return m_window; }
+    // The window and the About box are made the first time anything needs them: a resident
+    // program that is never opened keeps neither in memory.
+    SettingsWindow& window();
+    bool windowMade() const { return m_window != nullptr; }
     TrayIcon& tray() { return m_tray; }
-    AboutBox& about() { return *m_about; }
+    AboutBox& about();
     QTimer& checkTimer() { return m_timer1; }
     QTimer& reminderTimer() { return m_timer2; }
     BackgroundJobs& jobs() { return m_jobs; }
@@ -62,21 +65,26 @@ signals:
 
 private:
     void connectParts();
+    void makeWindow();
+    void connectWindow();
     void placeWindow();
+    // The window when it has been made, for message boxes; nullptr before.
+    QWidget* dialogParent() const;
     void afterUpdateCheck(const std::expected<bool, std::string>& handedOver);
     bool launchSendCycle();
     bool ensureWorkingDirs();
     void cycleFinished(const std::expected<CycleResult, TransferError>& result);
     void runConnectionTest(const std::function<ConnectionTestReport(const LiveSettings&)>& test);
     void jobsChanged(BackgroundJobs::Kind kind);
+    bool closeQuery();
     void endWhenIdle();
     void guarded(const std::function<void()>& action);
 
     StartupState& m_state;
     DesktopServices m_services;
     SettingsStore m_store;
-    SettingsWindow m_window;
     TrayIcon m_tray;
+    std::unique_ptr<SettingsWindow> m_window;
     std::unique_ptr<AboutBox> m_about;
     QTimer m_timer1;
     QTimer m_timer2;

@@ -376,6 +376,30 @@ TEST_F(Shell, StartUpShowsOrHidesTheWindowByRunMode) {
     EXPECT_EQ(m_cycle.started, 1);
 }
 
+TEST_F(Shell, AResidentStartMakesTheWindowOnlyWhenItIsNeeded) {
+    startShell(RunMode::Resident);
+    ASSERT_TRUE(waitFor([this] { return m_cycle.started == 1; }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_FALSE(m_shell->windowMade());
+
+    // Settings that differ from the file bring the close query even if never opened.
+    m_state.settings.emailTo = "edited@example.org";
+    MessageBox::setNextAnswer(QMessageBox::Cancel);
+    m_shell->N1Click();
+    EXPECT_EQ(MessageBox::answeredBoxes().size(), 1);
+    EXPECT_TRUE(m_shell->windowMade());
+    EXPECT_FALSE(m_shell->window().isVisible());
+    EXPECT_FALSE(m_finished);
+    m_state.settings.emailTo.clear();
+    m_shell.reset();
+
+    startShell(RunMode::Resident);
+    ASSERT_TRUE(waitForIdle());
+    m_shell->N1Click();
+    EXPECT_TRUE(m_finished);
+    EXPECT_FALSE(m_shell->windowMade());
+}
+
 TEST_F(Shell, AfterAStartUpErrorCyclesWaitForTheWorkingFolders) {
     std::filesystem::remove_all(m_dir / "Sents");
     writeFile(m_dir / "Sents", "in the way");
