@@ -1,0 +1,83 @@
+#include "platform/curl_library.h"
+
+#include <dlfcn.h>
+
+#include <type_traits>
+
+namespace ferrybox {
+namespace {
+
+// The soname of libcurl's current ABI, so any build of that ABI will do.
+constexpr char kLibcurl[] = "libcurl.so.4";
+
+std::string lastLoaderError() {
+    const char* text = ::dlerror();
+    return text ? text : "no reason given";
+}
+
+std::expected<CurlLibrary, PlatformError> openAndInitialise() {
+    auto library = CurlLibrary::open(kLibcurl);
+    if (!library) return library;
+    // Done here, once and before any handle exists, rather than implicitly by whichever
+    // thread happens to create the first handle.
+    if (CURLcode code = library->globalInit(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
+        return std::unexpected(PlatformError{std::string("Cannot initialise ") + kLibcurl + ": " +
+                                             library->easyStrerror(code)});
+    }
+    return library;
+}
+
+}  // namespace
+
+std::expected<const CurlLibrary*, PlatformError> CurlLibrary::instance() {
+    static const std::expected<CurlLibrary, PlatformError> loaded = openAndInitialise();
+    if (!loaded) return std::unexpected(loaded.error());
+    return &*loaded;
+}
+
+std::expected<CurlLibrary, PlatformError> CurlLibrary::open(const std::string& fileName) {
+    // RTLD_NOW: a library with an unresolvable dependency fails here, as a result, instead of
+    // ending the process at its first call.
+    void* handle = ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        return std::unexpected(PlatformError{"Cannot load " + fileName + ": " + lastLoaderError()});
+
+    std::string missing;
+    auto resolve = [&](const char* name, auto& slot) {
+        if (!missing.empty()) return;
+        void* symbol = ::dlsym(handle, name);
+        if (symbol)
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(symbol);
+        else
+            missing = lastLoaderError();
+    };
+    CurlLibrary library;
+    resolve("curl_global_init", library.globalInit);
+    resolve("curl_easy_init", library.easyInit);
+    resolve("curl_easy_cleanup", library.easyCleanup);
+    resolve("curl_easy_setopt", library.easySetopt);
+    resolve("curl_easy_getinfo", library.easyGetinfo);
+    resolve("curl_easy_perform", library.easyPerform);
+    resolve("curl_easy_strerror", library.easyStrerror);
+    resolve("curl_easy_send", library.easySend);
+    resolve("curl_easy_recv", library.easyRecv);
+    resolve("curl_url", library.urlNew);
+    resolve("curl_url_cleanup", library.urlCleanup);
+    resolve("curl_url_set", library.urlSet);
+    resolve("curl_slist_append", library.slistAppend);
+    resolve("curl_slist_free_all", library.slistFreeAll);
+    resolve("curl_mime_init", library.mimeInit);
+    resolve("curl_mime_free", library.mimeFree);
+    resolve("curl_mime_addpart", library.mimeAddpart);
+    resolve("curl_mime_data_cb", library.mimeDataCb);
+    resolve("curl_mime_type", library.mimeType);
+    resolve("curl_mime_encoder", library.mimeEncoder);
+    resolve("curl_mime_headers", library.mimeHeaders);
+    if (!missing.empty()) {
+        ::dlclose(handle);
+        return std::unexpected(PlatformError{"Cannot load " + fileName + ": " + missing});
+    }
+    return library;
+}
+
+}  // namespace ferrybox
