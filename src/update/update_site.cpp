@@ -9,13 +9,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/curl_library.h"
 #include "update/version_file.h"
 
 namespace ferrybox {
 namespace {
 
 struct CurlCleanup {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    const CurlLibrary* library = nullptr;
+    void operator()(CURL* curl) const { library->easyCleanup(curl); }
 };
 
 // Closes the target on every path out of a download.
@@ -100,27 +102,29 @@ bool UpdateSite::DownloadToTemp(std::string_view name) const {
     TargetFile target(m_tempDir / std::string(name), m_limits.maxBytes);
     if (!target.isOpen()) return false;
 
-    std::unique_ptr<CURL, CurlCleanup> curl(curl_easy_init());
+    auto library = CurlLibrary::instance();
+    if (!library) return false;
+    const CurlLibrary& lib = **library;
+    std::unique_ptr<CURL, CurlCleanup> curl(lib.easyInit(), CurlCleanup{&lib});
     if (!curl) return false;
     auto url = urlFor(m_baseUrl, name);
     CURL* handle = curl.get();
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(handle, CURLOPT_PROXY, "");
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(m_limits.connect.count()));
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.stall.count()));
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxBytes));
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &target);
+    lib.easySetopt(handle, CURLOPT_URL, url.c_str());
+    lib.easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easySetopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    lib.easySetopt(handle, CURLOPT_PROXY, "");
+    lib.easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+    lib.easySetopt(handle, CURLOPT_FAILONERROR, 1L);
+    lib.easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_limits.connect.count()));
+    lib.easySetopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib.easySetopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.stall.count()));
+    lib.easySetopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxBytes));
+    lib.easySetopt(handle, CURLOPT_WRITEFUNCTION, writeBody);
+    lib.easySetopt(handle, CURLOPT_WRITEDATA, &target);
 
-    CURLcode result = curl_easy_perform(handle);
+    CURLcode result = lib.easyPerform(handle);
     long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    lib.easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     bool closed = target.close();
     // Without redirects a 3xx answer ends "successfully" with its own small body: no file.
     return result == CURLE_OK && status >= 200 && status < 300 && closed;

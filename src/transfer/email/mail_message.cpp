@@ -3,6 +3,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "platform/curl_library.h"
 #include "transfer/display_path.h"
 #include "transfer/email/mail_headers.h"
 
@@ -26,9 +27,11 @@ MailMessage::MailMessage(MailAddress from, MailAddress to, std::vector<std::file
 MailMessage::~MailMessage() { releaseCurlParts(); }
 
 void MailMessage::releaseCurlParts() {
-    curl_mime_free(m_mime);
-    curl_slist_free_all(m_headers);
-    curl_slist_free_all(m_recipients);
+    // Parts exist only once attachTo() has been given the library.
+    if (!m_curl) return;
+    m_curl->mimeFree(m_mime);
+    m_curl->slistFreeAll(m_headers);
+    m_curl->slistFreeAll(m_recipients);
     m_mime = nullptr;
     m_headers = nullptr;
     m_recipients = nullptr;
@@ -44,17 +47,18 @@ std::expected<void, std::string> MailMessage::prepare() {
                 unreadable(m_files[i], error ? error.message() : "это не обычный файл"));
         auto size = std::filesystem::file_size(m_files[i], error);
         if (error) return std::unexpected(unreadable(m_files[i], error.message()));
-        m_sources.push_back(
-            std::make_unique<AttachmentSource>(m_files[i], size, i + 1, m_files.size(), m_progress));
+        m_sources.push_back(std::make_unique<AttachmentSource>(m_files[i], size, i + 1,
+                                                               m_files.size(), m_progress));
         m_progress.totalBytes += size;
     }
     return {};
 }
 
-std::expected<void, std::string> MailMessage::attachTo(CURL* handle,
+std::expected<void, std::string> MailMessage::attachTo(const CurlLibrary& curl, CURL* handle,
                                                        const std::string& messageDomain) {
     // A second attempt on a new connection starts from a clean slate.
     releaseCurlParts();
+    m_curl = &curl;
     m_progress.sentBytes = 0;
     m_progress.failure.clear();
 
@@ -67,38 +71,40 @@ std::expected<void, std::string> MailMessage::attachTo(CURL* handle,
         messageIdHeader(messageDomain, now),
         "MIME-Version: 1.0",
     };
-    for (const auto& line : headerLines) m_headers = curl_slist_append(m_headers, line.c_str());
-    m_recipients = curl_slist_append(m_recipients, m_to.envelope.c_str());
+    for (const auto& line : headerLines) m_headers = curl.slistAppend(m_headers, line.c_str());
+    m_recipients = curl.slistAppend(m_recipients, m_to.envelope.c_str());
     if (!m_headers || !m_recipients) return std::unexpected("Недостаточно памяти для письма");
 
-    m_mime = curl_mime_init(handle);
+    m_mime = curl.mimeInit(handle);
     if (!m_mime) return std::unexpected("Недостаточно памяти для письма");
     for (std::size_t i = 0; i < m_sources.size(); ++i) {
-        auto added = addAttachment(m_mime, *m_sources[i], m_files[i]);
+        auto added = addAttachment(curl, m_mime, *m_sources[i], m_files[i]);
         if (!added) return added;
     }
 
-    curl_easy_setopt(handle, CURLOPT_MAIL_FROM, m_from.envelope.c_str());
-    curl_easy_setopt(handle, CURLOPT_MAIL_RCPT, m_recipients);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, m_headers);
-    curl_easy_setopt(handle, CURLOPT_MIMEPOST, m_mime);
+    curl.easySetopt(handle, CURLOPT_MAIL_FROM, m_from.envelope.c_str());
+    curl.easySetopt(handle, CURLOPT_MAIL_RCPT, m_recipients);
+    curl.easySetopt(handle, CURLOPT_HTTPHEADER, m_headers);
+    curl.easySetopt(handle, CURLOPT_MIMEPOST, m_mime);
     return {};
 }
 
-std::expected<void, std::string> MailMessage::addAttachment(curl_mime* mime, AttachmentSource& source,
+std::expected<void, std::string> MailMessage::addAttachment(const CurlLibrary& curl,
+                                                            curl_mime* mime,
+                                                            AttachmentSource& source,
                                                             const std::filesystem::path& file) {
     auto name = file.filename().string();
-    curl_mimepart* part = curl_mime_addpart(mime);
-    curl_slist* partHeaders = curl_slist_append(nullptr, attachmentDisposition(name).c_str());
+    curl_mimepart* part = curl.mimeAddpart(mime);
+    curl_slist* partHeaders = curl.slistAppend(nullptr, attachmentDisposition(name).c_str());
     // libcurl counts in curl_off_t; a file larger than that cannot exist on this system.
     auto size = static_cast<curl_off_t>(source.size());
     if (!part || !partHeaders ||
-        curl_mime_data_cb(part, size, &AttachmentSource::read, &AttachmentSource::seek, nullptr,
-                          &source) != CURLE_OK ||
-        curl_mime_type(part, attachmentContentType(name).c_str()) != CURLE_OK ||
-        curl_mime_encoder(part, "base64") != CURLE_OK ||
-        curl_mime_headers(part, partHeaders, 1) != CURLE_OK) {
-        curl_slist_free_all(partHeaders);
+        curl.mimeDataCb(part, size, &AttachmentSource::read, &AttachmentSource::seek, nullptr,
+                        &source) != CURLE_OK ||
+        curl.mimeType(part, attachmentContentType(name).c_str()) != CURLE_OK ||
+        curl.mimeEncoder(part, "base64") != CURLE_OK ||
+        curl.mimeHeaders(part, partHeaders, 1) != CURLE_OK) {
+        curl.slistFreeAll(partHeaders);
         return std::unexpected("Не удалось подготовить вложение " + DisplayPath(file));
     }
     return {};

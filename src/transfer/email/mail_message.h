@@ -13,6 +13,7 @@
 
 namespace ferrybox {
 
+class CurlLibrary;
 class ProgressSink;
 
 // The one message of a delivery: From the sender, To the one recipient, Subject "DAZ", no body
@@ -30,14 +31,16 @@ public:
 
     // Hands envelope, headers and body to a libcurl handle. messageDomain goes into Message-ID.
     // The message must outlive the handle's transfer.
-    std::expected<void, std::string> attachTo(CURL* handle, const std::string& messageDomain);
+    std::expected<void, std::string> attachTo(const CurlLibrary& curl, CURL* handle,
+                                              const std::string& messageDomain);
 
     // Why reading an attachment stopped the transfer; empty when it did not.
     const std::string& readFailure() const { return m_progress.failure; }
 
 private:
     void releaseCurlParts();
-    std::expected<void, std::string> addAttachment(curl_mime* mime, AttachmentSource& source,
+    std::expected<void, std::string> addAttachment(const CurlLibrary& curl, curl_mime* mime,
+                                                   AttachmentSource& source,
                                                    const std::filesystem::path& file);
 
     MailAddress m_from;
@@ -45,6 +48,7 @@ private:
     std::vector<std::filesystem::path> m_files;
     AttachmentProgress m_progress;
     std::vector<std::unique_ptr<AttachmentSource>> m_sources;
+    const CurlLibrary* m_curl = nullptr;
     curl_mime* m_mime = nullptr;
     curl_slist* m_headers = nullptr;
     curl_slist* m_recipients = nullptr;

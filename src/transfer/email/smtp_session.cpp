@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/curl_library.h"
 #include "transfer/display_path.h"
 #include "transfer/email/mail_message.h"
 
@@ -22,7 +23,8 @@ constexpr long kStalledSeconds = 120;
 constexpr int kQuitReplyWaitMs = 10000;
 
 struct HandleDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    const CurlLibrary* library = nullptr;
+    void operator()(CURL* handle) const { library->easyCleanup(handle); }
 };
 using Handle = std::unique_ptr<CURL, HandleDeleter>;
 
@@ -55,7 +57,8 @@ public:
     int code() const {
         if (m_lines.empty() || m_lines.back().size() < 3) return 0;
         const auto& line = m_lines.back();
-        if (!std::all_of(line.begin(), line.begin() + 3, [](char c) { return c >= '0' && c <= '9'; }))
+        if (!std::all_of(line.begin(), line.begin() + 3,
+                         [](char c) { return c >= '0' && c <= '9'; }))
             return 0;
         return std::stoi(line.substr(0, 3));
     }
@@ -72,7 +75,8 @@ private:
             auto end = chunk.find('\n');
             auto line = chunk.substr(0, end);
             chunk = end == std::string_view::npos ? std::string_view{} : chunk.substr(end + 1);
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+                line.remove_suffix(1);
             if (line.empty()) continue;
             if (m_complete) m_lines.clear();
             m_lines.emplace_back(line);
@@ -90,23 +94,25 @@ std::expected<std::string, std::string> readWhole(const std::filesystem::path& p
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
     if (!in || !(content << in.rdbuf()))
-        return std::unexpected("Не удалось прочитать файл корневых сертификатов " + DisplayPath(path));
+        return std::unexpected("Не удалось прочитать файл корневых сертификатов " +
+                               DisplayPath(path));
     return content.str();
 }
 
 // CURLOPT_CAINFO_BLOB replaces the system's bundle, so the extra CA goes into one blob together
 // with that bundle to be trusted beside it, not instead of it.
-std::expected<void, std::string> trustExtraCa(CURL* handle, const std::filesystem::path& extra) {
+std::expected<void, std::string> trustExtraCa(const CurlLibrary& curl, CURL* handle,
+                                              const std::filesystem::path& extra) {
     auto extraPem = readWhole(extra);
     if (!extraPem) return std::unexpected(extraPem.error());
     std::string bundle;
     char* systemBundle = nullptr;
-    if (curl_easy_getinfo(handle, CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle) {
+    if (curl.easyGetinfo(handle, CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle) {
         if (auto systemPem = readWhole(systemBundle)) bundle = *systemPem + "\n";
     }
     bundle += *extraPem;
     curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};
-    if (curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob) != CURLE_OK)
+    if (curl.easySetopt(handle, CURLOPT_CAINFO_BLOB, &blob) != CURLE_OK)
         return std::unexpected("Библиотека TLS не принимает файл корневых сертификатов " +
                                DisplayPath(extra));
     return {};
@@ -114,18 +120,18 @@ std::expected<void, std::string> trustExtraCa(CURL* handle, const std::filesyste
 
 // A connect-only handle is closed by libcurl without a word, so the QUIT of the connection
 // test is said here. Its answer is waited for but not judged: the test has passed by then.
-void sayQuit(CURL* handle) {
+void sayQuit(const CurlLibrary& curl, CURL* handle) {
     static constexpr char kQuit[] = "QUIT\r\n";
     std::size_t sent = 0;
-    if (curl_easy_send(handle, kQuit, sizeof kQuit - 1, &sent) != CURLE_OK) return;
+    if (curl.easySend(handle, kQuit, sizeof kQuit - 1, &sent) != CURLE_OK) return;
     curl_socket_t socket = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(handle, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
+    if (curl.easyGetinfo(handle, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
         socket == CURL_SOCKET_BAD)
         return;
     char reply[512];
     for (;;) {
         std::size_t got = 0;
-        CURLcode code = curl_easy_recv(handle, reply, sizeof reply, &got);
+        CURLcode code = curl.easyRecv(handle, reply, sizeof reply, &got);
         if (code == CURLE_OK) {
             if (got == 0 || std::string_view(reply, got).find('\n') != std::string_view::npos)
                 return;
@@ -153,6 +159,10 @@ std::expected<void, std::string> SmtpSession::send(MailMessage& message) { retur
 
 std::expected<void, std::string> SmtpSession::run(MailMessage* message) {
     if (m_options.server.host.empty()) return std::unexpected("Не указан smtp сервер");
+    auto library = CurlLibrary::instance();
+    if (!library)
+        return std::unexpected("Не удалось запустить libcurl: " + library.error().message);
+    const CurlLibrary& curl = **library;
     const std::string domain = ehloName();
     const std::string url = "smtp://" + m_options.server.urlHost() + ":" +
                             std::to_string(m_options.server.port) + "/" + domain;
@@ -163,48 +173,48 @@ std::expected<void, std::string> SmtpSession::run(MailMessage* message) {
         char errorBuffer[CURL_ERROR_SIZE] = {};
         {
             // The handle, and with it the connection (QUIT), ends in this block.
-            Handle handle(curl_easy_init());
+            Handle handle(curl.easyInit(), HandleDeleter{&curl});
             if (!handle) return std::unexpected("Не удалось запустить libcurl");
             CURL* h = handle.get();
-            curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp");
-            curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-            curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-            curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
-            curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
-            curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &ReplyRecorder::onDebug);
-            curl_easy_setopt(h, CURLOPT_DEBUGDATA, &replies);
+            curl.easySetopt(h, CURLOPT_URL, url.c_str());
+            curl.easySetopt(h, CURLOPT_PROTOCOLS_STR, "smtp");
+            curl.easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+            curl.easySetopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+            curl.easySetopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+            curl.easySetopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl.easySetopt(h, CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
+            curl.easySetopt(h, CURLOPT_VERBOSE, 1L);
+            curl.easySetopt(h, CURLOPT_DEBUGFUNCTION, &ReplyRecorder::onDebug);
+            curl.easySetopt(h, CURLOPT_DEBUGDATA, &replies);
             if (m_options.requireTls) {
-                curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-                curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-                curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+                curl.easySetopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+                curl.easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+                curl.easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
                 if (!m_options.extraCaFile.empty()) {
-                    auto trusted = trustExtraCa(h, m_options.extraCaFile);
+                    auto trusted = trustExtraCa(curl, h, m_options.extraCaFile);
                     if (!trusted) return std::unexpected(trusted.error());
                 }
             } else {
-                curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+                curl.easySetopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
             }
             if (withLogin) {
-                curl_easy_setopt(h, CURLOPT_USERNAME, m_options.login->user.c_str());
-                curl_easy_setopt(h, CURLOPT_PASSWORD, m_options.login->password.c_str());
-                curl_easy_setopt(h, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+                curl.easySetopt(h, CURLOPT_USERNAME, m_options.login->user.c_str());
+                curl.easySetopt(h, CURLOPT_PASSWORD, m_options.login->password.c_str());
+                curl.easySetopt(h, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
             }
             if (message) {
-                auto attached = message->attachTo(h, domain);
+                auto attached = message->attachTo(curl, h, domain);
                 if (!attached) return std::unexpected(attached.error());
             } else {
                 // Connecting alone runs greeting, EHLO, STARTTLS and login, and no mail command.
-                curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
+                curl.easySetopt(h, CURLOPT_CONNECT_ONLY, 1L);
             }
-            result.code = curl_easy_perform(h);
+            result.code = curl.easyPerform(h);
             // Taken now: closing the handle says QUIT, whose answer would hide the failure's.
             result.reply = replies;
-            if (result.code == CURLE_OK && !message) sayQuit(h);
+            if (result.code == CURLE_OK && !message) sayQuit(curl, h);
         }
-        result.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result.code);
+        result.error = errorBuffer[0] ? errorBuffer : curl.easyStrerror(result.code);
         return result;
     };
 

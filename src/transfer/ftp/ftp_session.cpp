@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/curl_library.h"
 #include "transfer/ftp/ftp_login.h"
 #include "transfer/ftp/ftp_wait.h"
 
@@ -24,10 +25,12 @@ namespace {
 constexpr std::size_t kChunkSize = 256 * 1024;
 
 struct CurlCleanup {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    const CurlLibrary* library = nullptr;
+    void operator()(CURL* curl) const { library->easyCleanup(curl); }
 };
 struct UrlCleanup {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    const CurlLibrary* library = nullptr;
+    void operator()(CURLU* url) const { library->urlCleanup(url); }
 };
 
 // Keeps the server's replies during login, so that a refusal can be shown in its own words.
@@ -58,8 +61,8 @@ std::string portArgument(std::string ipv4, int port) {
     return ipv4 + "," + std::to_string(port / 256) + "," + std::to_string(port % 256);
 }
 
-std::string curlText(CURLcode code, const char* errorBuffer) {
-    return errorBuffer[0] != '\0' ? std::string(errorBuffer) : curl_easy_strerror(code);
+std::string curlText(const CurlLibrary& curl, CURLcode code, const char* errorBuffer) {
+    return errorBuffer[0] != '\0' ? std::string(errorBuffer) : curl.easyStrerror(code);
 }
 
 // The local side of one upload, open for the length of its STOR.
@@ -75,14 +78,15 @@ public:
 
     bool isOpen() const { return m_descriptor >= 0; }
     std::uint64_t size() const {
-        struct stat info{};
+        struct stat info {};
         return ::fstat(m_descriptor, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     }
     // The next piece of the file; empty at its end.
     std::expected<std::span<const char>, FtpFailure> read(std::vector<char>& buffer) {
         while (true) {
             auto count = ::read(m_descriptor, buffer.data(), buffer.size());
-            if (count >= 0) return std::span<const char>(buffer.data(), static_cast<std::size_t>(count));
+            if (count >= 0)
+                return std::span<const char>(buffer.data(), static_cast<std::size_t>(count));
             if (errno != EINTR)
                 return std::unexpected(
                     FtpFailure{"Cannot read " + m_path.string() + ": " + std::strerror(errno)});
@@ -113,6 +117,7 @@ std::expected<void, FtpFailure> sendFile(FtpDataSocket& data, LocalFile& file,
 }  // namespace
 
 struct FtpSession::State {
+    const CurlLibrary* library = nullptr;
     std::unique_ptr<CURL, CurlCleanup> curl;
     std::unique_ptr<CURLU, UrlCleanup> url;
     std::array<char, CURL_ERROR_SIZE> errorBuffer{};
@@ -138,43 +143,50 @@ std::expected<FtpSession, FtpFailure> FtpSession::open(const FtpLogin& login,
     auto where = address.host + ":" + std::to_string(address.port);
     if (address.host.empty()) return std::unexpected(FtpFailure{"No FTP server address is set"});
 
+    auto library = CurlLibrary::instance();
+    if (!library)
+        return std::unexpected(
+            FtpFailure{"The FTP client could not be started: " + library.error().message});
+    const CurlLibrary& lib = **library;
+
     auto state = std::make_unique<State>();
+    state->library = &lib;
     state->limits = limits;
     state->passive = login.passive;
-    state->curl.reset(curl_easy_init());
-    state->url.reset(curl_url());
+    state->curl = std::unique_ptr<CURL, CurlCleanup>(lib.easyInit(), CurlCleanup{&lib});
+    state->url = std::unique_ptr<CURLU, UrlCleanup>(lib.urlNew(), UrlCleanup{&lib});
     if (!state->curl || !state->url)
         return std::unexpected(FtpFailure{"The FTP client could not be started"});
 
     // Host and port go in as parts of their own, so no text in the address can turn into a
     // user, a path or another scheme.
     auto port = std::to_string(address.port);
-    if (curl_url_set(state->url.get(), CURLUPART_SCHEME, "ftp", 0) != CURLUE_OK ||
-        curl_url_set(state->url.get(), CURLUPART_HOST, address.host.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(state->url.get(), CURLUPART_PORT, port.c_str(), 0) != CURLUE_OK) {
+    if (lib.urlSet(state->url.get(), CURLUPART_SCHEME, "ftp", 0) != CURLUE_OK ||
+        lib.urlSet(state->url.get(), CURLUPART_HOST, address.host.c_str(), 0) != CURLUE_OK ||
+        lib.urlSet(state->url.get(), CURLUPART_PORT, port.c_str(), 0) != CURLUE_OK) {
         return std::unexpected(FtpFailure{"'" + address.host + "' is not a valid FTP server name"});
     }
 
     auto responseSeconds = std::max<long>(1, static_cast<long>((limits.read.count() + 999) / 1000));
     CURL* curl = state->curl.get();
-    curl_easy_setopt(curl, CURLOPT_CURLU, state->url.get());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
-    curl_easy_setopt(curl, CURLOPT_USERNAME, login.user.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, login.password.c_str());
-    curl_easy_setopt(curl, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, responseSeconds);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, state->errorBuffer.data());
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, keepReply);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state->lastReply);
+    lib.easySetopt(curl, CURLOPT_CURLU, state->url.get());
+    lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    lib.easySetopt(curl, CURLOPT_CONNECT_ONLY, 1L);
+    lib.easySetopt(curl, CURLOPT_USERNAME, login.user.c_str());
+    lib.easySetopt(curl, CURLOPT_PASSWORD, login.password.c_str());
+    lib.easySetopt(curl, CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
+    lib.easySetopt(curl, CURLOPT_PROXY, "");
+    lib.easySetopt(curl, CURLOPT_TCP_KEEPALIVE, 0L);
+    lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+    lib.easySetopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, responseSeconds);
+    lib.easySetopt(curl, CURLOPT_ERRORBUFFER, state->errorBuffer.data());
+    lib.easySetopt(curl, CURLOPT_HEADERFUNCTION, keepReply);
+    lib.easySetopt(curl, CURLOPT_HEADERDATA, &state->lastReply);
 
-    CURLcode result = curl_easy_perform(curl);
+    CURLcode result = lib.easyPerform(curl);
     if (result == CURLE_LOGIN_DENIED) {
-        auto reply = state->lastReply.empty() ? curlText(result, state->errorBuffer.data())
+        auto reply = state->lastReply.empty() ? curlText(lib, result, state->errorBuffer.data())
                                               : state->lastReply;
         return std::unexpected(
             FtpFailure{"Login as '" + login.user + "' on " + where + " refused: " + reply});
@@ -182,20 +194,20 @@ std::expected<FtpSession, FtpFailure> FtpSession::open(const FtpLogin& login,
     if (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT ||
         (result == CURLE_OPERATION_TIMEDOUT && state->lastReply.empty())) {
         return std::unexpected(FtpFailure{"Cannot connect to the FTP server " + where + ": " +
-                                          curlText(result, state->errorBuffer.data())});
+                                          curlText(lib, result, state->errorBuffer.data())});
     }
     if (result != CURLE_OK) {
-        auto message = "FTP connection to " + where + " failed: " +
-                       curlText(result, state->errorBuffer.data());
+        auto message = "FTP connection to " + where +
+                       " failed: " + curlText(lib, result, state->errorBuffer.data());
         if (!state->lastReply.empty()) message += " (server: " + state->lastReply + ")";
         return std::unexpected(FtpFailure{message});
     }
 
     char* serverIp = nullptr;
     char* localIp = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &state->socket);
-    curl_easy_getinfo(curl, CURLINFO_PRIMARY_IP, &serverIp);
-    curl_easy_getinfo(curl, CURLINFO_LOCAL_IP, &localIp);
+    lib.easyGetinfo(curl, CURLINFO_ACTIVESOCKET, &state->socket);
+    lib.easyGetinfo(curl, CURLINFO_PRIMARY_IP, &serverIp);
+    lib.easyGetinfo(curl, CURLINFO_LOCAL_IP, &localIp);
     if (state->socket == CURL_SOCKET_BAD || !serverIp || !localIp)
         return std::unexpected(FtpFailure{"The FTP connection to " + where + " was lost"});
     state->serverIp = serverIp;
@@ -208,12 +220,13 @@ std::expected<void, FtpFailure> FtpSession::sendLine(std::string_view line) {
     std::string_view rest = bytes;
     while (!rest.empty()) {
         std::size_t sent = 0;
-        CURLcode result = curl_easy_send(m_state->curl.get(), rest.data(), rest.size(), &sent);
+        CURLcode result =
+            m_state->library->easySend(m_state->curl.get(), rest.data(), rest.size(), &sent);
         if (result == CURLE_AGAIN) {
             if (!waitForSocket(m_state->socket, POLLOUT, m_state->limits.read)) {
                 m_state->usable = false;
                 return std::unexpected(FtpFailure{std::string(line) +
-                                                  ": the server took no data for " +
+                                                      ": the server took no data for " +
                                                       secondsText(m_state->limits.read),
                                                   true});
             }
@@ -222,7 +235,7 @@ std::expected<void, FtpFailure> FtpSession::sendLine(std::string_view line) {
         if (result != CURLE_OK) {
             m_state->usable = false;
             return std::unexpected(FtpFailure{std::string(line) + ": the connection broke (" +
-                                              curl_easy_strerror(result) + ")"});
+                                              m_state->library->easyStrerror(result) + ")"});
         }
         rest.remove_prefix(sent);
     }
@@ -234,13 +247,13 @@ std::expected<FtpReply, FtpFailure> FtpSession::readReply(std::string_view line)
     while (true) {
         if (auto reply = FtpReply::takeFrom(m_state->received)) return *reply;
         std::size_t received = 0;
-        CURLcode result =
-            curl_easy_recv(m_state->curl.get(), buffer.data(), buffer.size(), &received);
+        CURLcode result = m_state->library->easyRecv(m_state->curl.get(), buffer.data(),
+                                                     buffer.size(), &received);
         if (result == CURLE_AGAIN) {
             if (!waitForSocket(m_state->socket, POLLIN, m_state->limits.read)) {
                 m_state->usable = false;
                 return std::unexpected(FtpFailure{std::string(line) +
-                                                  ": no reply from the server within " +
+                                                      ": no reply from the server within " +
                                                       secondsText(m_state->limits.read),
                                                   true});
             }
@@ -248,7 +261,7 @@ std::expected<FtpReply, FtpFailure> FtpSession::readReply(std::string_view line)
         }
         if (result != CURLE_OK || received == 0) {
             m_state->usable = false;
-            std::string why = result != CURLE_OK ? curl_easy_strerror(result)
+            std::string why = result != CURLE_OK ? m_state->library->easyStrerror(result)
                                                  : "the server closed the connection";
             return std::unexpected(FtpFailure{std::string(line) + ": " + why});
         }
