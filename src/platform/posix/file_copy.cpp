@@ -10,29 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/descriptor.h"
+
 namespace ferrybox {
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (m_descriptor >= 0) ::close(m_descriptor);
-    }
-    int get() const { return m_descriptor; }
-    bool valid() const { return m_descriptor >= 0; }
-    // Closing reports the last write errors of some file systems, so it is checked on success.
-    int close() {
-        int result = ::close(m_descriptor);
-        m_descriptor = -1;
-        return result;
-    }
-
-private:
-    int m_descriptor;
-};
 
 PlatformError copyError(const std::filesystem::path& source, const std::filesystem::path& target,
                         int error) {
