@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/job_worker.h"
 #include "app/one_shot.h"
 #include "app/startup_sequence.h"
 #include "platform/system_clock.h"
@@ -25,6 +26,8 @@ bool displayAvailable() {
 
 int main(int argc, char** argv) {
     using namespace ferrybox;
+    // A job the tray program hands over: no start-up sequence, no instance check.
+    if (JobWorker::requested()) return JobWorker::runOnStandardStreams();
     StartupState state = RunStartupSequence(StartupEnvironment::detect(argc, argv));
     if (state.error.empty() && state.runMode == RunMode::OneShot) {
         SystemClock clock;

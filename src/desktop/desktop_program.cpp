@@ -4,17 +4,13 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-#include "app/cycle_runner.h"
+#include "app/job_process.h"
 #include "app/startup_state.h"
 #include "build_config.h"
 #include "desktop/app_icons.h"
 #include "desktop/desktop_shell.h"
 #include "platform/program_folder.h"
 #include "platform/system_clock.h"
-#include "settings/password_codec.h"
-#include "transfer/email/email_connection_test.h"
-#include "transfer/ftp/ftp_connection_test.h"
-#include "update/self_update.h"
 
 namespace ferrybox {
 namespace {
@@ -22,20 +18,6 @@ namespace {
 // Two minutes, once a second.
 constexpr int kTrayLookMs = 1000;
 constexpr int kTrayLooks = 120;
-
-ConnectionTestReport emailTest(const LiveSettings& settings) {
-    auto outcome = EmailConnectionTest(settings, PasswordCodec{}).run();
-    if (!outcome) return ConnectionTestReport{outcome.error().message, true};
-    bool failed = outcome->kind == EmailTestOutcome::Kind::Failed;
-    return ConnectionTestReport{outcome->text, failed};
-}
-
-ConnectionTestReport ftpTest(const LiveSettings& settings) {
-    auto text = FtpConnectionTest(settings, PasswordCodec{}).run();
-    if (!text) return ConnectionTestReport{text.error().message, true};
-    // Passed or failed, the FTP test answers in a plain box.
-    return ConnectionTestReport{*text, false};
-}
 
 }  // namespace
 
@@ -48,18 +30,18 @@ int RunDesktopProgram(int argc, char** argv, StartupState& state) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     SystemClock clock;
-    CycleRunner runner(state.programDir, clock);
+    // Every network job runs in a process of its own that ends with the job, so the resident
+    // program never loads the network libraries; the worker thread waits for it.
+    JobProcess jobs(ProgramFolder::executablePath(), state.programDir);
     DesktopServices services;
     services.clock = &clock;
-    services.sendCycle = [&runner](const LiveSettings& settings,
-                                   const std::optional<WorkingDirs>& dirs, ProgressSink* progress) {
-        return runner.run(settings, dirs, progress);
+    services.sendCycle = [&jobs](const LiveSettings& settings,
+                                 const std::optional<WorkingDirs>& dirs, ProgressSink* progress) {
+        return jobs.sendCycle(settings, dirs, progress);
     };
-    // The check runs on the worker thread, one job at a time, so it never overlaps a cycle.
-    services.checkForUpdate = SelfUpdate::checkFunction(
-        UpdateConfig::forThisBuild(state.programDir, ProgramFolder::executablePath()), clock);
-    services.emailTest = emailTest;
-    services.ftpTest = ftpTest;
+    services.checkForUpdate = [&jobs] { return jobs.checkForUpdate(); };
+    services.emailTest = [&jobs](const LiveSettings& settings) { return jobs.emailTest(settings); };
+    services.ftpTest = [&jobs](const LiveSettings& settings) { return jobs.ftpTest(settings); };
 
     DesktopShell shell(state, std::move(services));
     QObject::connect(&shell, &DesktopShell::finished, &application, [] { QApplication::exit(0); });

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/connection_test_report.h"
 #include "app/cycle_result.h"
 #include "settings/live_settings.h"
 #include "transfer/transfer_error.h"
@@ -14,12 +15,6 @@ namespace ferrybox {
 
 class Clock;
 class ProgressSink;
-
-// What a connection test tells the user: the text in a plain box, or in the error box.
-struct ConnectionTestReport {
-    std::string text;
-    bool inErrorBox = false;
-};
 
 // The core operations the desktop program drives. All but the clock run on the worker thread
 // with a snapshot of the settings; the program builds the real ones, tests put fakes in.

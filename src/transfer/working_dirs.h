@@ -10,6 +10,8 @@ struct WorkingDirs {
     std::filesystem::path sents;     // SentsDir: archive of delivered files
     std::filesystem::path forEmail;  // ForEmailDir: queue of the e-mail channel
     std::filesystem::path forFtp;    // ForFtpDir: queue of the FTP channel
+
+    friend bool operator==(const WorkingDirs&, const WorkingDirs&) = default;
 };
 
 }  // namespace ferrybox

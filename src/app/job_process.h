@@ -1,0 +1,47 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/connection_test_report.h"
+#include "app/cycle_result.h"
+#include "app/job_request.h"
+#include "settings/live_settings.h"
+#include "transfer/transfer_error.h"
+#include "transfer/working_dirs.h"
+
+namespace ferrybox {
+
+class ProgressSink;
+
+// The tray program's side of its network work: each job runs in a process of this program's
+// own executable (JobWorker), which loads the network libraries, does the job and ends, so the
+// resident process never holds them. Calls block until the job process has ended; the progress
+// arrives on the calling thread meanwhile.
+class JobProcess {
+public:
+    JobProcess(std::filesystem::path executable, std::filesystem::path programDir);
+
+    std::expected<CycleResult, TransferError> sendCycle(const LiveSettings& settings,
+                                                        const std::optional<WorkingDirs>& dirs,
+                                                        ProgressSink* progress) const;
+    // true: an update was handed over and the program must close.
+    std::expected<bool, std::string> checkForUpdate() const;
+    ConnectionTestReport emailTest(const LiveSettings& settings) const;
+    ConnectionTestReport ftpTest(const LiveSettings& settings) const;
+
+    // The fields of the job's result line, or why there is none.
+    std::expected<std::vector<std::string>, std::string> run(const JobRequest& request,
+                                                             ProgressSink* progress) const;
+
+private:
+    JobRequest request(JobKind kind, const LiveSettings& settings) const;
+
+    std::filesystem::path m_executable;
+    std::filesystem::path m_programDir;
+};
+
+}  // namespace ferrybox

@@ -1,0 +1,167 @@
+#include "app/job_request.h"
+
+#include <array>
+#include <charconv>
+#include <utility>
+#include <vector>
+
+#include "app/job_fields.h"
+
+namespace ferrybox {
+namespace {
+
+constexpr std::array<std::pair<JobKind, const char*>, 4> kKindNames{{
+    {JobKind::SendCycle, "send-cycle"},
+    {JobKind::UpdateCheck, "update-check"},
+    {JobKind::EmailTest, "email-test"},
+    {JobKind::FtpTest, "ftp-test"},
+}};
+
+const std::array<std::pair<const char*, std::string LiveSettings::*>, 16> kTexts{{
+    {"exportDir", &LiveSettings::exportDir},
+    {"checkIntervalText", &LiveSettings::checkIntervalText},
+    {"reminderIntervalText", &LiveSettings::reminderIntervalText},
+    {"reminderMessage", &LiveSettings::reminderMessage},
+    {"emailTo", &LiveSettings::emailTo},
+    {"emailFrom", &LiveSettings::emailFrom},
+    {"smtpServer", &LiveSettings::smtpServer},
+    {"smtpLogin", &LiveSettings::smtpLogin},
+    {"smtpPassBox", &LiveSettings::smtpPassBox},
+    {"smtpPassStored", &LiveSettings::smtpPassStored},
+    {"smtpCaFile", &LiveSettings::smtpCaFile},
+    {"ftpServer", &LiveSettings::ftpServer},
+    {"ftpLogin", &LiveSettings::ftpLogin},
+    {"ftpRemoteDir", &LiveSettings::ftpRemoteDir},
+    {"ftpPassBox", &LiveSettings::ftpPassBox},
+    {"ftpPassStored", &LiveSettings::ftpPassStored},
+}};
+
+const std::array<std::pair<const char*, bool LiveSettings::*>, 5> kFlags{{
+    {"startWithSystem", &LiveSettings::startWithSystem},
+    {"desktopShortcut", &LiveSettings::desktopShortcut},
+    {"smtpAuth", &LiveSettings::smtpAuth},
+    {"smtpSsl", &LiveSettings::smtpSsl},
+    {"ftpPassive", &LiveSettings::ftpPassive},
+}};
+
+const std::array<std::pair<const char*, int*(*)(LiveSettings&)>, 4> kNumbers{{
+    {"deliveryType", [](LiveSettings& s) { return &s.deliveryType; }},
+    {"reminderHour", [](LiveSettings& s) { return &s.reminderTime.hour; }},
+    {"reminderMinute", [](LiveSettings& s) { return &s.reminderTime.minute; }},
+    {"reminderSecond", [](LiveSettings& s) { return &s.reminderTime.second; }},
+}};
+
+std::optional<int> toInt(const std::string& text) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+void addLine(std::string& text, const std::vector<std::string>& fields) {
+    text += JobFields::join(fields);
+    text += '\n';
+}
+
+void encodeSettings(std::string& text, LiveSettings settings) {
+    for (const auto& [name, member] : kTexts) addLine(text, {"text", name, settings.*member});
+    for (const auto& [name, member] : kFlags) {
+        addLine(text, {"flag", name, settings.*member ? "1" : "0"});
+    }
+    for (const auto& [name, field] : kNumbers) {
+        addLine(text, {"number", name, std::to_string(*field(settings))});
+    }
+}
+
+// One line of the request; false for a line that cannot be understood.
+bool decodeLine(JobRequest& request, const std::vector<std::string>& fields) {
+    const std::string& tag = fields[0];
+    if (tag == "kind" && fields.size() == 2) {
+        for (const auto& [kind, name] : kKindNames) {
+            if (fields[1] == name) {
+                request.kind = kind;
+                return true;
+            }
+        }
+        return false;
+    }
+    if (tag == "program" && fields.size() == 2) {
+        request.programDir = fields[1];
+        return true;
+    }
+    if (tag == "dirs" && fields.size() == 5) {
+        request.dirs = WorkingDirs{fields[1], fields[2], fields[3], fields[4]};
+        return true;
+    }
+    if (tag == "resident" && fields.size() == 2) {
+        auto pid = toInt(fields[1]);
+        if (pid) request.residentPid = *pid;
+        return pid.has_value();
+    }
+    if (fields.size() != 3) return false;
+    if (tag == "text") {
+        for (const auto& [name, member] : kTexts) {
+            if (fields[1] == name) {
+                request.settings.*member = fields[2];
+                return true;
+            }
+        }
+    } else if (tag == "flag") {
+        for (const auto& [name, member] : kFlags) {
+            if (fields[1] == name) {
+                request.settings.*member = fields[2] == "1";
+                return true;
+            }
+        }
+    } else if (tag == "number") {
+        for (const auto& [name, field] : kNumbers) {
+            auto value = toInt(fields[2]);
+            if (fields[1] == name && value) {
+                *field(request.settings) = *value;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string JobRequest::encode() const {
+    std::string text;
+    for (const auto& [value, name] : kKindNames) {
+        if (value == kind) addLine(text, {"kind", name});
+    }
+    addLine(text, {"program", programDir.string()});
+    if (dirs) {
+        addLine(text, {"dirs", dirs->logs.string(), dirs->sents.string(), dirs->forEmail.string(),
+                       dirs->forFtp.string()});
+    }
+    addLine(text, {"resident", std::to_string(residentPid)});
+    encodeSettings(text, settings);
+    return text;
+}
+
+std::expected<JobRequest, std::string> JobRequest::decode(std::string_view text) {
+    JobRequest request;
+    bool kindSeen = false;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty()) continue;
+        auto fields = JobFields::split(line);
+        // A request that cannot be read whole must not run with half its settings.
+        if (!decodeLine(request, fields)) {
+            // Named by its tag only: a line may hold a password.
+            return std::unexpected("unreadable job request line: " + fields[0]);
+        }
+        kindSeen = kindSeen || fields[0] == "kind";
+    }
+    if (!kindSeen || request.programDir.empty()) {
+        return std::unexpected(std::string("incomplete job request"));
+    }
+    return request;
+}
+
+}  // namespace ferrybox

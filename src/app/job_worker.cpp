@@ -1,0 +1,149 @@
+#include "app/job_worker.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/connection_tests.h"
+#include "app/cycle_runner.h"
+#include "app/job_fields.h"
+#include "app/job_request.h"
+#include "platform/posix/posix_write.h"
+#include "platform/program_folder.h"
+#include "platform/system_clock.h"
+#include "transfer/progress_sink.h"
+#include "update/self_update.h"
+#include "update/update_config.h"
+
+namespace ferrybox {
+namespace {
+
+class LineWriter {
+public:
+    explicit LineWriter(int output) : m_output(output) {}
+    // false once the tray program has stopped listening; the job still runs to its end, so that
+    // no cycle stops half way.
+    bool write(const std::vector<std::string>& fields) {
+        std::string line = JobFields::join(fields) + '\n';
+        return PosixWrite::all(m_output, line);
+    }
+
+private:
+    int m_output;
+};
+
+// Progress on its way to the tray program: whole percents only, so that a fast upload does not
+// turn into a stream of lines.
+class LineProgress final : public ProgressSink {
+public:
+    explicit LineProgress(LineWriter& writer) : m_writer(writer) {}
+
+    void fileStarted(std::string_view channel, std::size_t index, std::size_t count,
+                     const std::filesystem::path& file) override {
+        m_percent = -1;
+        m_writer.write({"file", std::string(channel), std::to_string(index),
+                        std::to_string(count), file.string()});
+    }
+
+    void bytesSent(std::uint64_t sentSoFar, std::uint64_t total) override {
+        if (total == 0) return;
+        int percent = static_cast<int>(sentSoFar * 100 / total);
+        if (percent == m_percent) return;
+        m_percent = percent;
+        m_writer.write({"bytes", std::to_string(sentSoFar), std::to_string(total)});
+    }
+
+private:
+    LineWriter& m_writer;
+    int m_percent = -1;
+};
+
+std::optional<std::string> readAll(int input) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = ::read(input, buffer, sizeof buffer);
+        if (got == 0) return text;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+std::vector<std::string> sendCycle(const JobRequest& request, LineWriter& writer) {
+    SystemClock clock;
+    CycleRunner runner(request.programDir, clock);
+    LineProgress progress(writer);
+    auto result = runner.run(request.settings, request.dirs, &progress);
+    if (!result) return {"cycle-error", result.error().message};
+    return {"cycle", result->skipped ? "1" : "0", result->statusText};
+}
+
+std::vector<std::string> updateCheck(const JobRequest& request) {
+    SystemClock clock;
+    UpdateConfig config = UpdateConfig::forThisBuild(request.programDir,
+                                                     ProgramFolder::executablePath());
+    // The executable is replaced once the tray program, not this job, has ended.
+    config.ownPid = request.residentPid;
+    auto handedOver = SelfUpdate::checkFunction(std::move(config), clock)();
+    if (!handedOver) return {"update-error", handedOver.error()};
+    return {"update", *handedOver ? "1" : "0"};
+}
+
+std::vector<std::string> testLine(const ConnectionTestReport& report) {
+    return {"test", report.inErrorBox ? "1" : "0", report.text};
+}
+
+std::vector<std::string> resultOf(const JobRequest& request, LineWriter& writer) {
+    switch (request.kind) {
+        case JobKind::SendCycle:
+            return sendCycle(request, writer);
+        case JobKind::UpdateCheck:
+            return updateCheck(request);
+        case JobKind::EmailTest:
+            return testLine(ConnectionTests::email(request.settings));
+        case JobKind::FtpTest:
+            return testLine(ConnectionTests::ftp(request.settings));
+    }
+    return {};
+}
+
+}  // namespace
+
+bool JobWorker::requested() {
+    const char* value = std::getenv(kEnvironmentVariable);
+    return value != nullptr && *value != '\0';
+}
+
+int JobWorker::run(int input, int output) {
+    // Whatever this job starts (an update's restart among them) is no job process itself.
+    ::unsetenv(kEnvironmentVariable);
+    // A tray program that went away must not end a running cycle through a broken pipe.
+    std::signal(SIGPIPE, SIG_IGN);
+    auto text = readAll(input);
+    if (!text) {
+        std::fputs("ferrybox: the job request cannot be read\n", stderr);
+        return 2;
+    }
+    auto request = JobRequest::decode(*text);
+    if (!request) {
+        std::fprintf(stderr, "ferrybox: %s\n", request.error().c_str());
+        return 2;
+    }
+    LineWriter writer(output);
+    writer.write(resultOf(*request, writer));
+    return 0;
+}
+
+int JobWorker::runOnStandardStreams() {
+    int output = ::dup(STDOUT_FILENO);
+    if (output < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 2;
+    return run(STDIN_FILENO, output);
+}
+
+}  // namespace ferrybox
