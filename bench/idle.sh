@@ -29,12 +29,15 @@ trap "exit 1" TERM INT HUP
 x_session_start "$work"
 
 # Resident as it runs every day: data.ini, the autostart entry, the timers at their defaults
-# (15 minutes), an empty export folder and closed loopback ports for the servers.
+# (15 minutes), closed loopback ports for the servers, and one file in the export folder, so
+# that the start-up pass goes through a real delivery attempt on both channels before the
+# idle minute (the file stays queued for the next pass).
 folder=$work/program
 mkdir -p "$folder" "$work/home" "$work/config/autostart" "$work/runtime" "$work/export"
 chmod 700 "$work/runtime"
 cp "$build/ferrybox" "$folder/ferrybox"
 touch "$work/config/autostart/ferrybox.desktop"
+echo "day's entries" >"$work/export/F1.TXT"
 printf '[GENERAL]\nDir=%s\nIntervalCheck=15\nIntervalMess=15\nTipUpload=2\n[SMTP]\nSERVER=127.0.0.1\n[FTP]\nServer=127.0.0.1:1\n' \
   "$work/export" >"$folder/data.ini"
 
@@ -58,7 +61,11 @@ icons_in_tray() {
   grep -q '("ferrybox" "ferrybox")' <<<"$tree" && grep -q '"idle_tray_baseline"' <<<"$tree"
 }
 x_session_poll 200 icons_in_tray || { echo "| idle: a tray icon did not appear | | | |"; exit 0; }
-sleep 2  # start-up work (the resident start-up cycle) is not idle time
+# Start-up work (the resident start-up pass) is not idle time: the file leaves the export folder
+# when it is queued, and the pass ends with its log written.
+queued() { [ ! -e "$work/export/F1.TXT" ] && compgen -G "$folder/Logs/*" >/dev/null; }
+x_session_poll 300 queued || { echo "| idle: the start-up pass did not run | | | |"; exit 0; }
+sleep 3
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }

@@ -38,6 +38,8 @@ mkdir -p "$folder" "$work/home" "$work/config/autostart" "$work/runtime" "$work/
 chmod 700 "$work/runtime"
 cp "$binary" "$folder/ferrybox"
 touch "$work/config/autostart/ferrybox.desktop"
+# The start-up pass finds a file, tries both channels (closed ports) and queues it for the next.
+echo "day's entries" >"$work/export/F1.TXT"
 # data.ini is a Windows-1251 file; 00:00:00 and one minute bring the balloon at the first tick.
 iconv -f UTF-8 -t CP1251 >"$folder/data.ini" <<EOF
 [GENERAL]
@@ -102,6 +104,11 @@ alive || fail "the program ended instead of staying resident"
 if flock -n "$work/runtime/Duzozarerad.lock" true; then fail "the single-instance lock is not held"; fi
 for dir in Logs Sents ForEmail ForFTP; do [ -d "$folder/$dir" ] || fail "no $dir folder"; done
 [ -z "$(top_windows)" ] || fail "a window is shown in the resident run mode"
+queued() { [ -f "$folder/ForEmail/F1.TXT" ] && [ -f "$folder/ForFTP/F1.TXT" ] && compgen -G "$folder/Logs/*.txt"; }
+x_session_poll 300 queued || fail "the start-up pass did not queue the export folder's file"
+[ ! -e "$work/export/F1.TXT" ] || fail "the queued file is still in the export folder"
+# The pass ran in a job process: the resident program never maps the network libraries.
+if grep -q 'libcurl' "/proc/$program_pid/maps"; then fail "the resident program loaded libcurl"; fi
 
 icon=$(tray_icon | geometry)
 read -r icon_x icon_y icon_w icon_h <<<"$icon"
