@@ -138,6 +138,18 @@ TEST_F(JobProcessTest, ConnectionTestsAnswerFromTheJobProcess) {
     EXPECT_FALSE(refused.text.empty());
 }
 
+TEST_F(JobProcessTest, TheUpdateCheckRunsAndLogsInTheJobProcess) {
+    // This build names no update site, so the check finds nothing and hands nothing over.
+    auto handedOver = jobs.checkForUpdate();
+    ASSERT_TRUE(handedOver) << handedOver.error();
+    EXPECT_FALSE(*handedOver);
+    std::string log;
+    for (const auto& entry : std::filesystem::directory_iterator(program / "Temp")) {
+        log += test::readFile(entry.path());
+    }
+    EXPECT_NE(log.find("Checked update programm"), std::string::npos) << log;
+}
+
 TEST_F(JobProcessTest, AJobProcessThatGivesNoResultIsAnErrorNotACrash) {
     auto killer = root / "killer.sh";
     test::writeFile(killer, "#!/bin/sh\nkill -KILL $$\n");
