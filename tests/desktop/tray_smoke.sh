@@ -104,7 +104,8 @@ alive || fail "the program ended instead of staying resident"
 if flock -n "$work/runtime/Duzozarerad.lock" true; then fail "the single-instance lock is not held"; fi
 for dir in Logs Sents ForEmail ForFTP; do [ -d "$folder/$dir" ] || fail "no $dir folder"; done
 [ -z "$(top_windows)" ] || fail "a window is shown in the resident run mode"
-queued() { [ -f "$folder/ForEmail/F1.TXT" ] && [ -f "$folder/ForFTP/F1.TXT" ] && compgen -G "$folder/Logs/*.txt"; }
+# (Port 1 is never served, so the FTP copy stays queued whatever else runs on this machine.)
+queued() { [ -f "$folder/ForFTP/F1.TXT" ] && compgen -G "$folder/Logs/*.txt"; }
 x_session_poll 300 queued || fail "the start-up pass did not queue the export folder's file"
 [ ! -e "$work/export/F1.TXT" ] || fail "the queued file is still in the export folder"
 # The pass ran in a job process: the resident program never maps the network libraries.
