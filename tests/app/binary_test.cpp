@@ -1,46 +1,14 @@
 // The real executable, started the way cron or ssh start it: no display, one pass.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/date_time.h"
 #include "platform/system_clock.h"
 #include "platform/text_file.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace ferrybox {
 namespace {
-
-struct Outcome {
-    int exitStatus = -1;
-    std::string errors;
-};
-
-// Runs program with exactly the given environment and arguments, and waits for it.
-Outcome runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                   const std::vector<std::string>& environment,
-                   const std::filesystem::path& workDir) {
-    auto errorsFile = workDir / "stderr.txt";
-    pid_t child = ::fork();
-    if (child == 0) {
-        int errors = ::open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(errors, 2);
-        std::vector<std::string> argv{program.string()};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char*> rawArgv, rawEnvironment;
-        for (auto& argument : argv) rawArgv.push_back(argument.data());
-        rawArgv.push_back(nullptr);
-        auto environmentCopy = environment;
-        for (auto& variable : environmentCopy) rawEnvironment.push_back(variable.data());
-        rawEnvironment.push_back(nullptr);
-        ::execve(program.c_str(), rawArgv.data(), rawEnvironment.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::readFile(errorsFile)};
-}
 
 class BinaryTest : public ::testing::Test {
 protected:
@@ -76,7 +44,7 @@ TEST_F(BinaryTest, OneShotRunQueuesTheNewFilesAndRecordsTheDay) {
     test::writeFile(exportDir / "A3.txt", "stays");
     auto before = SystemClock().now().date;
 
-    auto outcome = runProgram(program / "ferrybox", {}, environment(), root.path());
+    auto outcome = test::runProgram(program / "ferrybox", {}, environment(), root.path());
 
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
     auto today = SystemClock().now().date;
@@ -108,7 +76,7 @@ TEST_F(BinaryTest, TheHomeVariableNamesTheProgramFolder) {
     auto variables = environment();
     variables.push_back("FERRYBOX_HOME=" + program.string());
 
-    auto outcome = runProgram(FERRYBOX_BINARY, {}, variables, root.path());
+    auto outcome = test::runProgram(FERRYBOX_BINARY, {}, variables, root.path());
 
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
     EXPECT_TRUE(std::filesystem::exists(program / "ForFTP" / "E1.txt"));
@@ -134,7 +102,7 @@ TEST_F(BinaryTest, WithoutADisplayOnlyTheOneShotRunWorks) {
         if (c.settingsFile) writeSettings();
         if (c.sentsBlocked) test::writeFile(program / "Sents", "");
 
-        auto outcome = runProgram(program / "ferrybox", c.arguments, environment(), root.path());
+        auto outcome = test::runProgram(program / "ferrybox", c.arguments, environment(), root.path());
 
         EXPECT_EQ(outcome.exitStatus, c.exitStatus);
         EXPECT_NE(outcome.errors.find(c.errors), std::string::npos) << outcome.errors;

@@ -10,16 +10,10 @@
 #include <stdexcept>
 
 #include "support/command_output.h"
+#include "support/hex_text.h"
 
 namespace ferrybox::test {
 namespace {
-
-std::string fromHex(const std::string& hex) {
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return bytes;
-}
 
 std::string runReader(const std::filesystem::path& folder, const std::vector<std::string>& names) {
     std::vector<std::string> argv{FERRYBOX_TEST_PYTHON,

@@ -1,13 +1,13 @@
 #include "program_folder_run.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "support/program_run.h"
 
 namespace ferrybox::test {
 namespace {
@@ -36,27 +36,13 @@ ProgramFolderRun::~ProgramFolderRun() {
 
 void ProgramFolderRun::start() {
     if (m_pid > 0) throw std::logic_error("a pass is still running");
-    auto program = (m_program / "ferrybox").string();
-    auto output = (m_root / "output.txt").string();
+    auto output = m_root / "output.txt";
     // Exactly these variables: no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM reaches the pass.
-    std::vector<std::string> environment{"HOME=" + m_home.string(),
-                                         "XDG_RUNTIME_DIR=" + m_runtime.string(),
-                                         "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
-    m_pid = ::fork();
+    m_pid = startProgram(m_program / "ferrybox", {},
+                         {"HOME=" + m_home.string(), "XDG_RUNTIME_DIR=" + m_runtime.string(),
+                          "PATH=/usr/bin:/bin", "LANG=C.UTF-8"},
+                         output, output);
     if (m_pid < 0) throw std::runtime_error("fork failed");
-    if (m_pid == 0) {
-        int log = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (log >= 0) {
-            ::dup2(log, 1);
-            ::dup2(log, 2);
-        }
-        std::vector<char*> argv{program.data(), nullptr};
-        std::vector<char*> envp;
-        for (auto& variable : environment) envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        ::execve(program.c_str(), argv.data(), envp.data());
-        ::_exit(127);
-    }
 }
 
 std::optional<int> ProgramFolderRun::waitUntil(std::chrono::steady_clock::time_point deadline) {

@@ -3,16 +3,14 @@
 // program writes (its folder with the logs, queues, archive and data.ini; its standard output and
 // error) holds a password in clear or in the forms it takes on the wire, and the stored form
 // stays in data.ini alone, which stays owner-only.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <memory>
 
 #include "settings/password_codec.h"
 #include "smtp_test_server.h"
+#include "support/program_run.h"
 #include "support/server_process.h"
 #include "support/temp_dir.h"
 
@@ -63,35 +61,6 @@ std::string percentEncoded(std::string_view text) {
 std::vector<std::string> leakForms(const std::string& user, const std::string& password) {
     return {password, base64(password), base64(std::string(1, '\0') + user + '\0' + password),
             base64(user + '\0' + user + '\0' + password), percentEncoded(password)};
-}
-
-struct Output {
-    int exitStatus = -1;
-    std::string out;
-    std::string errors;
-};
-
-Output runOneShot(const std::filesystem::path& program, const std::vector<std::string>& environment,
-                  const std::filesystem::path& captureDir) {
-    auto outFile = captureDir / "stdout.txt";
-    auto errorsFile = captureDir / "stderr.txt";
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-        ::dup2(::open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-        std::string path = program.string();
-        std::vector<char*> argv{path.data(), nullptr};
-        auto copy = environment;
-        std::vector<char*> env;
-        for (auto& variable : copy) env.push_back(variable.data());
-        env.push_back(nullptr);
-        ::execve(path.c_str(), argv.data(), env.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return Output{WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::readFile(outFile),
-                  test::readFile(errorsFile)};
 }
 
 int modeOf(const std::filesystem::path& file) {
@@ -197,7 +166,7 @@ TEST_P(SecretsTest, NoPasswordInAnythingTheProgramWrites) {
     test::writeFile(exportDir / "F0001.txt", "report one");
     test::writeFile(exportDir / "z0002.dbf", "report two");
 
-    auto output = runOneShot(program / "ferrybox", environment(), capture);
+    auto output = test::runProgram(program / "ferrybox", {}, environment(), capture);
 
     ASSERT_EQ(output.exitStatus, 0) << output.errors;
     // The outcome the case is about, so that the search below covers that road.

@@ -2,8 +2,6 @@
 // 127.0.0.1: the queues, the archive and the send log as a user finds them afterwards.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <random>
 
@@ -13,6 +11,7 @@
 #include "platform/text_file.h"
 #include "settings/password_codec.h"
 #include "smtp_test_server.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 namespace ferrybox {
@@ -29,23 +28,6 @@ struct TypeCase {
     int deliveryType;
     bool mailed;
 };
-
-int runOneShot(const std::filesystem::path& program, const std::vector<std::string>& environment) {
-    std::vector<std::string> argv{program.string()};
-    std::vector<char*> rawArgv, rawEnvironment;
-    for (auto& argument : argv) rawArgv.push_back(argument.data());
-    rawArgv.push_back(nullptr);
-    auto variables = environment;
-    for (auto& variable : variables) rawEnvironment.push_back(variable.data());
-    rawEnvironment.push_back(nullptr);
-    pid_t child = 0;
-    if (::posix_spawn(&child, rawArgv[0], nullptr, nullptr, rawArgv.data(),
-                      rawEnvironment.data()) != 0)
-        return -1;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::vector<std::string> namesIn(const std::filesystem::path& folder) {
     std::vector<std::string> names;
@@ -96,12 +78,13 @@ TEST_P(BinaryDelivery, DeliversArchivesAndLogsTheWholePass) {
     for (const auto& [name, bytes] : dropped) test::writeFile(m_export / name, bytes);
     auto day = SystemClock().now().date;
 
-    int status =
-        runOneShot(FERRYBOX_BINARY, {"HOME=" + (m_root / "home").string(),
-                                     "XDG_RUNTIME_DIR=" + (m_root / "run").string(),
-                                     "PATH=/usr/bin:/bin", "FERRYBOX_HOME=" + m_program.string()});
+    auto run = test::runProgram(FERRYBOX_BINARY, {},
+                                {"HOME=" + (m_root / "home").string(),
+                                 "XDG_RUNTIME_DIR=" + (m_root / "run").string(),
+                                 "PATH=/usr/bin:/bin", "FERRYBOX_HOME=" + m_program.string()},
+                                m_root.path());
 
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
     auto log = *TextFile::readLines(m_program / "Logs" / (formatLogDate(day) + ".txt"));
     for (const auto& [name, bytes] : dropped) {
         EXPECT_EQ(test::readFile(m_ftp.root() / "in" / name), bytes) << name;

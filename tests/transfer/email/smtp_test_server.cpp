@@ -8,17 +8,11 @@
 #include <stdexcept>
 
 #include "support/command_output.h"
+#include "support/hex_text.h"
 #include "support/temp_dir.h"
 
 namespace ferrybox::test {
 namespace {
-
-std::string fromHex(const std::string& hex) {
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return bytes;
-}
 
 std::string script(const std::string& name) {
     return std::string(FERRYBOX_TEST_SERVERS_DIR) + "/smtp/" + name;
