@@ -32,20 +32,14 @@ x_session_start "$work"
 # (15 minutes), closed loopback ports for the servers, and one file in the export folder, so
 # that the start-up pass goes through a real delivery attempt on both channels before the
 # idle minute (the file stays queued for the next pass).
+x_session_resident_folder "$work" "$build/ferrybox"
 folder=$work/program
-mkdir -p "$folder" "$work/home" "$work/config/autostart" "$work/runtime" "$work/export"
-chmod 700 "$work/runtime"
-cp "$build/ferrybox" "$folder/ferrybox"
-touch "$work/config/autostart/ferrybox.desktop"
-echo "day's entries" >"$work/export/F1.TXT"
 printf '[GENERAL]\nDir=%s\nIntervalCheck=15\nIntervalMess=15\nTipUpload=2\n[SMTP]\nSERVER=127.0.0.1\n[FTP]\nServer=127.0.0.1:1\n' \
   "$work/export" >"$folder/data.ini"
 
 start() {
-  env -u DBUS_SESSION_BUS_ADDRESS -u WAYLAND_DISPLAY -u FERRYBOX_HOME QT_QPA_PLATFORM=xcb \
-    HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
-    "$@" >>"$work/programs.log" 2>&1 &
-  pids+=($!)
+  x_session_run "$work" "$work/programs.log" "$@"
+  pids+=("$x_session_run_pid")
 }
 start "$folder/ferrybox"
 start "$build/bench/idle_tray_baseline"

@@ -32,14 +32,10 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/program.log" ] && cat "$work/program.l
 
 x_session_start "$work"
 
-# Resident start: data.ini present, no /SETUP, the first instance, the autostart entry present.
+# Resident start: data.ini present, no /SETUP, the first instance, the autostart entry present;
+# the start-up pass finds a file, tries both channels (closed ports) and queues it for the next.
+x_session_resident_folder "$work" "$binary"
 folder=$work/program
-mkdir -p "$folder" "$work/home" "$work/config/autostart" "$work/runtime" "$work/export"
-chmod 700 "$work/runtime"
-cp "$binary" "$folder/ferrybox"
-touch "$work/config/autostart/ferrybox.desktop"
-# The start-up pass finds a file, tries both channels (closed ports) and queues it for the next.
-echo "day's entries" >"$work/export/F1.TXT"
 # data.ini is a Windows-1251 file; 00:00:00 and one minute bring the balloon at the first tick.
 iconv -f UTF-8 -t CP1251 >"$folder/data.ini" <<EOF
 [GENERAL]
@@ -63,10 +59,8 @@ RemoutDir=/incoming
 PassMode=1
 EOF
 
-env -u DBUS_SESSION_BUS_ADDRESS -u WAYLAND_DISPLAY -u FERRYBOX_HOME QT_QPA_PLATFORM=xcb \
-  HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
-  "$folder/ferrybox" >"$work/program.log" 2>&1 &
-program_pid=$!
+x_session_run "$work" "$work/program.log" "$folder/ferrybox"
+program_pid=$x_session_run_pid
 
 alive() { kill -0 "$program_pid" 2>/dev/null; }
 # The program's mapped windows that sit directly on the root window (menu, balloon, settings

@@ -1,6 +1,8 @@
 # A private X display with a notification area, for runs of the real program: sourced by
 # tests/desktop/tray_smoke.sh and bench/idle.sh. Xvfb listens on no TCP port.
 #   x_session_start WORK_DIR   sets DISPLAY; x_session_stop ends what it started.
+#   x_session_resident_folder WORK_DIR BINARY   a program folder for a resident start
+#   x_session_run WORK_DIR LOG COMMAND...       a program in the background in that session
 
 x_session_xvfb_pid=""
 x_session_trayer_pid=""
@@ -44,4 +46,27 @@ x_session_stop() {
   done
   x_session_trayer_pid=""
   x_session_xvfb_pid=""
+}
+
+# WORK_DIR/program with a copy of BINARY, a home, config and runtime folder of its own, and the
+# autostart entry, so that a start with a data.ini there is resident. The export folder
+# WORK_DIR/export holds one file: the start-up pass tries both channels and queues it.
+x_session_resident_folder() {
+  local work=$1 binary=$2
+  mkdir -p "$work/program" "$work/home" "$work/config/autostart" "$work/runtime" "$work/export"
+  chmod 700 "$work/runtime"
+  cp "$binary" "$work/program/ferrybox"
+  touch "$work/config/autostart/ferrybox.desktop"
+  echo "day's entries" >"$work/export/F1.TXT"
+}
+
+# Starts COMMAND in the background with WORK_DIR's home, config and runtime folders, none of
+# the caller's session bus or program folder, output appended to LOG; sets x_session_run_pid.
+x_session_run() {
+  local work=$1 log=$2
+  shift 2
+  env -u DBUS_SESSION_BUS_ADDRESS -u WAYLAND_DISPLAY -u FERRYBOX_HOME QT_QPA_PLATFORM=xcb \
+    HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
+    "$@" >>"$log" 2>&1 &
+  x_session_run_pid=$!
 }
