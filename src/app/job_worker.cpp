@@ -26,11 +26,11 @@ namespace {
 class LineWriter {
 public:
     explicit LineWriter(int output) : m_output(output) {}
-    // false once the tray program has stopped listening; the job still runs to its end, so that
-    // no cycle stops half way.
-    bool write(const std::vector<std::string>& fields) {
+    // A tray program that has stopped listening is no reason to stop: the job still runs to its
+    // end, so that no cycle stops half way.
+    void write(const std::vector<std::string>& fields) {
         std::string line = JobFields::join(fields) + '\n';
-        return PosixWrite::all(m_output, line);
+        PosixWrite::all(m_output, line);
     }
 
 private:
