@@ -55,6 +55,12 @@ std::expected<bool, UpdateError> SelfUpdate::CheckForUpdate() {
     if (!log) return std::unexpected(log.error());
     log->addSeparator();
     log->add(UpdateLog::kChecked);
+    if (m_config.installedCopy) {
+        // The package manager owns the executable and brings its updates.
+        log->add(UpdateLog::kFromPackage);
+        if (auto saved = log->save(); !saved) return std::unexpected(saved.error());
+        return false;
+    }
 
     auto published = CheckPublishedVersion();
     if (!published) return std::unexpected(published.error());

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "build_config.h"
+#include "platform/program_folder.h"
 
 namespace ferrybox {
 
@@ -13,6 +14,7 @@ UpdateConfig UpdateConfig::forThisBuild(const std::filesystem::path& programDir,
     config.tempDir = programDir / "Temp";
     config.executable = executable;
     config.ownPid = static_cast<int>(::getpid());
+    config.installedCopy = ProgramFolder::isInstalledCopy(executable);
     config.ownVersion = build::kVersion;
     config.baseUrl = build::kUpdateBaseUrl;
     config.publicKey = build::kUpdatePublicKey;

@@ -15,6 +15,8 @@ struct UpdateConfig {
     // The running executable, which the update replaces, and its process.
     std::filesystem::path executable;
     int ownPid = 0;
+    // The executable belongs to a package or an administrator: the check never replaces it.
+    bool installedCopy = false;
     // The text line 1 of stversion.txt is compared with.
     std::string ownVersion;
     // The update site, an http or https URL ending in "/"; empty: no site.

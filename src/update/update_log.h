@@ -21,6 +21,8 @@ public:
     static constexpr std::string_view kGetNewVersion = " Get new version";
     static constexpr std::string_view kOkNewVersion = " OK new version";
     static constexpr std::string_view kErrorGetNewVersion = " error get new version";
+    static constexpr std::string_view kFromPackage =
+        " Программа установлена из пакета: обновления приходят вместе с пакетом";
 
     // Loads the log of the clock's current month; a missing file is an empty log.
     static std::expected<UpdateLog, UpdateError> open(const std::filesystem::path& tempDir,

@@ -215,6 +215,23 @@ TEST_F(SelfUpdateTest, WithoutAPublicKeyNothingIsInstalled) {
     EXPECT_FALSE(std::filesystem::exists(program / "helper.dat"));
 }
 
+TEST_F(SelfUpdateTest, AnInstalledCopyLeavesItsUpdatesToThePackage) {
+    UpdateTestSite site;
+    site.publish("stversion.txt", "1.0.0.9\r\n\r\nhelper.dat\r\n");
+    site.publish("ferrybox.tmp", kNewExecutable);
+    site.publish("helper.dat", "helper");
+    auto config = configFor(site.baseUrl(), site.signer().publicKeyLine());
+    config.installedCopy = true;
+    MinisignVerifier verifier(site.signer().publicKeyLine());
+    SelfUpdate update(config, clock, verifier, launcher);
+
+    EXPECT_EQ(update.CheckForUpdate(), false);
+    EXPECT_EQ(logLines(), expectedLog({UpdateLog::kFromPackage}));
+    EXPECT_EQ(test::readFile(program / "ferrybox"), "old ferrybox");
+    EXPECT_FALSE(std::filesystem::exists(program / "helper.dat"));
+    EXPECT_FALSE(std::filesystem::exists(program / "Temp" / "stversion.txt"));
+}
+
 TEST_F(SelfUpdateTest, LogFileIsWindows1251WithCrLfAndKeepsEarlierLines) {
     UpdateTestSite site;
     site.publish("stversion.txt", "1.0.0.8\r\n", Signing::None);

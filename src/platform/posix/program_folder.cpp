@@ -1,6 +1,42 @@
 #include "platform/program_folder.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/home_folder.h"
+
 namespace ferrybox {
+namespace {
+
+bool inOwnGroups(gid_t group) {
+    if (group == ::getegid()) return true;
+    int count = ::getgroups(0, nullptr);
+    if (count <= 0) return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    count = ::getgroups(count, groups.data());
+    for (int i = 0; i < count; ++i) {
+        if (groups[static_cast<std::size_t>(i)] == group) return true;
+    }
+    return false;
+}
+
+// The permission bits alone, as they read for this user: root's power to write anywhere does
+// not make a read-only folder its own.
+bool permissionsGrantWrite(const struct stat& status) {
+    if (status.st_uid == ::geteuid()) return (status.st_mode & S_IWUSR) != 0;
+    if (inOwnGroups(status.st_gid)) return (status.st_mode & S_IWGRP) != 0;
+    return (status.st_mode & S_IWOTH) != 0;
+}
+
+bool underSystemTree(const std::filesystem::path& folder) {
+    // The package manager's tree, even for root, who may write there.
+    std::string text = folder.lexically_normal().string();
+    return text == "/usr" || text.starts_with("/usr/");
+}
+
+}  // namespace
 
 std::filesystem::path ProgramFolder::executablePath() {
     std::error_code error;
@@ -8,14 +44,49 @@ std::filesystem::path ProgramFolder::executablePath() {
     return error ? std::filesystem::path{} : path;
 }
 
-std::filesystem::path ProgramFolder::locate(const std::filesystem::path& executable,
+bool ProgramFolder::isInstalledCopy(const std::filesystem::path& executable) {
+    auto folder = executable.parent_path();
+    if (folder.empty()) return false;
+    if (underSystemTree(folder)) return true;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) return false;
+    // access() also sees read-only mounts and access lists.
+    return !permissionsGrantWrite(status) || ::access(folder.c_str(), W_OK) != 0;
+}
+
+std::filesystem::path ProgramFolder::perUserFolder(const Environment& environment) {
+    // A relative XDG_DATA_HOME is invalid and ignored, as the base directory rules say.
+    if (auto data = environment.get("XDG_DATA_HOME"); data && data->starts_with('/')) {
+        return std::filesystem::path(*data) / "ferrybox";
+    }
+    auto home = HomeFolder::locate(environment);
+    if (home.empty()) return {};
+    return home / ".local" / "share" / "ferrybox";
+}
+
+std::filesystem::path ProgramFolder::choose(const std::filesystem::path& executable,
                                             const Environment& environment) {
     if (auto home = environment.get("FERRYBOX_HOME")) {
         std::error_code error;
         auto absolute = std::filesystem::absolute(*home, error);
         return error ? std::filesystem::path(*home) : absolute;
     }
+    if (isInstalledCopy(executable)) {
+        if (auto perUser = perUserFolder(environment); !perUser.empty()) return perUser;
+    }
     return executable.parent_path();
+}
+
+std::filesystem::path ProgramFolder::locate(const std::filesystem::path& executable,
+                                            const Environment& environment) {
+    auto folder = choose(executable, environment);
+    if (environment.get("FERRYBOX_HOME") || folder == executable.parent_path()) return folder;
+    std::error_code error;
+    if (std::filesystem::exists(folder, error)) return folder;
+    // The parents are ordinary shared folders; only the program's own is closed to others.
+    std::filesystem::create_directories(folder.parent_path(), error);
+    if (::mkdir(folder.c_str(), 0700) == 0) ::chmod(folder.c_str(), 0700);
+    return folder;
 }
 
 }  // namespace ferrybox
