@@ -2,6 +2,8 @@
 
 #include "platform/atomic_file.h"
 #include "platform/code_page_1251.h"
+#include "platform/program_folder.h"
+#include "program_icon_svg.h"
 
 namespace ferrybox {
 namespace {
@@ -31,6 +33,41 @@ std::string escapeValue(std::string_view text) {
     return escaped;
 }
 
+// One argument of Exec in double quotes, whatever it holds: inside them ", `, $ and \ take a
+// backslash, and % would start a field code.
+std::string quotedArgument(std::string_view argument) {
+    std::string quoted = "\"";
+    for (char c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        if (c == '%') quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string iconBeside(const std::filesystem::path& targetExe) {
+    auto picture = targetExe.parent_path() / ShortcutFile::kIconFileName;
+    std::error_code error;
+    if (!std::filesystem::exists(picture, error) &&
+        !AtomicFile::write(picture, build::kProgramIconSvg)) {
+        return {};
+    }
+    return picture.string();
+}
+
+// Desktops that mark untrusted launchers accept only an entry the user may run.
+void makeExecutable(const std::filesystem::path& shortcutPath) {
+    using std::filesystem::perms;
+    std::error_code error;
+    auto current = std::filesystem::status(shortcutPath, error).permissions();
+    if (error) return;
+    perms execute = perms::owner_exec;
+    if ((current & perms::group_read) != perms::none) execute |= perms::group_exec;
+    if ((current & perms::others_read) != perms::none) execute |= perms::others_exec;
+    std::filesystem::permissions(shortcutPath, execute, std::filesystem::perm_options::add, error);
+}
+
 }  // namespace
 
 bool ShortcutFile::exists(const std::filesystem::path& shortcutPath) {
@@ -38,36 +75,54 @@ bool ShortcutFile::exists(const std::filesystem::path& shortcutPath) {
     return std::filesystem::exists(shortcutPath, error);
 }
 
-std::string ShortcutFile::execValue(const std::filesystem::path& targetExe) {
-    // Inside double quotes ", `, $ and \ take a backslash; % would start a field code.
-    std::string quoted = "\"";
-    for (char c : targetExe.string()) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-        if (c == '%') quoted += '%';
-        quoted += c;
+std::string ShortcutFile::execValue(const std::filesystem::path& targetExe,
+                                    const std::filesystem::path& home) {
+    std::string exec;
+    if (!home.empty()) exec = "env " + quotedArgument("FERRYBOX_HOME=" + home.string()) + " ";
+    exec += quotedArgument(targetExe.string());
+    return escapeValue(exec);
+}
+
+ShortcutFile::Details ShortcutFile::detailsFor(const std::filesystem::path& targetExe,
+                                               const Environment& environment) {
+    Details details;
+    if (auto home = environment.get("FERRYBOX_HOME")) {
+        std::error_code error;
+        auto absolute = std::filesystem::absolute(*home, error);
+        details.home = error ? std::filesystem::path(*home) : absolute;
     }
-    quoted += '"';
-    return escapeValue(quoted);
+    details.icon = ProgramFolder::isInstalledCopy(targetExe) ? kIconName : iconBeside(targetExe);
+    return details;
 }
 
 std::string ShortcutFile::entryText(const std::filesystem::path& shortcutPath,
-                                    const std::filesystem::path& targetExe) {
+                                    const std::filesystem::path& targetExe,
+                                    const Details& details) {
     std::string name = shortcutPath.stem().string();
-    if (!CodePage1251::isValidUtf8(targetExe.string()) || !CodePage1251::isValidUtf8(name)) {
-        return {};
+    for (const auto& text : {targetExe.string(), name, details.icon, details.home.string()}) {
+        if (!CodePage1251::isValidUtf8(text)) return {};
     }
-    return "[Desktop Entry]\nType=Application\nName=" + escapeValue(name) +
-           "\nExec=" + execValue(targetExe) + "\nTerminal=false\n";
+    std::string text = "[Desktop Entry]\nType=Application\nName=" + escapeValue(name) +
+                       "\nExec=" + execValue(targetExe, details.home) + "\n";
+    if (!details.icon.empty()) text += "Icon=" + escapeValue(details.icon) + "\n";
+    return text + "Terminal=false\n";
 }
 
 bool ShortcutFile::create(const std::filesystem::path& shortcutPath,
                           const std::filesystem::path& targetExe) {
-    std::string text = entryText(shortcutPath, targetExe);
+    return create(shortcutPath, targetExe, detailsFor(targetExe, Environment::system()));
+}
+
+bool ShortcutFile::create(const std::filesystem::path& shortcutPath,
+                          const std::filesystem::path& targetExe, const Details& details) {
+    std::string text = entryText(shortcutPath, targetExe, details);
     if (text.empty()) return false;
     std::error_code error;
     if (shortcutPath.has_parent_path())
         std::filesystem::create_directories(shortcutPath.parent_path(), error);
-    return AtomicFile::write(shortcutPath, text).has_value();
+    if (!AtomicFile::write(shortcutPath, text)) return false;
+    makeExecutable(shortcutPath);
+    return true;
 }
 
 bool ShortcutFile::remove(const std::filesystem::path& shortcutPath) {

@@ -3,24 +3,49 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/environment.h"
+
 namespace ferrybox {
 
 // A shortcut to the program as a freedesktop desktop entry (the form that autostart folders and
 // desktops read). Failures are reported only as false: a missing shortcut is tried again later.
 class ShortcutFile {
 public:
+    // What an entry carries besides the executable.
+    struct Details {
+        // A theme icon name or an absolute picture file; empty: no icon.
+        std::string icon;
+        // The program folder the entry starts the program with (FERRYBOX_HOME); empty: none.
+        std::filesystem::path home;
+    };
+
+    // The theme name of the installed icon, and the picture a portable copy puts beside itself.
+    static constexpr char kIconName[] = "ferrybox";
+    static constexpr char kIconFileName[] = "ferrybox.svg";
+
     static bool exists(const std::filesystem::path& shortcutPath);
-    // Writes an application entry that starts targetExe with no arguments and no working folder
-    // of its own; the shortcut's folder is made when it is missing.
+    // Writes an executable application entry that starts targetExe with no arguments and no
+    // working folder of its own, with the details this process gives (detailsFor); the
+    // shortcut's folder is made when it is missing.
     static bool create(const std::filesystem::path& shortcutPath,
                        const std::filesystem::path& targetExe);
+    static bool create(const std::filesystem::path& shortcutPath,
+                       const std::filesystem::path& targetExe, const Details& details);
     static bool remove(const std::filesystem::path& shortcutPath);
+
+    // FERRYBOX_HOME of the environment as an absolute path, and the icon: the installed theme
+    // icon for an installed copy, else the picture beside targetExe, written there when missing.
+    static Details detailsFor(const std::filesystem::path& targetExe,
+                              const Environment& environment);
 
     // The entry's text; empty when a path cannot be written in an entry (no valid UTF-8).
     static std::string entryText(const std::filesystem::path& shortcutPath,
-                                 const std::filesystem::path& targetExe);
-    // targetExe as one quoted argument of the Exec key.
-    static std::string execValue(const std::filesystem::path& targetExe);
+                                 const std::filesystem::path& targetExe,
+                                 const Details& details = {});
+    // The Exec key's value: targetExe as one quoted argument, behind "env" and the program
+    // folder's assignment (one quoted argument too) when home is given.
+    static std::string execValue(const std::filesystem::path& targetExe,
+                                 const std::filesystem::path& home = {});
 };
 
 }  // namespace ferrybox
