@@ -1,17 +1,22 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/command_line.h"
+#include "app/exit_status.h"
 #include "app/job_worker.h"
 #include "app/one_shot.h"
 #include "app/startup_sequence.h"
+#include "app/usage_text.h"
+#include "platform/environment.h"
+#include "platform/program_folder.h"
 #include "platform/system_clock.h"
 #ifdef FERRYBOX_WITH_DESKTOP
 #include "desktop/desktop_program.h"
 #endif
 
-#ifdef FERRYBOX_WITH_DESKTOP
 namespace {
 
+#ifdef FERRYBOX_WITH_DESKTOP
 // cron and ssh sessions have none of these; only the one-shot run works there.
 bool displayAvailable() {
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -20,28 +25,77 @@ bool displayAvailable() {
     }
     return false;
 }
+#else
+bool displayAvailable() { return false; }
+#endif
+
+// Help and version are answered before the start-up sequence: they touch no file.
+int answerWithoutStarting(const ferrybox::CommandLine& command) {
+    using namespace ferrybox;
+    switch (command.action()) {
+        case CommandLine::Action::Help:
+            std::fputs(UsageText(ProgramFolder::choose(ProgramFolder::executablePath(),
+                                                       Environment::system()))
+                           .c_str(),
+                       stdout);
+            return ExitStatus::kOk;
+        case CommandLine::Action::Version:
+            std::fputs(VersionLine().c_str(), stdout);
+            return ExitStatus::kOk;
+        case CommandLine::Action::UnknownOption:
+            std::fprintf(stderr, "ferrybox: unknown option %s\n\n",
+                         command.unknownOption().c_str());
+            std::fputs(UsageText(ProgramFolder::choose(ProgramFolder::executablePath(),
+                                                       Environment::system()))
+                           .c_str(),
+                       stderr);
+            return ExitStatus::kUsage;
+        case CommandLine::Action::Run:
+            break;
+    }
+    return ExitStatus::kFault;
+}
 
 }  // namespace
-#endif
 
 int main(int argc, char** argv) {
     using namespace ferrybox;
     // A job the tray program hands over: no start-up sequence, no instance check.
     if (JobWorker::requested()) return JobWorker::runOnStandardStreams();
-    StartupState state = RunStartupSequence(StartupEnvironment::detect(argc, argv));
+
+    CommandLine command = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (command.action() != CommandLine::Action::Run) return answerWithoutStarting(command);
+    // The start-up sequence sees the arguments without the options.
+    std::vector<char*> startupArgv{argv[0]};
+    for (const auto& argument : command.startupArguments()) {
+        startupArgv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    StartupState state = RunStartupSequence(
+        StartupEnvironment::detect(static_cast<int>(startupArgv.size()), startupArgv.data()));
+
+    bool desktop = displayAvailable();
+    if (state.error.empty() && state.runMode == RunMode::Resident && !desktop) {
+        // A cron job keeps sending after the user ticks "start with the system".
+        std::fputs(
+            "ferrybox: no desktop to stay on, so this start stayed in one-shot mode: one "
+            "pass, then exit\n",
+            stderr);
+        state.runMode = RunMode::OneShot;
+    }
     if (state.error.empty() && state.runMode == RunMode::OneShot) {
         SystemClock clock;
-        return RunOneShot(state, clock, stderr);
+        return RunOneShot(state, clock, stderr, command.verbose());
     }
 #ifdef FERRYBOX_WITH_DESKTOP
-    if (displayAvailable()) return RunDesktopProgram(argc, argv, state);
+    if (desktop) return RunDesktopProgram(argc, argv, state);
 #endif
     if (!state.error.empty()) {
         std::fprintf(stderr, "ferrybox: %s\n", state.error.c_str());
-        return 1;
+        return ExitStatus::kFault;
     }
-    std::fputs("ferrybox: the settings window and the tray need a desktop; without one only the "
-               "one-shot run works (a settings file, no /SETUP, started with the system off)\n",
-               stderr);
-    return 2;
+    std::fputs(
+        "ferrybox: the settings window needs a desktop; without one only the one-shot "
+        "run works (a settings file and no /SETUP)\n",
+        stderr);
+    return ExitStatus::kNoDesktop;
 }

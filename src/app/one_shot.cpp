@@ -1,17 +1,58 @@
 #include "app/one_shot.h"
 
 #include "app/cycle_runner.h"
+#include "app/exit_status.h"
+#include "app/outcome_recording_channel.h"
+#include "platform/clock.h"
+#include "platform/date_time.h"
+#include "platform/text_file.h"
 
 namespace ferrybox {
+namespace {
 
-int RunOneShot(const StartupState& state, Clock& clock, std::FILE* errors) {
-    CycleRunner runner(state.programDir, clock);
+std::filesystem::path dayLog(const StartupState& state, const Clock& clock) {
+    if (!state.dirs) return {};
+    return state.dirs->logs / (formatLogDate(clock.now().date) + ".txt");
+}
+
+std::vector<std::string> logLines(const std::filesystem::path& log) {
+    if (log.empty()) return {};
+    return TextFile::readLines(log).value_or(std::vector<std::string>{});
+}
+
+// The send log keeps its own encoding on disk; a terminal gets the lines as text.
+void echoNewLines(const std::filesystem::path& log, std::size_t known, std::FILE* errors) {
+    auto lines = logLines(log);
+    for (std::size_t i = known; i < lines.size(); ++i) {
+        std::fprintf(errors, "%s\n", lines[i].c_str());
+    }
+}
+
+}  // namespace
+
+int RunOneShot(const StartupState& state, Clock& clock, std::FILE* errors, bool verbose) {
+    bool channelFailed = false;
+    auto recordingChannels = [&channelFailed](const LiveSettings& settings) {
+        DeliveryChannels channels = MakeDeliveryChannels(settings);
+        for (auto* channel : {&channels.email, &channels.ftp}) {
+            if (*channel) {
+                *channel =
+                    std::make_unique<OutcomeRecordingChannel>(std::move(*channel), channelFailed);
+            }
+        }
+        return channels;
+    };
+    auto log = dayLog(state, clock);
+    std::size_t known = verbose ? logLines(log).size() : 0;
+
+    CycleRunner runner(state.programDir, clock, recordingChannels);
     auto result = runner.run(state.settings, state.dirs);
+    if (verbose) echoNewLines(log, known, errors);
     if (!result) {
         std::fprintf(errors, "ferrybox: %s\n", result.error().message.c_str());
-        return 1;
+        return ExitStatus::kFault;
     }
-    return 0;
+    return channelFailed ? ExitStatus::kChannelFailed : ExitStatus::kOk;
 }
 
 }  // namespace ferrybox

@@ -1,6 +1,10 @@
 // The real executable, started the way cron or ssh start it: no display, one pass.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+
+#include "build_config.h"
 #include "platform/date_time.h"
 #include "platform/system_clock.h"
 #include "platform/text_file.h"
@@ -25,10 +29,13 @@ protected:
     }
 
     void writeSettings(const std::string& extra = "") {
-        test::writeFile(program / "data.ini", "[GENERAL]\r\nDir=" + exportDir.string() +
-                                                  "\r\nTipUpload=1\r\nSettleSeconds=0\r\n[FTP]\r\nServer=127.0.0.1:1\r\n" +
-                                                  extra);
+        test::writeFile(
+            program / "data.ini",
+            "[GENERAL]\r\nDir=" + exportDir.string() +
+                "\r\nTipUpload=1\r\nSettleSeconds=0\r\n[FTP]\r\nServer=127.0.0.1:1\r\n" + extra);
     }
+
+    static std::string todaysLog() { return formatLogDate(SystemClock().now().date) + ".txt"; }
 
     test::TempDir root;
     std::filesystem::path home = root / "home";
@@ -46,7 +53,8 @@ TEST_F(BinaryTest, OneShotRunQueuesTheNewFilesAndRecordsTheDay) {
 
     auto outcome = test::runProgram(program / "ferrybox", {}, environment(), root.path());
 
-    ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+    // The FTP channel failed and kept its queue: cron learns it from the status.
+    ASSERT_EQ(outcome.exitStatus, 3) << outcome.errors;
     auto today = SystemClock().now().date;
     EXPECT_EQ(test::readFile(program / "ForFTP" / "F1.txt"), "one");
     EXPECT_EQ(test::readFile(program / "ForFTP" / "z2.dbf"), "two");
@@ -78,7 +86,7 @@ TEST_F(BinaryTest, TheHomeVariableNamesTheProgramFolder) {
 
     auto outcome = test::runProgram(FERRYBOX_BINARY, {}, variables, root.path());
 
-    ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+    ASSERT_EQ(outcome.exitStatus, 3) << outcome.errors;
     EXPECT_TRUE(std::filesystem::exists(program / "ForFTP" / "E1.txt"));
 }
 
@@ -102,11 +110,124 @@ TEST_F(BinaryTest, WithoutADisplayOnlyTheOneShotRunWorks) {
         if (c.settingsFile) writeSettings();
         if (c.sentsBlocked) test::writeFile(program / "Sents", "");
 
-        auto outcome = test::runProgram(program / "ferrybox", c.arguments, environment(), root.path());
+        auto outcome =
+            test::runProgram(program / "ferrybox", c.arguments, environment(), root.path());
 
         EXPECT_EQ(outcome.exitStatus, c.exitStatus);
         EXPECT_NE(outcome.errors.find(c.errors), std::string::npos) << outcome.errors;
+        EXPECT_FALSE(std::filesystem::exists(program / "Logs" / todaysLog())) << "a pass ran";
     }
+}
+
+TEST_F(BinaryTest, AFirstInstanceThatWouldStayInTheTrayRunsItsPassWithoutADisplay) {
+    writeSettings();
+    std::filesystem::create_directories(home / ".config" / "autostart");
+    test::writeFile(home / ".config" / "autostart" / "ferrybox.desktop",
+                    "[Desktop Entry]\nType=Application\nName=ferrybox\nExec=ferrybox\n");
+
+    auto outcome = test::runProgram(program / "ferrybox", {}, environment(), root.path());
+
+    // Nothing waited for delivery, so nothing failed.
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("one-shot mode"), std::string::npos) << outcome.errors;
+    EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << outcome.errors;
+    EXPECT_TRUE(std::filesystem::exists(program / "Logs" / todaysLog()));
+}
+
+TEST_F(BinaryTest, OptionsAnswerWithoutAPassAndUnknownOnesAreRefused) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitStatus;
+        std::string out;
+        std::string errors;
+        bool pass;
+    };
+    std::string version = std::string(build::kProductName) + " " + build::kVersion + "\n";
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: ferrybox", "", false},
+        {{"-h"}, 0, "Exit status:", "", false},
+        {{"/SETUP", "--help"}, 0, "FERRYBOX_HOME", "", false},
+        {{"--version"}, 0, version, "", false},
+        {{"-V"}, 0, version, "", false},
+        {{"--bogus"}, 64, "", "ferrybox: unknown option --bogus", false},
+        {{"-v", "--send-now"}, 64, "", "Usage: ferrybox", false},
+        // What the program has always ignored still runs a pass.
+        {{"/OTHER"}, 0, "", "", true},
+        {{"-SETUP"}, 0, "", "", true},
+        {{"--", "--bogus"}, 0, "", "", true},
+    };
+    writeSettings();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        std::filesystem::remove_all(program / "Logs");
+
+        auto outcome =
+            test::runProgram(program / "ferrybox", c.arguments, environment(), root.path());
+
+        EXPECT_EQ(outcome.exitStatus, c.exitStatus) << outcome.errors;
+        if (c.out == version) {
+            EXPECT_EQ(outcome.out, version);
+        } else {
+            EXPECT_NE(outcome.out.find(c.out), std::string::npos) << outcome.out;
+        }
+        EXPECT_NE(outcome.errors.find(c.errors), std::string::npos) << outcome.errors;
+        if (!c.pass && c.exitStatus == 0) {
+            EXPECT_EQ(outcome.errors, "");
+        }
+        EXPECT_EQ(std::filesystem::exists(program / "Logs" / todaysLog()), c.pass);
+    }
+}
+
+TEST_F(BinaryTest, VerboseEchoesThePassLogInUtf8AndTheLogStaysWindows1251) {
+    writeSettings();
+    std::filesystem::create_directory(program / "Logs");
+    test::writeFile(program / "Logs" / todaysLog(),
+                    "\xcf\xf0\xe5\xe6\xed\xe5\xe5\r\n");  // "Прежнее"
+
+    auto outcome =
+        test::runProgram(program / "ferrybox", {"--verbose"}, environment(), root.path());
+
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
+    EXPECT_TRUE(outcome.errors.starts_with("--------------------------\n")) << outcome.errors;
+    EXPECT_NE(outcome.errors.find(" Отправка файлов.\n"), std::string::npos) << outcome.errors;
+    EXPECT_NE(outcome.errors.find(" Отправка файлов завершена.\n"), std::string::npos);
+    EXPECT_EQ(outcome.errors.find("Прежнее"), std::string::npos) << "an earlier pass's line";
+    auto log = test::readFile(program / "Logs" / todaysLog());
+    EXPECT_NE(log.find("\xce\xf2\xef\xf0\xe0\xe2\xea\xe0 \xf4\xe0\xe9\xeb\xee\xe2.\r\n"),
+              std::string::npos);  // "Отправка файлов." in Windows-1251
+}
+
+TEST_F(BinaryTest, AnInstalledCopyKeepsItsFilesInThePerUserFolder) {
+    auto installed = root / "usr-bin";
+    std::filesystem::create_directory(installed);
+    std::filesystem::copy_file(FERRYBOX_BINARY, installed / "ferrybox");
+    std::filesystem::permissions(installed, std::filesystem::perms(0555));
+    auto data = root / "data";
+    auto variables = environment();
+    variables.push_back("XDG_DATA_HOME=" + data.string());
+    auto folder = data / "ferrybox";
+
+    // The first start makes the folder, owner-only, and asks for the settings window.
+    auto first = test::runProgram(installed / "ferrybox", {}, variables, root.path());
+    EXPECT_EQ(first.exitStatus, 2) << first.errors;
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+    test::writeFile(folder / "data.ini",
+                    "[GENERAL]\r\nDir=" + exportDir.string() +
+                        "\r\nTipUpload=1\r\nSettleSeconds=0\r\n[FTP]\r\nServer=127.0.0.1:1\r\n");
+    test::writeFile(exportDir / "F1.txt", "one");
+    auto pass = test::runProgram(installed / "ferrybox", {}, variables, root.path());
+
+    EXPECT_EQ(pass.exitStatus, 3) << pass.errors;
+    EXPECT_EQ(test::readFile(folder / "ForFTP" / "F1.txt"), "one");
+    EXPECT_TRUE(std::filesystem::exists(folder / "Logs" / todaysLog()));
+    std::vector<std::filesystem::path> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(installed))
+        beside.push_back(entry);
+    EXPECT_EQ(beside, std::vector<std::filesystem::path>{installed / "ferrybox"});
+    std::filesystem::permissions(installed, std::filesystem::perms(0755));
 }
 
 }  // namespace

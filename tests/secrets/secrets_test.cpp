@@ -168,7 +168,9 @@ TEST_P(SecretsTest, NoPasswordInAnythingTheProgramWrites) {
 
     auto output = test::runProgram(program / "ferrybox", {}, environment(), capture);
 
-    ASSERT_EQ(output.exitStatus, 0) << output.errors;
+    // A channel that kept its queue is what the exit status tells cron.
+    bool kept = row.email == Expect::Kept || row.ftp == Expect::Kept;
+    ASSERT_EQ(output.exitStatus, kept ? 3 : 0) << output.errors;
     // The outcome the case is about, so that the search below covers that road.
     auto archived = std::filesystem::exists(program / "Sents" / "F0001.txt");
     EXPECT_EQ(std::filesystem::exists(program / "ForEmail" / "F0001.txt"), row.email == Expect::Kept)
