@@ -7,6 +7,7 @@ FERRYBOX_PACKAGES=(
   python3 python3-pyftpdlib python3-aiosmtpd
   openssl minisign curl
   xvfb xauth trayer x11-utils xdotool
+  desktop-file-utils appstream librsvg2-bin dpkg-dev file groff-base
 )
 
 # Installs what is missing, and only that; apt-get needs root.
