@@ -11,24 +11,25 @@ std::string UsageText(const std::filesystem::path& programFolder) {
            "Delivers the accounting files of the export folder to head office by e-mail\n"
            "and/or FTP, archives them and writes a daily send log.\n"
            "\n"
-           "  /SETUP         open the settings window (also shown while data.ini is missing)\n"
+           "  /SETUP         open the settings window (also shown without data.ini)\n"
            "  (nothing else) one send pass, then exit; the first instance stays in the tray\n"
-           "                 instead when it starts with the system and a desktop is present\n"
+           "                 when it starts with the system and a desktop is present\n"
            "  -v, --verbose  also write the pass's log lines to standard error\n"
            "  -h, --help     show this help and exit\n"
            "  -V, --version  show the version and exit\n"
            "\n"
-           "Files: data.ini, Logs/, ForEmail/, ForFTP/, Sents/, Temp/ in the program folder,\n"
-           "now " +
+           "Files: data.ini, Logs/, ForEmail/, ForFTP/, Sents/, Temp/ in the program\n"
+           "folder, now " +
            programFolder.string() +
            "\n"
-           "  FERRYBOX_HOME names the program folder; without it a copy in a folder of its\n"
-           "  own keeps its files beside itself, an installed copy in $XDG_DATA_HOME/ferrybox\n"
-           "  (~/.local/share/ferrybox).\n"
+           "  FERRYBOX_HOME names the program folder; without it a copy in a folder of\n"
+           "  its own keeps its files beside itself, an installed copy in\n"
+           "  $XDG_DATA_HOME/ferrybox (~/.local/share/ferrybox).\n"
            "\n"
-           "Exit status: 0 every channel delivered or had nothing to deliver; 1 start-up error\n"
-           "or a fault that ended the pass; 2 settings window asked for without a desktop;\n"
-           "3 a channel failed (its files stay queued); 64 unknown option.\n"
+           "Exit status: 0 every channel delivered or had nothing to deliver;\n"
+           "1 start-up error or a fault that ended the pass; 2 settings window asked for\n"
+           "without a desktop; 3 a channel failed (its files stay queued); 64 unknown\n"
+           "option.\n"
            "See ferrybox(1).\n";
 }
 
