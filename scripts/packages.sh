@@ -8,6 +8,7 @@ FERRYBOX_PACKAGES=(
   openssl minisign curl
   xvfb xauth trayer x11-utils xdotool
   desktop-file-utils appstream librsvg2-bin dpkg-dev file groff-base
+  qt6-translations-l10n dunst dbus-x11
 )
 
 # Installs what is missing, and only that; apt-get needs root.

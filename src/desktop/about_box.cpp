@@ -3,9 +3,12 @@
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "build_config.h"
 #include "desktop/app_icons.h"
@@ -13,10 +16,12 @@
 namespace ferrybox {
 namespace {
 
-QLabel* placedLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* label = new QLabel(text, parent);
+constexpr int kDesignWidth = 228;
+constexpr int kDesignHeight = 135;
+
+QLabel* namedLabel(const char* name, const QString& text) {
+    auto* label = new QLabel(text);
     label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
     return label;
 }
 
@@ -31,24 +36,21 @@ AboutBox::AboutBox(QWidget* mainWindow, QWidget* parent) : QDialog(parent) {
         setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     }
 
-    auto* panel = new QFrame(this);
+    auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setGeometry(2, 2, 223, 103);
+    // The design size is the least; longer texts or wider fonts make the box grow.
+    panel->setMinimumSize(kDesignWidth - 4, kDesignHeight - 32);
 
-    auto* icon = new QLabel(panel);
-    icon->setObjectName(QStringLiteral("ProgramIcon"));
+    auto* icon = namedLabel("ProgramIcon", QString());
     icon->setPixmap(AppIcons::programPixmap(32));
-    icon->setGeometry(8, 8, 32, 32);
+    icon->setFixedSize(32, 32);
 
-    // Labels may be wider than at design time: the fonts of this desktop are not the designer's.
-    placedLabel(panel, "Label3", QStringLiteral("Название:"), {62, 8, 60, 15});
-    m_productName =
-        placedLabel(panel, "ProductName", QStringLiteral("ProductName"), {122, 8, 96, 15});
-    placedLabel(panel, "Label1", QStringLiteral("Верися:"), {62, 24, 50, 15});
-    m_version = placedLabel(panel, "Version", QStringLiteral("Версия:"), {112, 24, 100, 15});
-    placedLabel(panel, "Label4", QStringLiteral("Автор:"), {62, 40, 40, 15});
-    m_copyright = placedLabel(panel, "Copyright", QString(), {102, 40, 116, 15});
+    // Captions and values sit in a grid, so a wider font moves the values instead of running
+    // the caption into them.
+    m_productName = namedLabel("ProductName", QStringLiteral("ProductName"));
+    m_version = namedLabel("Version", QStringLiteral("Версия:"));
+    m_copyright = namedLabel("Copyright", QString());
     QPalette blue = m_copyright->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     m_copyright->setPalette(blue);
@@ -57,17 +59,45 @@ AboutBox::AboutBox(QWidget* mainWindow, QWidget* parent) : QDialog(parent) {
     m_copyright->setFont(underlined);
     m_copyright->setCursor(Qt::PointingHandCursor);
     m_copyright->installEventFilter(this);
-    m_comments = placedLabel(panel, "Comments", QStringLiteral("Описание:"), {8, 56, 210, 40});
+    auto* texts = new QGridLayout;
+    texts->setHorizontalSpacing(4);
+    texts->setVerticalSpacing(3);
+    texts->addWidget(namedLabel("Label3", QStringLiteral("Название:")), 0, 0);
+    texts->addWidget(m_productName, 0, 1);
+    texts->addWidget(namedLabel("Label1", QStringLiteral("Верися:")), 1, 0);
+    texts->addWidget(m_version, 1, 1);
+    texts->addWidget(namedLabel("Label4", QStringLiteral("Автор:")), 2, 0);
+    texts->addWidget(m_copyright, 2, 1);
+    texts->setColumnStretch(1, 1);
+
+    m_comments = namedLabel("Comments", QStringLiteral("Описание:"));
     m_comments->setWordWrap(true);
     m_comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(22);
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addLayout(texts, 1);
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(8, 8, 8, 8);
+    panelLayout->setSpacing(6);
+    panelLayout->addLayout(top);
+    panelLayout->addWidget(m_comments);
+
+    // "ОК" in Cyrillic letters, as the Russian system's own buttons read.
+    auto* ok = new QPushButton(QStringLiteral("ОК"));
     ok->setObjectName(QStringLiteral("OKButton"));
-    ok->setGeometry(77, 108, 75, 25);
+    ok->setMinimumSize(75, 25);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    setFixedSize(228, 135);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(3);
+    layout->addWidget(panel);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
     FillVersionInfo(mainWindow);
 }
 

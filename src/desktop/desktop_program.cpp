@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QTranslator>
 
 #include "app/job_process.h"
 #include "app/startup_state.h"
 #include "build_config.h"
 #include "desktop/app_icons.h"
 #include "desktop/desktop_shell.h"
+#include "desktop/qt_translation.h"
 #include "platform/program_folder.h"
 #include "platform/system_clock.h"
 
@@ -28,6 +30,8 @@ int RunDesktopProgram(int argc, char** argv, StartupState& state) {
     QApplication::setWindowIcon(AppIcons::programIcon());
     // Hiding the settings window, or closing the About box, must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    QTranslator qtTexts;
+    InstallQtTranslation(qtTexts);
 
     SystemClock clock;
     // Every network job runs in a process of its own that ends with the job, so the resident

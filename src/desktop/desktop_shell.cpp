@@ -20,6 +20,13 @@ namespace {
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
+const QString kEmailTestTitle = QStringLiteral("Проверка почты");
+const QString kFtpTestTitle = QStringLiteral("Проверка FTP");
+const QString kSendAlreadyRunning = QStringLiteral("Отправка уже выполняется");
+// Shown from the start of a pass until its first progress, so the last pass's outcome never
+// reads as the state of this one.
+const QString kPassStarted = QStringLiteral("Идёт отправка…");
+
 const QString kNoTrayNotice =
     QStringLiteral("Область уведомлений недоступна, поэтому окно остаётся открытым.");
 
@@ -48,7 +55,8 @@ DesktopShell::DesktopShell(StartupState& state, DesktopServices services, QObjec
       m_state(state),
       m_services(std::move(services)),
       m_store(state.programDir / "data.ini"),
-      m_progress(&m_tray) {
+      m_progress(&m_tray),
+      m_fileWatcher(state.programDir / "data.ini") {
     m_timer1.setObjectName(QStringLiteral("Timer1"));
     m_timer2.setObjectName(QStringLiteral("Timer2"));
     connectParts();
@@ -64,6 +72,8 @@ void DesktopShell::connectParts() {
     connect(&m_tray, &TrayIcon::aboutChosen, this, [this] { guarded([this] { N3Click(); }); });
     connect(&m_tray, &TrayIcon::exitChosen, this, [this] { guarded([this] { N1Click(); }); });
     connect(&m_jobs, &BackgroundJobs::runningChanged, this, &DesktopShell::jobsChanged);
+    connect(&m_fileWatcher, &SettingsFileWatcher::changed, this,
+            [this] { guarded([this] { settingsFileChanged(); }); });
     connect(&m_jobs, &BackgroundJobs::failed, this,
             [this](const QString& message) { MessageBox::critical(dialogParent(), message); });
 }
@@ -100,10 +110,14 @@ void DesktopShell::connectWindow() {
     connect(window, &SettingsWindow::timersNeedArming, this, [this] { armTimers(); });
     connect(window, &SettingsWindow::closeRequested, this,
             [this] { guarded([this] { requestClose(); }); });
-    connect(window, &SettingsWindow::emailTestRequested, this,
-            [this] { guarded([this] { runConnectionTest(m_services.emailTest); }); });
-    connect(window, &SettingsWindow::ftpTestRequested, this,
-            [this] { guarded([this] { runConnectionTest(m_services.ftpTest); }); });
+    connect(window, &SettingsWindow::emailTestRequested, this, [this] {
+        guarded([this] {
+            runConnectionTest(m_services.emailTest, TestButton::Email, kEmailTestTitle);
+        });
+    });
+    connect(window, &SettingsWindow::ftpTestRequested, this, [this] {
+        guarded([this] { runConnectionTest(m_services.ftpTest, TestButton::Ftp, kFtpTestTitle); });
+    });
 }
 
 QWidget* DesktopShell::dialogParent() const { return m_window.get(); }
@@ -133,7 +147,7 @@ void DesktopShell::trayBecameAvailable() {
     m_window->showNotice(QString());
     // Only the settings run mode shows the window on its own; edits in it are left alone.
     bool settingsMode = m_state.runMode == RunMode::Settings;
-    if (!settingsMode && !m_store.SettingsChanged(m_state.settings)) m_window->hide();
+    if (!settingsMode && !m_window->hasOwnEdits()) m_window->hide();
 }
 
 void DesktopShell::placeWindow() {
@@ -194,11 +208,36 @@ void DesktopShell::Timer2Timer() {
     if (shown.isMinimized() || !shown.isVisible()) shown.showNormal();
 }
 
-void DesktopShell::N4Click() { startSendCycle(); }
+void DesktopShell::N4Click() {
+    if (m_ending) return;
+    switch (m_jobs.running()) {
+        case BackgroundJobs::Kind::SendCycle:
+            // Asked for and not done: the user is told, never left guessing.
+            if (m_trayAvailable) {
+                m_tray.showNotice(kSendAlreadyRunning);
+            } else {
+                window().showNotice(kNoTrayNotice + QLatin1Char('\n') + kSendAlreadyRunning);
+            }
+            return;
+        case BackgroundJobs::Kind::None:
+            startSendCycle();
+            return;
+        default:
+            m_sendWaiting = true;
+            return;
+    }
+}
 
 void DesktopShell::N2Click() {
-    // An open window stays as it is, edits included.
-    if (!window().isVisible()) window().show();
+    // An open window keeps its edits; wherever it is, it comes to the front.
+    SettingsWindow& shown = window();
+    if (shown.isMinimized()) {
+        shown.showNormal();
+    } else {
+        shown.show();
+    }
+    shown.raise();
+    shown.activateWindow();
 }
 
 void DesktopShell::N3Click() {
@@ -215,14 +254,15 @@ void DesktopShell::requestClose() {
     m_timer1.stop();
     m_timer2.stop();
     if (m_window) m_window->hide();
+    // The icon goes at once; a running pass ends in its own process and the program after it.
+    m_tray.hide();
     endWhenIdle();
 }
 
 bool DesktopShell::closeQuery() {
-    // Settings read with faults differ from the file even when the window was never opened, so
-    // the file decides whether there is anything to ask; the window that asks is made only then.
-    if (!m_window && !m_store.SettingsChanged(m_state.settings)) return true;
-    return window().FormCloseQuery();
+    // A window never made holds no edits, so there is nothing to ask.
+    if (!m_window) return true;
+    return m_window->FormCloseQuery();
 }
 
 void DesktopShell::endWhenIdle() {
@@ -246,10 +286,16 @@ bool DesktopShell::launchSendCycle() {
     LiveSettings snapshot = m_state.settings;
     ProgressSink* progress = &m_progress;
     m_hintBeforeCycle = m_tray.hint();
-    return m_jobs.start(BackgroundJobs::Kind::SendCycle, [this, cycle, dirs, snapshot, progress] {
-        auto result = cycle(snapshot, dirs, progress);
-        return [this, result] { guarded([&] { cycleFinished(result); }); };
-    });
+    bool started =
+        m_jobs.start(BackgroundJobs::Kind::SendCycle, [this, cycle, dirs, snapshot, progress] {
+            auto result = cycle(snapshot, dirs, progress);
+            return [this, result] { guarded([&] { cycleFinished(result); }); };
+        });
+    if (started) {
+        m_sendWaiting = false;
+        m_tray.setHint(kPassStarted);
+    }
+    return started;
 }
 
 bool DesktopShell::ensureWorkingDirs() {
@@ -276,25 +322,66 @@ void DesktopShell::cycleFinished(const std::expected<CycleResult, TransferError>
 }
 
 void DesktopShell::runConnectionTest(
-    const std::function<ConnectionTestReport(const LiveSettings&)>& test) {
+    const std::function<ConnectionTestReport(const LiveSettings&)>& test, TestButton button,
+    const QString& title) {
     if (!test || m_jobs.busy()) return;
     LiveSettings snapshot = m_state.settings;
-    m_jobs.start(BackgroundJobs::Kind::ConnectionTest, [this, test, snapshot] {
-        ConnectionTestReport report = test(snapshot);
-        return [this, report] {
-            if (report.inErrorBox) {
-                MessageBox::critical(dialogParent(), fromUtf8(report.text));
-            } else {
-                MessageBox::information(dialogParent(), fromUtf8(report.text));
-            }
-        };
-    });
+    bool started =
+        m_jobs.start(BackgroundJobs::Kind::ConnectionTest, [this, test, snapshot, title] {
+            ConnectionTestReport report = test(snapshot);
+            return [this, report, title] { connectionTestFinished(report, title); };
+        });
+    if (!started) return;
+    // A test can take as long as the server's time-out: the window shows that it works.
+    window().showRunningTest(button);
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    m_testShown = true;
+}
+
+void DesktopShell::endTestDisplay() {
+    if (!m_testShown) return;
+    m_testShown = false;
+    QGuiApplication::restoreOverrideCursor();
+    if (m_window) m_window->showRunningTest(TestButton::None);
+}
+
+void DesktopShell::connectionTestFinished(const ConnectionTestReport& report,
+                                          const QString& title) {
+    endTestDisplay();
+    // The title names the test: the window may have been closed while it ran.
+    if (report.inErrorBox) {
+        MessageBox::critical(dialogParent(), fromUtf8(report.text), title);
+    } else {
+        MessageBox::information(dialogParent(), fromUtf8(report.text), title);
+    }
 }
 
 void DesktopShell::jobsChanged(BackgroundJobs::Kind kind) {
     bool idle = kind == BackgroundJobs::Kind::None;
     if (m_window) m_window->setTestButtonsEnabled(idle);
-    if (idle && m_ending) endWhenIdle();
+    // Also after a test that failed without a report.
+    if (idle) endTestDisplay();
+    if (idle && m_ending) {
+        endWhenIdle();
+        return;
+    }
+    if (idle && m_sendWaiting) startSendCycle();
+}
+
+void DesktopShell::settingsFileChanged() {
+    if (m_ending) return;
+    if (m_window) {
+        m_window->fileChangedOutside();
+        return;
+    }
+    // No window, no edits: the file's values are the program's at once.
+    auto loaded = m_store.LoadSettings(m_state.settings);
+    if (!loaded) {
+        MessageBox::critical(dialogParent(), fromUtf8(loaded.error().message));
+        return;
+    }
+    armTimers();
+    m_tray.setSendImage(AppIcons::imageForDeliveryType(m_state.settings.deliveryType));
 }
 
 }  // namespace ferrybox

@@ -7,6 +7,7 @@
 #include "desktop/background_jobs.h"
 #include "desktop/desktop_services.h"
 #include "desktop/hint_progress.h"
+#include "desktop/settings_file_watcher.h"
 #include "desktop/settings_window.h"
 #include "desktop/timer_change.h"
 #include "desktop/tray_icon.h"
@@ -44,6 +45,7 @@ public:
     QTimer& checkTimer() { return m_timer1; }
     QTimer& reminderTimer() { return m_timer2; }
     BackgroundJobs& jobs() { return m_jobs; }
+    SettingsFileWatcher& fileWatcher() { return m_fileWatcher; }
     bool ending() const { return m_ending; }
 
     // Applies the timer rules to the two timers; an unchanged timer keeps its running period.
@@ -74,7 +76,11 @@ private:
     bool launchSendCycle();
     bool ensureWorkingDirs();
     void cycleFinished(const std::expected<CycleResult, TransferError>& result);
-    void runConnectionTest(const std::function<ConnectionTestReport(const LiveSettings&)>& test);
+    void runConnectionTest(const std::function<ConnectionTestReport(const LiveSettings&)>& test,
+                           TestButton button, const QString& title);
+    void connectionTestFinished(const ConnectionTestReport& report, const QString& title);
+    void endTestDisplay();
+    void settingsFileChanged();
     void jobsChanged(BackgroundJobs::Kind kind);
     bool closeQuery();
     void endWhenIdle();
@@ -95,6 +101,11 @@ private:
     bool m_ending = false;
     // Set while a check tick runs its steps: an accepted close waits for the tick's cycle.
     bool m_inCheckTick = false;
+    // A Send asked for while an update check or a connection test ran: it runs after them.
+    bool m_sendWaiting = false;
+    // The window shows a running connection test (button text, busy cursor).
+    bool m_testShown = false;
+    SettingsFileWatcher m_fileWatcher;
     // Last member: it is destroyed first and so waits for a running job while the rest stands.
     BackgroundJobs m_jobs;
 };

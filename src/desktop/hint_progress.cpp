@@ -27,17 +27,20 @@ void HintProgress::bytesSent(std::uint64_t sentSoFar, std::uint64_t total) {
 
 QString HintProgress::text(const QString& channel, std::size_t index, std::size_t count,
                            const QString& fileName, int percent) {
-    QString hint = QStringLiteral("Отправка %1: файл %2 из %3 (%4)")
-                       .arg(channel)
+    // The e-mail is one message: its per cent counts the whole message, not the attachment.
+    bool email = channel == QStringLiteral("Email");
+    QString what = email ? QStringLiteral("Отправка письма: вложение")
+                         : QStringLiteral("Отправка %1: файл").arg(channel);
+    QString hint = QStringLiteral("%1 %2 из %3 (%4)")
+                       .arg(what)
                        .arg(static_cast<qulonglong>(index))
                        .arg(static_cast<qulonglong>(count))
                        .arg(fileName);
-    if (percent >= 0) hint += QStringLiteral(" %1%").arg(percent);
-    return hint;
+    if (percent < 0) return hint;
+    if (email) return hint + QStringLiteral(", отправлено %1% письма").arg(percent);
+    return hint + QStringLiteral(" %1%").arg(percent);
 }
 
-void HintProgress::post(const QString& hint) {
-    m_tray->postHint(hint);
-}
+void HintProgress::post(const QString& hint) { m_tray->postHint(hint); }
 
 }  // namespace ferrybox

@@ -19,7 +19,8 @@ public:
                      const std::filesystem::path& file) override;
     void bytesSent(std::uint64_t sentSoFar, std::uint64_t total) override;
 
-    // "Отправка FTP: файл 2 из 5 (F1.TXT)", with " 40%" once bytes are counted.
+    // "Отправка FTP: файл 2 из 5 (F1.TXT)", with " 40%" once bytes are counted; for the
+    // e-mail "Отправка письма: вложение 2 из 5 (Z1.TXT), отправлено 40% письма".
     static QString text(const QString& channel, std::size_t index, std::size_t count,
                         const QString& fileName, int percent);
 

@@ -1,6 +1,8 @@
 #include "desktop/message_box.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <utility>
 
 namespace ferrybox {
 namespace {
@@ -15,6 +17,10 @@ QList<MessageBox::Shown>& answered() {
     return boxes;
 }
 
+QString titleOrProgramName(const QString& title) {
+    return title.isEmpty() ? QApplication::applicationName() : title;
+}
+
 }  // namespace
 
 QMessageBox::StandardButton MessageBox::askSaveChanges(QWidget* parent) {
@@ -23,12 +29,24 @@ QMessageBox::StandardButton MessageBox::askSaveChanges(QWidget* parent) {
                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 }
 
-void MessageBox::critical(QWidget* parent, const QString& text) {
-    show(parent, QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok);
+void MessageBox::critical(QWidget* parent, const QString& text, const QString& title) {
+    show(parent, QMessageBox::Critical, titleOrProgramName(title), text, QMessageBox::Ok);
 }
 
-void MessageBox::information(QWidget* parent, const QString& text) {
-    show(parent, QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok);
+void MessageBox::information(QWidget* parent, const QString& text, const QString& title) {
+    show(parent, QMessageBox::NoIcon, titleOrProgramName(title), text, QMessageBox::Ok);
+}
+
+void MessageBox::setButtonTexts(QMessageBox& box) {
+    const std::pair<QMessageBox::StandardButton, QString> texts[] = {
+        {QMessageBox::Yes, QStringLiteral("Да")},
+        {QMessageBox::No, QStringLiteral("Нет")},
+        {QMessageBox::Cancel, QStringLiteral("Отмена")},
+        {QMessageBox::Ok, QStringLiteral("ОК")},
+    };
+    for (const auto& [which, text] : texts) {
+        if (QAbstractButton* button = box.button(which)) button->setText(text);
+    }
 }
 
 QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon icon,
@@ -39,6 +57,7 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon 
         return pendingAnswers().takeFirst();
     }
     QMessageBox box(icon, title, text, buttons, parent);
+    setButtonTexts(box);
     int answer = box.exec();
     // A box closed by its title bar or Escape counts as its escape button (Cancel or OK).
     return static_cast<QMessageBox::StandardButton>(answer);

@@ -18,14 +18,18 @@ public:
 
     // The close prompt: Yes saves, No discards, Cancel keeps the window as it is.
     static QMessageBox::StandardButton askSaveChanges(QWidget* parent);
-    // The box for an error that ended an action; the program goes on.
-    static void critical(QWidget* parent, const QString& text);
+    // The box for an error that ended an action; the program goes on. An empty title is the
+    // program's name.
+    static void critical(QWidget* parent, const QString& text, const QString& title = {});
     // A plain box with the text and OK.
-    static void information(QWidget* parent, const QString& text);
+    static void information(QWidget* parent, const QString& text, const QString& title = {});
 
     static QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon,
                                             const QString& title, const QString& text,
                                             QMessageBox::StandardButtons buttons);
+
+    // The button texts are set here: the prompts are Russian whatever Qt's translation says.
+    static void setButtonTexts(QMessageBox& box);
 
     // Tests: the answers of the next boxes, in order, and the boxes answered that way.
     static void setNextAnswer(QMessageBox::StandardButton answer);

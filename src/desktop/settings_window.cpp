@@ -10,11 +10,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -126,7 +128,60 @@ SettingsWindow::SettingsWindow(LiveSettings& model, SettingsStore& store, Shortc
 
     connectModel();
     refreshFromModel();
+    markUnedited();
+    setKeyboardOrder();
     fixSize();
+}
+
+void SettingsWindow::setKeyboardOrder() {
+    // Tab walks each page top to bottom as it reads, then on to Save and Close.
+    QTabBar* tabBar = m_pages->tabBar();
+    const QList<QWidget*> order = {tabBar,
+                                   m_checkStart,
+                                   m_checkDesktop,
+                                   m_localDir,
+                                   m_chooseDir,
+                                   m_deliveryType,
+                                   m_intervalCheck,
+                                   m_timeMess,
+                                   m_intervalMess,
+                                   m_message,
+                                   m_emailTo,
+                                   m_emailFrom,
+                                   m_smtp,
+                                   m_smtpAuth,
+                                   m_smtpSsl,
+                                   m_emailLogin,
+                                   m_emailPass,
+                                   m_emailTest,
+                                   m_ftpServer,
+                                   m_ftpLogin,
+                                   m_ftpPass,
+                                   m_ftpPassive,
+                                   m_ftpRemoteDir,
+                                   m_ftpTest,
+                                   findChild<QPushButton*>(QStringLiteral("BitBtn1")),
+                                   findChild<QPushButton*>(QStringLiteral("BitBtn3"))};
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    // A time picker takes Tab for its hours, minutes and seconds; here the arrow keys do that
+    // and Tab goes on to the next control, as everywhere else in the window.
+    m_timeMess->installEventFilter(this);
+    for (auto* inner : m_timeMess->findChildren<QLineEdit*>()) inner->installEventFilter(this);
+}
+
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool plain = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
+        bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        bool inPicker = watched == m_timeMess || watched->parent() == m_timeMess;
+        if (inPicker && plain && tab) {
+            bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            focusNextPrevChild(forward);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* SettingsWindow::buildGeneralTab() {
@@ -162,6 +217,8 @@ QWidget* SettingsWindow::buildGeneralTab() {
     m_upDownMess = named(new UpDown(m_intervalMess, 0, 59, 1), "UpDown2");
     m_message = named(new QPlainTextEdit, "MemoMess");
     m_message->setFixedHeight(m_message->fontMetrics().lineSpacing() * 2 + 12);
+    // Tab leaves the box like any other; a message has no use for tab characters.
+    m_message->setTabChangesFocus(true);
 
     auto* timeRow = new QHBoxLayout;
     timeRow->setSpacing(2);
@@ -356,6 +413,37 @@ void SettingsWindow::setTestButtonsEnabled(bool enabled) {
     m_ftpTest->setEnabled(enabled);
 }
 
+void SettingsWindow::showRunningTest(TestButton running) {
+    const QString caption = QStringLiteral("&Проверить");
+    const QString busy = QStringLiteral("Проверка…");
+    m_emailTest->setText(running == TestButton::Email ? busy : caption);
+    m_ftpTest->setText(running == TestButton::Ftp ? busy : caption);
+}
+
+bool SettingsWindow::hasOwnEdits() const {
+    // The shortcut boxes are no part of the file; ticking them alone asks nothing.
+    LiveSettings now = m_model;
+    now.startWithSystem = m_unedited.startWithSystem;
+    now.desktopShortcut = m_unedited.desktopShortcut;
+    return now != m_unedited;
+}
+
+void SettingsWindow::markUnedited() {
+    m_unedited = m_model;
+    m_outsideChangeWaiting = false;
+}
+
+void SettingsWindow::fileChangedOutside() {
+    if (hasOwnEdits()) {
+        // The edits stay; the close prompt asks about them as usual.
+        m_outsideChangeWaiting = true;
+        return;
+    }
+    if (!reloadSettings()) return;
+    // The type may have changed elsewhere: the tabs and the tray's Send picture follow it.
+    ComboBoxTipUploadChange();
+}
+
 void SettingsWindow::showNotice(const QString& text) {
     m_notice->setText(text);
     m_notice->setVisible(!text.isEmpty());
@@ -406,6 +494,7 @@ bool SettingsWindow::BitBtn1Click() {
         MessageBox::critical(this, fromUtf8(saved.error().message));
         return false;
     }
+    markUnedited();
     emit timersNeedArming();
     UpdateShortcuts();
     return true;
@@ -414,6 +503,8 @@ bool SettingsWindow::BitBtn1Click() {
 bool SettingsWindow::reloadSettings() {
     auto loaded = m_store.LoadSettings(m_model);
     refreshFromModel();
+    // What could be read is the file's; nothing in the model is an edit of this window now.
+    markUnedited();
     if (!loaded) {
         MessageBox::critical(this, fromUtf8(loaded.error().message));
         return false;
@@ -434,6 +525,12 @@ void SettingsWindow::UpdateShortcuts() {
 }
 
 void SettingsWindow::BitBtn3Click() {
+    if (!hasOwnEdits()) {
+        // A save made elsewhere while this window had edits, undone since, comes in now.
+        if (m_outsideChangeWaiting && !reloadSettings()) return;
+        hideWindow();
+        return;
+    }
     if (!m_store.SettingsChanged(m_model)) {
         hideWindow();
         return;
@@ -451,7 +548,9 @@ void SettingsWindow::BitBtn3Click() {
 }
 
 bool SettingsWindow::FormCloseQuery() {
-    if (!m_store.SettingsChanged(m_model)) return true;
+    // Only edits made here are asked about: answering Yes must never write this window's older
+    // values over a save made elsewhere.
+    if (!hasOwnEdits() || !m_store.SettingsChanged(m_model)) return true;
     switch (MessageBox::askSaveChanges(this)) {
         case QMessageBox::Yes:
             return BitBtn1Click();

@@ -27,6 +27,9 @@ class UpDown;
 using FolderChooser =
     std::function<QString(QWidget* parent, const QString& caption, const QString& startFolder)>;
 
+// The test buttons, for showing which connection test runs.
+enum class TestButton { None, Email, Ftp };
+
 // The settings window. Its controls are the live settings: every edit goes into the model at
 // once (the next send cycle takes it, saved or not), and the model's values are shown here.
 class SettingsWindow : public QWidget {
@@ -39,6 +42,13 @@ public:
     void refreshFromModel();
     void setFolderChooser(FolderChooser chooser);
     void setTestButtonsEnabled(bool enabled);
+    // The running test's button reads "Проверка…"; None gives both their caption back.
+    void showRunningTest(TestButton running);
+    // True when a setting was edited here since the last load or save (changed back counts as
+    // not edited). A save made elsewhere is no edit of this window.
+    bool hasOwnEdits() const;
+    // data.ini was changed by someone else: reloaded unless this window holds edits.
+    void fileChangedOutside();
     // One line at the bottom of the window that explains why it is shown (no tray, say).
     void showNotice(const QString& text);
     // Without a tray icon a hidden window could not be reached again: Close minimises instead.
@@ -71,6 +81,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildGeneralTab();
@@ -81,6 +92,9 @@ private:
     void bindCheck(QCheckBox* box, bool LiveSettings::*field);
     void fixSize();
     void hideWindow();
+    void setKeyboardOrder();
+    // The file and the window agree again: later differences are this window's edits.
+    void markUnedited();
 
     LiveSettings& m_model;
     SettingsStore& m_store;
@@ -88,6 +102,10 @@ private:
     FolderChooser m_chooser;
     bool m_refreshing = false;
     bool m_keepReachable = false;
+    // The model as last loaded or saved here.
+    LiveSettings m_unedited;
+    // data.ini changed elsewhere while this window held edits.
+    bool m_outsideChangeWaiting = false;
 
     QTabWidget* m_pages = nullptr;
     QWidget* m_tabGeneral = nullptr;

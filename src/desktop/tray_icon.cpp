@@ -1,11 +1,13 @@
 #include "desktop/tray_icon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMetaObject>
 #include <QSystemTrayIcon>
 
 #include "desktop/app_icons.h"
+#include "desktop/desktop_notifier.h"
 
 namespace ferrybox {
 namespace {
@@ -62,6 +64,8 @@ void TrayIcon::show() { m_icon->show(); }
 
 void TrayIcon::hide() { m_icon->hide(); }
 
+bool TrayIcon::isShown() const { return m_icon->isVisible(); }
+
 QString TrayIcon::hint() const { return m_icon->toolTip(); }
 
 void TrayIcon::setHint(const QString& text) {
@@ -95,8 +99,24 @@ void TrayIcon::setSendImage(int imageIndex) {
 
 void TrayIcon::showReminder(const QString& text) {
     m_lastBalloon = firstCharacters(text, kBalloonLength);
-    m_icon->showMessage(QStringLiteral("Внимание!!!"), m_lastBalloon, QSystemTrayIcon::Warning,
-                        kBalloonMs);
+    const QString title = QStringLiteral("Внимание!!!");
+    // Normal urgency: the notification services keep a critical notice until it is clicked away,
+    // and the reminder is meant to go after its 20 seconds and come back at the next tick.
+    if (DesktopNotifier::notify(title, m_lastBalloon, DesktopNotifier::Urgency::Normal,
+                                QStringLiteral("dialog-warning"), kBalloonMs)) {
+        return;
+    }
+    m_icon->showMessage(title, m_lastBalloon, QSystemTrayIcon::Warning, kBalloonMs);
+}
+
+void TrayIcon::showNotice(const QString& text) {
+    m_lastNotice = text;
+    const QString title = QApplication::applicationName();
+    if (DesktopNotifier::notify(title, text, DesktopNotifier::Urgency::Low,
+                                QStringLiteral("dialog-information"), kNoticeMs)) {
+        return;
+    }
+    m_icon->showMessage(title, text, QSystemTrayIcon::Information, kNoticeMs);
 }
 
 }  // namespace ferrybox

@@ -19,12 +19,14 @@ public:
     static constexpr int kHintLength = 127;
     static constexpr int kBalloonLength = 255;
     static constexpr int kBalloonMs = 20000;
+    static constexpr int kNoticeMs = 5000;
 
     explicit TrayIcon(QObject* parent = nullptr);
     ~TrayIcon() override;
 
     void show();
     void hide();
+    bool isShown() const;
     QMenu* menu() const { return m_menu; }
     QString hint() const;
     // The first 127 characters show; the same text again changes nothing.
@@ -32,9 +34,13 @@ public:
     // setHint for other threads: the latest text wins and is shown by the GUI thread.
     void postHint(const QString& text);
     void setSendImage(int imageIndex);
-    // The reminder balloon, its text cut to 255 characters.
+    // The reminder, its text cut to 255 characters: a desktop notification where the session
+    // has a notification service, the tray's balloon otherwise.
     void showReminder(const QString& text);
     QString lastBalloonText() const { return m_lastBalloon; }
+    // A short notice about a command the program cannot do now, the same way.
+    void showNotice(const QString& text);
+    QString lastNoticeText() const { return m_lastNotice; }
 
 signals:
     void sendChosen();
@@ -50,6 +56,7 @@ private:
     QMenu* m_menu;
     QAction* m_send;
     QString m_lastBalloon;
+    QString m_lastNotice;
     std::mutex m_postedHintMutex;
     std::optional<QString> m_postedHint;
 };

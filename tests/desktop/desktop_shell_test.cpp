@@ -1,16 +1,21 @@
 #include <QAbstractButton>
+#include <QCursor>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
 #include "desktop/about_box.h"
 #include "desktop/app_icons.h"
+#include "desktop/hint_progress.h"
 #include "desktop/message_box.h"
+#include "desktop/settings_file_watcher.h"
 #include "desktop/timer_change.h"
 #include "desktop_fixture.h"
 #include "settings/settings_store.h"
@@ -115,8 +120,11 @@ TEST_F(Shell, TrayMenuHasItsFourItemsWithSendAsDefault) {
 }
 
 TEST_F(Shell, HintAndBalloonAreCut) {
-    startShell(RunMode::Resident);
+    m_state.runMode = RunMode::Resident;
+    makeShell();
     EXPECT_EQ(m_shell->tray().hint(), "Отправка еще не производилась.");
+    m_shell->start(true);
+    EXPECT_EQ(m_shell->tray().hint(), "Идёт отправка…");
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(m_shell->tray().hint(), QString::fromStdString(m_cycle.status));
 
@@ -203,6 +211,7 @@ TEST_F(Shell, ACycleAskedForWhileOneRunsIsSkippedAndTheWindowStaysResponsive) {
     EXPECT_TRUE(waitFor([&] { return eventHandled; }));
     EXPECT_FALSE(m_shell->startSendCycle());
     m_shell->N4Click();
+    EXPECT_EQ(m_shell->tray().lastNoticeText(), "Отправка уже выполняется");
     m_shell->Timer1Timer();
     EXPECT_FALSE(find<QAbstractButton>("BitBtn2")->isEnabled());
     EXPECT_FALSE(find<QAbstractButton>("BitBtn4")->isEnabled());
@@ -228,7 +237,7 @@ TEST_F(Shell, AFailedCycleShowsItsErrorAndGivesBackTheHint) {
     m_cycle.gate.hold();
     startShell(RunMode::Settings);
     ASSERT_TRUE(m_shell->startSendCycle());
-    EXPECT_TRUE(waitFor([this] { return m_shell->tray().hint().startsWith("Отправка Email"); }));
+    EXPECT_TRUE(waitFor([this] { return m_shell->tray().hint().startsWith("Отправка письма"); }));
     MessageBox::setNextAnswer(QMessageBox::Ok);
     m_cycle.gate.release();
     ASSERT_TRUE(waitForIdle());
@@ -249,12 +258,22 @@ TEST_F(Shell, NoCycleStartsWhileAConnectionTestRuns) {
     find<QAbstractButton>("BitBtn4")->click();
     EXPECT_FALSE(find<QAbstractButton>("BitBtn2")->isEnabled());
     EXPECT_FALSE(m_shell->startSendCycle());
+    // The test shows that it runs, also to a window closed meanwhile.
+    EXPECT_EQ(find<QAbstractButton>("BitBtn4")->text(), "Проверка…");
+    EXPECT_EQ(find<QAbstractButton>("BitBtn2")->text(), "&Проверить");
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    find<QAbstractButton>("BitBtn3")->click();
+    EXPECT_FALSE(m_shell->window().isVisible());
     MessageBox::setNextAnswer(QMessageBox::Ok);
     testGate.release();
     ASSERT_TRUE(waitForIdle());
     ASSERT_EQ(MessageBox::answeredBoxes().size(), 1);
     EXPECT_EQ(MessageBox::answeredBoxes().front().text, "Все Ок!");
+    EXPECT_EQ(MessageBox::answeredBoxes().front().title, "Проверка FTP");
     EXPECT_EQ(MessageBox::answeredBoxes().front().icon, QMessageBox::NoIcon);
+    EXPECT_EQ(find<QAbstractButton>("BitBtn4")->text(), "&Проверить");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(m_cycle.started, 0);
 }
 
@@ -268,6 +287,7 @@ TEST_F(Shell, AFailedTestGoesToTheErrorBox) {
     ASSERT_TRUE(waitForIdle());
     ASSERT_EQ(MessageBox::answeredBoxes().size(), 1);
     EXPECT_EQ(MessageBox::answeredBoxes().front().icon, QMessageBox::Critical);
+    EXPECT_EQ(MessageBox::answeredBoxes().front().title, "Проверка почты");
     EXPECT_EQ(MessageBox::answeredBoxes().front().text,
               QString::fromStdString("cannot reach " + m_state.settings.smtpServer));
 }
@@ -276,11 +296,134 @@ TEST_F(Shell, ExitDuringACycleEndsOnceTheCycleReturns) {
     m_cycle.gate.hold();
     startShell(RunMode::Settings);
     ASSERT_TRUE(m_shell->startSendCycle());
+    EXPECT_TRUE(m_shell->tray().isShown());
     m_shell->N1Click();
     EXPECT_FALSE(m_shell->window().isVisible());
+    EXPECT_FALSE(m_shell->tray().isShown());
     EXPECT_FALSE(m_finished);
     m_cycle.gate.release();
     EXPECT_TRUE(waitFor([this] { return m_finished; }));
+}
+
+TEST_F(Shell, APassShowsItsOwnProgressNeverTheLastOutcome) {
+    m_cycle.gate.hold();
+    startShell(RunMode::Settings);
+    m_shell->tray().setHint("Отправлено файлов: 3");
+    ASSERT_TRUE(m_shell->startSendCycle());
+    EXPECT_EQ(m_shell->tray().hint(), "Идёт отправка…");
+    m_cycle.gate.release();
+    ASSERT_TRUE(waitForIdle());
+
+    // The e-mail part counts the bytes of the whole message, as the FTP part counts a file's.
+    m_cycle.duringRun = [&](ProgressSink* progress) {
+        progress->fileStarted("Email", 2, 3, "/export/Z2.TXT");
+        progress->bytesSent(400, 1000);
+    };
+    m_cycle.gate.hold();
+    ASSERT_TRUE(m_shell->startSendCycle());
+    EXPECT_TRUE(waitFor([this] {
+        return m_shell->tray().hint() ==
+               "Отправка письма: вложение 2 из 3 (Z2.TXT), отправлено 40% письма";
+    }));
+    EXPECT_EQ(HintProgress::text("FTP", 1, 2, "F1.TXT", 75),
+              "Отправка FTP: файл 1 из 2 (F1.TXT) 75%");
+}
+
+TEST_F(Shell, ASendAskedForDuringAnotherJobRunsAfterIt) {
+    Gate testGate;
+    testGate.hold();
+    m_services.ftpTest = [&](const LiveSettings&) {
+        testGate.pass();
+        return ConnectionTestReport{"Все Ок!", false};
+    };
+    startShell(RunMode::Settings);
+    find<QAbstractButton>("BitBtn4")->click();
+    m_shell->N4Click();
+    EXPECT_TRUE(m_shell->tray().lastNoticeText().isEmpty());
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    testGate.release();
+    EXPECT_TRUE(waitFor([this] { return m_cycle.started == 1; }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(m_cycle.started, 1);
+}
+
+TEST_F(Shell, SettingsBringsAMinimisedOrHiddenWindowBack) {
+    startShell(RunMode::Settings);
+    SettingsWindow& window = m_shell->window();
+    window.showMinimized();
+    ASSERT_TRUE(window.isMinimized());
+    m_shell->N2Click();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+
+    find<QAbstractButton>("BitBtn3")->click();
+    ASSERT_FALSE(window.isVisible());
+    m_shell->N2Click();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+// data.ini as a second settings window would save it, with another recipient.
+void saveElsewhere(const std::filesystem::path& programDir, const std::string& recipient) {
+    LiveSettings other;
+    SettingsStore store(programDir / "data.ini");
+    ASSERT_TRUE(store.LoadSettings(other));
+    other.emailTo = recipient;
+    ASSERT_TRUE(store.Save(other));
+}
+
+TEST_F(Shell, ASaveMadeElsewhereIsTakenAndNeverUndone) {
+    startShell(RunMode::Settings);
+    QSignalSpy seen(&m_shell->fileWatcher(), &SettingsFileWatcher::changed);
+    saveElsewhere(m_dir.path(), "elsewhere@example.org");
+    ASSERT_TRUE(waitFor([this] { return m_state.settings.emailTo == "elsewhere@example.org"; }));
+    EXPECT_EQ(find<QLineEdit>("EditEmailTo")->text(), "elsewhere@example.org");
+    ASSERT_TRUE(waitFor([&] { return seen.size() >= 1; }));
+
+    // Nobody edited this window: Exit asks nothing and writes nothing.
+    m_shell->N1Click();
+    EXPECT_TRUE(MessageBox::answeredBoxes().isEmpty());
+    EXPECT_TRUE(m_finished);
+    EXPECT_EQ(savedRecipient(m_dir.path()), "elsewhere@example.org");
+}
+
+TEST_F(Shell, EditsInTheWindowOutliveASaveMadeElsewhere) {
+    startShell(RunMode::Settings);
+    const std::string savedServer = m_state.settings.ftpServer;
+    find<QLineEdit>("EditFTP")->setText("ftp.example.org");
+    QSignalSpy seen(&m_shell->fileWatcher(), &SettingsFileWatcher::changed);
+    saveElsewhere(m_dir.path(), "elsewhere@example.org");
+    ASSERT_TRUE(waitFor([&] { return seen.size() >= 1; }));
+    EXPECT_EQ(m_state.settings.ftpServer, "ftp.example.org");
+    EXPECT_EQ(m_state.settings.emailTo, "");
+
+    // The prompt asks about this window's edit; No takes the other save.
+    MessageBox::setNextAnswer(QMessageBox::No);
+    find<QAbstractButton>("BitBtn3")->click();
+    EXPECT_EQ(MessageBox::answeredBoxes().size(), 1);
+    EXPECT_EQ(m_state.settings.emailTo, "elsewhere@example.org");
+    EXPECT_EQ(m_state.settings.ftpServer, savedServer);
+}
+
+TEST_F(Shell, AnEditUndoneAfterASaveElsewhereTakesThatSaveOnClose) {
+    startShell(RunMode::Settings);
+    auto* server = find<QLineEdit>("EditFTP");
+    QTest::keyClicks(server, "x");
+    QSignalSpy seen(&m_shell->fileWatcher(), &SettingsFileWatcher::changed);
+    saveElsewhere(m_dir.path(), "elsewhere@example.org");
+    ASSERT_TRUE(waitFor([&] { return seen.size() >= 1; }));
+    QTest::keyClick(server, Qt::Key_Backspace);
+    find<QAbstractButton>("BitBtn3")->click();
+    EXPECT_TRUE(MessageBox::answeredBoxes().isEmpty());
+    EXPECT_EQ(m_state.settings.emailTo, "elsewhere@example.org");
+}
+
+TEST_F(Shell, AResidentProgramWithoutItsWindowTakesASaveMadeElsewhere) {
+    startShell(RunMode::Resident);
+    ASSERT_TRUE(waitForIdle());
+    saveElsewhere(m_dir.path(), "elsewhere@example.org");
+    EXPECT_TRUE(waitFor([this] { return m_state.settings.emailTo == "elsewhere@example.org"; }));
+    EXPECT_FALSE(m_shell->windowMade());
 }
 
 struct UpdateCase {
@@ -308,7 +451,8 @@ TEST_F(Shell, CheckTickRunsTheUpdateCheckThenTheCycle) {
         startShell(RunMode::Resident);
         ASSERT_TRUE(waitForIdle());  // the resident start-up cycle
         m_cycle.started = 0;
-        if (c.edited) m_state.settings.emailTo = "edited";
+        // An edit in the window, which may be hidden meanwhile.
+        if (c.edited) find<QLineEdit>("EditEmailTo")->setText("edited");
         if (c.answer != QMessageBox::NoButton) MessageBox::setNextAnswer(c.answer);
         m_shell->Timer1Timer();
         ASSERT_TRUE(
@@ -382,22 +526,14 @@ TEST_F(Shell, AResidentStartMakesTheWindowOnlyWhenItIsNeeded) {
     ASSERT_TRUE(waitForIdle());
     EXPECT_FALSE(m_shell->windowMade());
 
-    // Settings that differ from the file bring the close query even if never opened.
+    // Settings that differ from the file (read with faults, or saved elsewhere since) are no
+    // edits of a window never opened: Exit asks nothing and writes nothing.
     m_state.settings.emailTo = "edited@example.org";
-    MessageBox::setNextAnswer(QMessageBox::Cancel);
     m_shell->N1Click();
-    EXPECT_EQ(MessageBox::answeredBoxes().size(), 1);
-    EXPECT_TRUE(m_shell->windowMade());
-    EXPECT_FALSE(m_shell->window().isVisible());
-    EXPECT_FALSE(m_finished);
-    m_state.settings.emailTo.clear();
-    m_shell.reset();
-
-    startShell(RunMode::Resident);
-    ASSERT_TRUE(waitForIdle());
-    m_shell->N1Click();
+    EXPECT_TRUE(MessageBox::answeredBoxes().isEmpty());
     EXPECT_TRUE(m_finished);
     EXPECT_FALSE(m_shell->windowMade());
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "data.ini"));
 }
 
 TEST_F(Shell, AfterAStartUpErrorCyclesWaitForTheWorkingFolders) {
@@ -487,6 +623,36 @@ TEST_F(Shell, AboutBoxShowsTheBuildTextsAndOpensTheMailLink) {
     QTimer::singleShot(0, &about, [&about] { about.accept(); });
     m_shell->N3Click();
     EXPECT_FALSE(about.isVisible());
+}
+
+TEST_F(Shell, AboutBoxCaptionsNeverRunIntoTheirValues) {
+    startShell(RunMode::Resident);
+    for (int pointSize : {8, 14, 24}) {
+        SCOPED_TRACE(pointSize);
+        AboutBox box(nullptr);
+        QFont font = box.font();
+        font.setPointSize(pointSize);
+        box.setFont(font);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        const std::pair<const char*, const char*> rows[] = {
+            {"Label3", "ProductName"}, {"Label1", "Version"}, {"Label4", "Copyright"}};
+        for (const auto& [captionName, valueName] : rows) {
+            auto* caption = box.findChild<QLabel*>(captionName);
+            auto* value = box.findChild<QLabel*>(valueName);
+            ASSERT_TRUE(caption && value);
+            EXPECT_GE(caption->width(), caption->sizeHint().width()) << captionName;
+            EXPECT_GE(value->width(), value->sizeHint().width()) << valueName;
+            EXPECT_LT(caption->geometry().right(), value->geometry().left()) << captionName;
+            EXPECT_FALSE(caption->geometry().intersects(value->geometry())) << captionName;
+        }
+        auto* comments = box.findChild<QLabel*>("Comments");
+        auto* ok = box.findChild<QAbstractButton*>("OKButton");
+        EXPECT_GE(comments->height(), comments->heightForWidth(comments->width()));
+        EXPECT_EQ(ok->text(), "ОК");
+        EXPECT_GE(box.width(), 228);
+        EXPECT_GE(box.height(), 135);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,9 @@ class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // No session bus: the notices go to the tray's own balloon, whatever desktop runs the
+        // tests, and nothing is started on demand.
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ferrybox-test-bus", 1);
         static int argc = 1;
         static char name[] = "desktop_test";
         static char* argv[] = {name, nullptr};

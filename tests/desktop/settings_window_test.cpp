@@ -1,16 +1,22 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
+#include <QTranslator>
 
 #include "desktop/message_box.h"
+#include "desktop/qt_translation.h"
 #include "desktop/up_down.h"
 #include "desktop_fixture.h"
 #include "settings/settings_store.h"
@@ -272,6 +278,141 @@ TEST_F(Window, SaveArmsTheTimersFromTheWindow) {
     find<QAbstractButton>("BitBtn1")->click();
     EXPECT_TRUE(m_shell->checkTimer().isActive());
     EXPECT_EQ(m_shell->checkTimer().interval(), 600000);
+}
+
+// Runs action while a modal box is open (it answers the box itself); nullptr when none came.
+QStringList buttonTextsOfNextBox(const std::function<void()>& action) {
+    QStringList texts;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        poll.stop();
+        for (QAbstractButton* button : box->buttons()) texts.append(button->text());
+        box->button(QMessageBox::Cancel)->click();
+    });
+    poll.start(10);
+    action();
+    return texts;
+}
+
+TEST(QtTranslation, QtsOwnTextsAreRussianUnlessTheLocaleHasItsOwn) {
+    const QLocale locales[] = {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::Russian, QLocale::Russia)};
+    for (const QLocale& locale : locales) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QTranslator translator;
+        ASSERT_TRUE(InstallQtTranslation(translator, locale));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Отмена");
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Directory:"), "Каталог:");
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
+
+TEST_F(Window, ClosePromptButtonsAreRussian) {
+    startShell(RunMode::Settings);
+    QTest::keyClicks(find<QLineEdit>("EditEmailTo"), "new@example.org");
+    QStringList texts = buttonTextsOfNextBox([this] { find<QAbstractButton>("BitBtn3")->click(); });
+    texts.sort();
+    EXPECT_EQ(texts, QStringList({"Да", "Нет", "Отмена"}));
+    // Cancel kept the window and its edit.
+    EXPECT_TRUE(m_shell->window().isVisible());
+    EXPECT_EQ(m_state.settings.emailTo, "new@example.org");
+}
+
+// The named control that has the keyboard focus (a time picker's inner line edit counts as the
+// picker).
+QString focusedControl(const QStringList& names) {
+    for (QWidget* widget = QApplication::focusWidget(); widget != nullptr;
+         widget = widget->parentWidget()) {
+        if (names.contains(widget->objectName())) return widget->objectName();
+    }
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
+struct PageOrder {
+    int page;
+    QStringList controls;
+};
+
+TEST_F(Window, TabWalksEveryControlOfEachPageInOrder) {
+    startShell(RunMode::Settings);
+    SettingsWindow& window = m_shell->window();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QStringList buttons = {"BitBtn1", "BitBtn3"};
+    const PageOrder pages[] = {
+        {0,
+         {"CheckBoxStart", "CheckBoxIconDeskTop", "EditLocalDir", "SpeedButton1",
+          "ComboBoxTipUpload", "EditIntervalCheck", "PickerTimeMess", "EditIntervalMess",
+          "MemoMess"}},
+        {1,
+         {"EditEmailTo", "EditEmailFrom", "EditSmtp", "CheckBoxSmtpAu", "CheckBoxSSL",
+          "EditEmailLogin", "EditEmailPass", "BitBtn2"}},
+        {2,
+         {"EditFTP", "EditFTPLogin", "EditFTPPass", "CheckBoxPassMode", "EditRemoutDir",
+          "BitBtn4"}},
+    };
+    auto* tabs = find<QTabWidget>("PageControl1");
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.page);
+        tabs->setCurrentIndex(page.page);
+        tabs->tabBar()->setFocus();
+        QStringList expected = page.controls + buttons;
+        QStringList walked;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked.append(focusedControl(expected));
+        }
+        EXPECT_EQ(walked, expected);
+    }
+}
+
+TEST_F(Window, TabLeavesTheMessageBoxAndEnterClosesNothing) {
+    startShell(RunMode::Settings);
+    SettingsWindow& window = m_shell->window();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* memo = find<QPlainTextEdit>("MemoMess");
+    memo->setFocus();
+    QTest::keyClicks(memo, "message");
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "BitBtn1");
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "EditIntervalMess");
+    EXPECT_FALSE(memo->toPlainText().contains(QLatin1Char('\t')));
+
+    // Enter in a one-line box is no Save or Close: the window stays and nothing is asked.
+    for (auto* edit : window.findChildren<QLineEdit*>()) {
+        if (!edit->isEnabled() || edit->objectName().isEmpty()) continue;
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(window.isVisible()) << edit->objectName().toStdString();
+    }
+    EXPECT_TRUE(MessageBox::answeredBoxes().isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "data.ini"));
+}
+
+TEST_F(Window, AKeyboardAloneFillsAndSavesAPage) {
+    startShell(RunMode::Settings);
+    SettingsWindow& window = m_shell->window();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* tabs = find<QTabWidget>("PageControl1");
+    tabs->tabBar()->setFocus();
+    // Ctrl+Tab goes to the next page; Tab walks into it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(tabs->currentIndex(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "ftp.example.org");
+    for (int i = 0; i < 6; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), "BitBtn1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    LiveSettings saved;
+    ASSERT_TRUE(SettingsStore(m_dir / "data.ini").LoadSettings(saved));
+    EXPECT_EQ(saved.ftpServer, "ftp.example.org");
 }
 
 }  // namespace
