@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The real program on a private X display with a tray host (Xvfb + trayer): it starts resident,
-# holds the single-instance lock, puts its icon into the notification area, opens its menu on a
-# right click, and ends on SIGTERM. Servers are closed loopback ports; nothing leaves the machine.
+# The real program on a private X display with a tray host (Xvfb + trayer) and a notification
+# service (dunst on a private session bus): it starts resident, holds the single-instance lock,
+# puts its icon into the notification area, opens its menu on a right click, sends its reminder
+# to the notification service at the first reminder tick (a minute after the start), and ends on
+# SIGTERM. Servers are closed loopback ports; nothing leaves the machine.
 #   tray_smoke.sh FERRYBOX [SCREEN_GRAB SHOT_DIR]
-# With SCREEN_GRAB and SHOT_DIR it also stores PNG pictures of the three tabs, the tray menu and
-# the reminder balloon; the balloon comes at the first reminder tick, a minute after the start.
+# With SCREEN_GRAB and SHOT_DIR it also stores PNG pictures of the three tabs, the tray menu, the
+# close prompt, the About box and the reminder notification.
 # Exit 77: a tool is missing (the test counts as skipped).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,7 +14,7 @@ binary=$(realpath "$1")
 grab=${2:-}
 shots=${3:-}
 
-for tool in Xvfb trayer xwininfo xprop xdotool flock iconv; do
+for tool in Xvfb trayer xwininfo xprop xdotool flock iconv dbus-daemon dbus-send dbus-monitor dunst; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 # shellcheck source=tests/desktop/x_session.bash
@@ -35,6 +37,7 @@ x_session_start "$work"
 # Resident start: data.ini present, no /SETUP, the first instance, the autostart entry present;
 # the start-up pass finds a file, tries both channels (closed ports) and queues it for the next.
 x_session_resident_folder "$work" "$binary"
+x_session_notifications "$work" || fail "no notification service"
 folder=$work/program
 # data.ini is a Windows-1251 file; 00:00:00 and one minute bring the balloon at the first tick.
 iconv -f UTF-8 -t CP1251 >"$folder/data.ini" <<EOF
@@ -102,6 +105,9 @@ for dir in Logs Sents ForEmail ForFTP; do [ -d "$folder/$dir" ] || fail "no $dir
 queued() { [ -f "$folder/ForFTP/F1.TXT" ] && compgen -G "$folder/Logs/*.txt"; }
 x_session_poll 300 queued || fail "the start-up pass did not queue the export folder's file"
 [ ! -e "$work/export/F1.TXT" ] || fail "the queued file is still in the export folder"
+# The pass recorded today as a day with files, which silences the reminder; a hand edit brings
+# it back at every tick (and the program, which watches data.ini, takes the edit).
+sed -i 's/^IS=1/IS=0/' "$folder/data.ini"
 # The pass ran in a job process: the resident program never maps the network libraries.
 if grep -q 'libcurl' "/proc/$program_pid/maps"; then fail "the resident program loaded libcurl"; fi
 
@@ -118,6 +124,8 @@ shoot tray-menu "$(top_windows | head -1 | geometry)" "$icon"
 xdotool key Escape
 x_session_poll 50 menu_closed || fail "the menu stayed open after Escape"
 
+# The program's windows other than the settings window: a menu, a box, the fallback balloon.
+other_windows() { top_windows | grep -v '"ferrybox [0-9]'; }
 if [ -n "$shots" ]; then
   # Settings (the second item) shows the window, titled with the version; Ctrl+Tab goes through
   # the tabs.
@@ -132,11 +140,48 @@ if [ -n "$shots" ]; then
     shoot "settings-$tab" "$window" "$window"
     xdotool key ctrl+Tab
   done
-  # The balloon comes at the first reminder tick, a minute after the start.
-  balloon_window() { top_windows | grep -v '"ferrybox [0-9]'; }
-  x_session_poll 900 balloon_window || fail "no reminder balloon"
-  sleep 0.3  # drawn after it is mapped
-  shoot reminder-balloon "$(balloon_window | head -1 | geometry)" "$icon"
+  # An edit on the first tab (Tab three times from the tab bar reaches the folder box), then
+  # Exit: the close prompt asks in Russian; Escape is its Cancel and the program stays.
+  xdotool key Tab Tab Tab
+  xdotool type --delay 20 x
+  open_menu
+  xdotool key Down Down Down Down Return
+  x_session_poll 50 other_windows || fail "Exit with an edit brought no close prompt"
+  sleep 0.3
+  shoot close-prompt "$(other_windows | head -1 | geometry)" "$window"
+  xdotool key Escape
+  x_session_poll 50 eval '[ -z "$(other_windows)" ]' || fail "the close prompt stayed after Escape"
+  alive || fail "Cancel in the close prompt ended the program"
+  # About (the third item); Enter presses its default button.
+  open_menu
+  xdotool key Down Down Down Return
+  x_session_poll 50 other_windows || fail "About showed no box"
+  sleep 0.3
+  about=$(other_windows | head -1 | geometry)
+  shoot about-box "$about" "$about"
+  xdotool key Return
+  x_session_poll 50 eval '[ -z "$(other_windows)" ]' || fail "the About box stayed after Enter"
+fi
+
+# The reminder goes to the session's notification service, not to a balloon of the program's.
+reminded() { grep -q 'string "Внимание!!!"' "$work/notifications.log"; }
+x_session_poll 900 reminded || fail "no reminder at the notification service"
+grep -q 'string "Сегодня файлы ещё не отправлялись."' "$work/notifications.log" ||
+  fail "the notification lacks the reminder's text"
+grep -A1 '"urgency"' "$work/notifications.log" | grep -q 'byte 1' || fail "the reminder's urgency is not normal"
+grep -q 'int32 20000' "$work/notifications.log" || fail "the reminder does not last 20 s"
+[ -z "$(other_windows)" ] || fail "a tray balloon came beside the notification"
+if [ -n "$shots" ]; then
+  notice_window() {
+    xwininfo -root -children | grep -i '"dunst"' | while read -r line; do
+      xwininfo -id "${line%% *}" | grep -q 'Map State: IsViewable' && echo "$line"
+    done
+    return 0
+  }
+  x_session_poll 50 eval '[ -n "$(notice_window)" ]' || fail "dunst showed no notification"
+  sleep 0.3
+  notice=$(notice_window | head -1 | geometry)
+  shoot reminder-notification "$notice" "$notice"
 fi
 
 alive || fail "the program ended during the run"
