@@ -1,0 +1,15 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <string>
+#include <string_view>
+
+namespace ferrybox {
+
+// What the user reads in the send log or a message box when libcurl fails: one short Russian
+// sentence for the kind of failure, then the server's own reply as it sent it, where there is
+// one: "Сервер отказал во входе (ответ сервера: 535 5.7.8 Authentication failed)".
+std::string curlFailureText(CURLcode code, std::string_view serverReply = {});
+
+}  // namespace ferrybox
