@@ -71,7 +71,7 @@ TEST_F(BinaryTest, OneShotRunQueuesTheNewFilesAndRecordsTheDay) {
     EXPECT_TRUE(log[1].ends_with(" Отправка файлов.")) << log[1];
     EXPECT_EQ(log[2], "Есть файлы на доотправку на FTP.");
     // Nothing listens on the FTP port: the queue waits for the next pass.
-    EXPECT_TRUE(log[3].starts_with("Cannot connect to the FTP server 127.0.0.1:1")) << log[3];
+    EXPECT_TRUE(log[3].starts_with("FTP 127.0.0.1:1: Не удалось подключиться к серверу")) << log[3];
     EXPECT_TRUE(log[4].ends_with(" Отправка файлов завершена.")) << log[4];
     auto settings = test::readFile(program / "data.ini");
     EXPECT_NE(settings.find("Now=" + formatDate(today) + "\r\n"), std::string::npos) << settings;

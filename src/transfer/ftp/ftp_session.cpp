@@ -15,23 +15,19 @@
 #include <span>
 #include <vector>
 
-#include "platform/curl_library.h"
+#include "platform/curl_handle.h"
+#include "transfer/curl_failure_text.h"
 #include "transfer/ftp/ftp_login.h"
+#include "transfer/ftp/ftp_reply_reader.h"
 #include "transfer/ftp/ftp_wait.h"
 
 namespace ferrybox {
 namespace {
 
 constexpr std::size_t kChunkSize = 256 * 1024;
-
-struct CurlCleanup {
-    const CurlLibrary* library = nullptr;
-    void operator()(CURL* curl) const { library->easyCleanup(curl); }
-};
-struct UrlCleanup {
-    const CurlLibrary* library = nullptr;
-    void operator()(CURLU* url) const { library->urlCleanup(url); }
-};
+// A command earns one preliminary reply, two at most in practice (a restart marker and "150");
+// a server that keeps sending them is not going to finish.
+constexpr int kMaxPreliminaryReplies = 4;
 
 // Keeps the server's replies during login, so that a refusal can be shown in its own words.
 std::size_t keepReply(char* text, std::size_t size, std::size_t count, void* lastReply) {
@@ -59,10 +55,6 @@ std::optional<int> passivePort(const std::string& replyText) {
 std::string portArgument(std::string ipv4, int port) {
     std::replace(ipv4.begin(), ipv4.end(), '.', ',');
     return ipv4 + "," + std::to_string(port / 256) + "," + std::to_string(port % 256);
-}
-
-std::string curlText(const CurlLibrary& curl, CURLcode code, const char* errorBuffer) {
-    return errorBuffer[0] != '\0' ? std::string(errorBuffer) : curl.easyStrerror(code);
 }
 
 // The local side of one upload, open for the length of its STOR.
@@ -117,15 +109,13 @@ std::expected<void, FtpFailure> sendFile(FtpDataSocket& data, LocalFile& file,
 }  // namespace
 
 struct FtpSession::State {
-    const CurlLibrary* library = nullptr;
-    std::unique_ptr<CURL, CurlCleanup> curl;
-    std::unique_ptr<CURLU, UrlCleanup> url;
-    std::array<char, CURL_ERROR_SIZE> errorBuffer{};
+    explicit State(CurlHandle handle) : curl(std::move(handle)) {}
+    CurlHandle curl;
     std::string lastReply;
     curl_socket_t socket = CURL_SOCKET_BAD;
     std::string serverIp;
     std::string localIp;
-    std::string received;
+    FtpReplyReader replies;
     FtpLimits limits;
     bool passive = true;
     // False once the control connection timed out or broke: nothing more is said on it.
@@ -143,71 +133,46 @@ std::expected<FtpSession, FtpFailure> FtpSession::open(const FtpLogin& login,
     auto where = address.host + ":" + std::to_string(address.port);
     if (address.host.empty()) return std::unexpected(FtpFailure{"No FTP server address is set"});
 
-    auto library = CurlLibrary::instance();
-    if (!library)
+    auto handle = CurlHandle::create();
+    if (!handle)
         return std::unexpected(
-            FtpFailure{"The FTP client could not be started: " + library.error().message});
-    const CurlLibrary& lib = **library;
-
-    auto state = std::make_unique<State>();
-    state->library = &lib;
+            FtpFailure{"The FTP client could not be started: " + handle.error().message});
+    auto state = std::make_unique<State>(std::move(*handle));
     state->limits = limits;
     state->passive = login.passive;
-    state->curl = std::unique_ptr<CURL, CurlCleanup>(lib.easyInit(), CurlCleanup{&lib});
-    state->url = std::unique_ptr<CURLU, UrlCleanup>(lib.urlNew(), UrlCleanup{&lib});
-    if (!state->curl || !state->url)
-        return std::unexpected(FtpFailure{"The FTP client could not be started"});
-
-    // Host and port go in as parts of their own, so no text in the address can turn into a
-    // user, a path or another scheme.
-    auto port = std::to_string(address.port);
-    if (lib.urlSet(state->url.get(), CURLUPART_SCHEME, "ftp", 0) != CURLUE_OK ||
-        lib.urlSet(state->url.get(), CURLUPART_HOST, address.host.c_str(), 0) != CURLUE_OK ||
-        lib.urlSet(state->url.get(), CURLUPART_PORT, port.c_str(), 0) != CURLUE_OK) {
+    CurlHandle& curl = state->curl;
+    if (!curl.setServer("ftp", address.host, address.port))
         return std::unexpected(FtpFailure{"'" + address.host + "' is not a valid FTP server name"});
-    }
 
     auto responseSeconds = std::max<long>(1, static_cast<long>((limits.read.count() + 999) / 1000));
-    CURL* curl = state->curl.get();
-    lib.easySetopt(curl, CURLOPT_CURLU, state->url.get());
-    lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-    lib.easySetopt(curl, CURLOPT_CONNECT_ONLY, 1L);
-    lib.easySetopt(curl, CURLOPT_USERNAME, login.user.c_str());
-    lib.easySetopt(curl, CURLOPT_PASSWORD, login.password.c_str());
-    lib.easySetopt(curl, CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
-    lib.easySetopt(curl, CURLOPT_PROXY, "");
-    lib.easySetopt(curl, CURLOPT_TCP_KEEPALIVE, 0L);
-    lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
-    lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
-    lib.easySetopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, responseSeconds);
-    lib.easySetopt(curl, CURLOPT_ERRORBUFFER, state->errorBuffer.data());
-    lib.easySetopt(curl, CURLOPT_HEADERFUNCTION, keepReply);
-    lib.easySetopt(curl, CURLOPT_HEADERDATA, &state->lastReply);
+    curl.set(CURLOPT_PROTOCOLS_STR, "ftp");
+    curl.set(CURLOPT_CONNECT_ONLY, 1L);
+    curl.set(CURLOPT_USERNAME, login.user);
+    curl.set(CURLOPT_PASSWORD, login.password);
+    curl.set(CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
+    curl.set(CURLOPT_PROXY, "");
+    curl.set(CURLOPT_TCP_KEEPALIVE, 0L);
+    curl.set(CURLOPT_NOSIGNAL, 1L);
+    curl.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+    curl.set(CURLOPT_SERVER_RESPONSE_TIMEOUT, responseSeconds);
+    curl.set(CURLOPT_HEADERFUNCTION, keepReply);
+    curl.set(CURLOPT_HEADERDATA, &state->lastReply);
 
-    CURLcode result = lib.easyPerform(curl);
-    if (result == CURLE_LOGIN_DENIED) {
-        auto reply = state->lastReply.empty() ? curlText(lib, result, state->errorBuffer.data())
-                                              : state->lastReply;
-        return std::unexpected(
-            FtpFailure{"Login as '" + login.user + "' on " + where + " refused: " + reply});
-    }
-    if (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT ||
-        (result == CURLE_OPERATION_TIMEDOUT && state->lastReply.empty())) {
-        return std::unexpected(FtpFailure{"Cannot connect to the FTP server " + where + ": " +
-                                          curlText(lib, result, state->errorBuffer.data())});
-    }
+    CURLcode result = curl.perform();
     if (result != CURLE_OK) {
-        auto message = "FTP connection to " + where +
-                       " failed: " + curlText(lib, result, state->errorBuffer.data());
-        if (!state->lastReply.empty()) message += " (server: " + state->lastReply + ")";
-        return std::unexpected(FtpFailure{message});
+        // A server that never answered has no reply to show; one that did, shows its last.
+        bool unanswered = result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT ||
+                          (result == CURLE_OPERATION_TIMEDOUT && state->lastReply.empty());
+        return std::unexpected(
+            FtpFailure{"FTP " + where + ": " +
+                       curlFailureText(result, unanswered ? std::string() : state->lastReply)});
     }
 
     char* serverIp = nullptr;
     char* localIp = nullptr;
-    lib.easyGetinfo(curl, CURLINFO_ACTIVESOCKET, &state->socket);
-    lib.easyGetinfo(curl, CURLINFO_PRIMARY_IP, &serverIp);
-    lib.easyGetinfo(curl, CURLINFO_LOCAL_IP, &localIp);
+    state->socket = curl.activeSocket();
+    curl.info(CURLINFO_PRIMARY_IP, &serverIp);
+    curl.info(CURLINFO_LOCAL_IP, &localIp);
     if (state->socket == CURL_SOCKET_BAD || !serverIp || !localIp)
         return std::unexpected(FtpFailure{"The FTP connection to " + where + " was lost"});
     state->serverIp = serverIp;
@@ -220,8 +185,7 @@ std::expected<void, FtpFailure> FtpSession::sendLine(std::string_view line) {
     std::string_view rest = bytes;
     while (!rest.empty()) {
         std::size_t sent = 0;
-        CURLcode result =
-            m_state->library->easySend(m_state->curl.get(), rest.data(), rest.size(), &sent);
+        CURLcode result = m_state->curl.send(rest, sent);
         if (result == CURLE_AGAIN) {
             if (!waitForSocket(m_state->socket, POLLOUT, m_state->limits.read)) {
                 m_state->usable = false;
@@ -235,7 +199,7 @@ std::expected<void, FtpFailure> FtpSession::sendLine(std::string_view line) {
         if (result != CURLE_OK) {
             m_state->usable = false;
             return std::unexpected(FtpFailure{std::string(line) + ": the connection broke (" +
-                                              m_state->library->easyStrerror(result) + ")"});
+                                              curlFailureText(result) + ")"});
         }
         rest.remove_prefix(sent);
     }
@@ -243,14 +207,29 @@ std::expected<void, FtpFailure> FtpSession::sendLine(std::string_view line) {
 }
 
 std::expected<FtpReply, FtpFailure> FtpSession::readReply(std::string_view line) {
+    return readReply(line, std::chrono::steady_clock::now() + m_state->limits.read);
+}
+
+std::expected<FtpReply, FtpFailure> FtpSession::readReply(std::string_view line,
+                                                          Deadline deadline) {
     std::array<char, 4096> buffer{};
     while (true) {
-        if (auto reply = FtpReply::takeFrom(m_state->received)) return *reply;
+        auto reply = m_state->replies.next();
+        if (!reply) {
+            m_state->usable = false;
+            return std::unexpected(
+                FtpFailure{std::string(line) + ": the server's reply runs past " +
+                           std::to_string(FtpReplyReader::kMaxReplyBytes / 1024) + " KiB"});
+        }
+        if (*reply) return **reply;
         std::size_t received = 0;
-        CURLcode result = m_state->library->easyRecv(m_state->curl.get(), buffer.data(),
-                                                     buffer.size(), &received);
+        CURLcode result = m_state->curl.receive(buffer.data(), buffer.size(), received);
         if (result == CURLE_AGAIN) {
-            if (!waitForSocket(m_state->socket, POLLIN, m_state->limits.read)) {
+            // The limit holds for the whole reply: a server dripping a byte now and then must
+            // not stretch it.
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !waitForSocket(m_state->socket, POLLIN, left)) {
                 m_state->usable = false;
                 return std::unexpected(FtpFailure{std::string(line) +
                                                       ": no reply from the server within " +
@@ -261,18 +240,28 @@ std::expected<FtpReply, FtpFailure> FtpSession::readReply(std::string_view line)
         }
         if (result != CURLE_OK || received == 0) {
             m_state->usable = false;
-            std::string why = result != CURLE_OK ? m_state->library->easyStrerror(result)
-                                                 : "the server closed the connection";
+            std::string why =
+                result != CURLE_OK ? curlFailureText(result) : "the server closed the connection";
             return std::unexpected(FtpFailure{std::string(line) + ": " + why});
         }
-        m_state->received.append(buffer.data(), received);
+        m_state->replies.add(std::string_view(buffer.data(), received));
     }
 }
 
 std::expected<FtpReply, FtpFailure> FtpSession::command(std::string_view line) {
     if (auto sent = sendLine(line); !sent) return std::unexpected(sent.error());
-    auto reply = readReply(line);
-    while (reply && reply->isPreliminary()) reply = readReply(line);
+    // One limit for the command's final reply and every preliminary one before it.
+    auto deadline = std::chrono::steady_clock::now() + m_state->limits.read;
+    auto reply = readReply(line, deadline);
+    for (int preliminary = 0; reply && reply->isPreliminary(); ++preliminary) {
+        if (preliminary == kMaxPreliminaryReplies) {
+            m_state->usable = false;
+            return std::unexpected(FtpFailure{
+                std::string(line) + ": the server sends preliminary replies without end (" +
+                reply->text + ")"});
+        }
+        reply = readReply(line, deadline);
+    }
     if (!reply) return reply;
     if (!reply->isSuccess())
         return std::unexpected(FtpFailure{std::string(line) + ": " + reply->text});
@@ -342,7 +331,7 @@ std::expected<void, FtpFailure> FtpSession::store(const std::filesystem::path& l
 
 std::expected<void, FtpFailure> FtpSession::quit() {
     auto reply = command("QUIT");
-    m_state->curl.reset();
+    m_state->curl.close();
     m_state->usable = false;
     if (!reply) return std::unexpected(reply.error());
     return {};
@@ -350,7 +339,7 @@ std::expected<void, FtpFailure> FtpSession::quit() {
 
 void FtpSession::abandon() {
     if (m_state->usable) (void)quit();
-    m_state->curl.reset();
+    m_state->curl.close();
     m_state->usable = false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -50,7 +51,11 @@ private:
     explicit FtpSession(std::unique_ptr<State> state);
 
     std::expected<void, FtpFailure> sendLine(std::string_view line);
+    using Deadline = std::chrono::steady_clock::time_point;
+    // The next reply, which must be complete by the deadline (the read limit from now when
+    // none is given).
     std::expected<FtpReply, FtpFailure> readReply(std::string_view line);
+    std::expected<FtpReply, FtpFailure> readReply(std::string_view line, Deadline deadline);
     std::expected<FtpDataSocket, FtpFailure> prepareDataConnection();
 
     std::unique_ptr<State> m_state;

@@ -187,7 +187,7 @@ TEST_F(FtpChannelTest, AnUnreachableServerLeavesTheErrorTextAlone) {
     ASSERT_TRUE(outcome.result);
     EXPECT_FALSE(*outcome.result);
     ASSERT_EQ(outcome.log.size(), 1u);
-    EXPECT_THAT(outcome.log[0], HasSubstr("Cannot connect to the FTP server " + settings.ftpServer));
+    EXPECT_THAT(outcome.log[0], HasSubstr("FTP " + settings.ftpServer + ": Не удалось подключиться к серверу"));
 }
 
 TEST_F(FtpChannelTest, ARefusedWriteStopsTheDeliveryAfterTheLinesOfTheFilesTried) {

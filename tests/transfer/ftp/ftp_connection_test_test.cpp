@@ -88,7 +88,7 @@ TEST_F(FtpConnectionTestTest, ReportsAFailedLoginAndAnUnreachableServerAsMessage
     settings.ftpServer = "127.0.0.1:" + std::to_string(test::closedPort());
     auto unreachable = check(settings);
     ASSERT_TRUE(unreachable);
-    EXPECT_THAT(*unreachable, StartsWith("Cannot connect to the FTP server"));
+    EXPECT_THAT(*unreachable, HasSubstr("Не удалось подключиться к серверу"));
 }
 
 TEST_F(FtpConnectionTestTest, SetUpFaultsAreErrorsForTheErrorBox) {
