@@ -135,5 +135,42 @@ const std::vector<HostileCase> kFtpCases{
 INSTANTIATE_TEST_SUITE_P(Ftp, HostileFtpServer, ::testing::ValuesIn(kFtpCases),
                          [](const auto& row) { return row.param.name; });
 
+using HostileSmtpServer = HostileServer;
+
+TEST_P(HostileSmtpServer, ThePassEndsWithinTheLimitAndTheMessageGoesOnce) {
+    const auto& hostile = GetParam();
+    exportTwoFiles();
+    std::size_t delivered = 0;
+    {
+        test::SmtpSink server(hostile.serverOptions);
+        writeSmtpSettings(server.address());
+        ASSERT_TRUE(passEndsWithin(hostile.limit)) << "the pass did not end";
+        delivered = test::readMailAttachments(server.mailFolder()).size();
+    }
+    if (hostile.logText.empty()) {
+        EXPECT_EQ(delivered, 2u);
+        expectArchived("ForEmail");
+        return;
+    }
+    EXPECT_THAT(sendLog(), Contains(HasSubstr(hostile.logText)));
+    expectQueued("ForEmail");
+
+    test::SmtpSink sound;
+    writeSmtpSettings(sound.address());
+    ASSERT_TRUE(passEndsWithin(60s));
+    EXPECT_EQ(test::readMailAttachments(sound.mailFolder()).size(), 2u);
+    expectArchived("ForEmail");
+}
+
+// A silent server costs 120 s in all, however the wait splits between the reply to the message
+// and the closing QUIT; a server silent only after QUIT has the message and costs 10 s.
+const std::vector<HostileCase> kSmtpCases{
+    {"SilentAfterTheMessage", {"--silent-after", "message"}, 120s, "Сервер молчит дольше 110 с"},
+    {"SilentAfterQuit", {"--silent-after", "quit"}, 10s, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Smtp, HostileSmtpServer, ::testing::ValuesIn(kSmtpCases),
+                         [](const auto& row) { return row.param.name; });
+
 }  // namespace
 }  // namespace ferrybox

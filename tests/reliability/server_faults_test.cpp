@@ -205,15 +205,15 @@ const std::vector<FaultCase> kFaults{
     {.name = "SmtpRcpt452",
      .failing = Channel::Email,
      .smtpOptions = {"--fail", "rcpt=452 4.5.3 Too many recipients"},
-     .logText = "RCPT failed: 452 .*452 4.5.3 Too many recipients"},
+     .logText = "\\(ответ сервера: 452 4.5.3 Too many recipients\\)"},
     {.name = "SmtpRcpt554",
      .failing = Channel::Email,
      .smtpOptions = {"--fail", "rcpt=554 5.7.1 Relay access denied"},
-     .logText = "RCPT failed: 554 .*554 5.7.1 Relay access denied"},
+     .logText = "\\(ответ сервера: 554 5.7.1 Relay access denied\\)"},
     {.name = "SmtpDataCommand452",
      .failing = Channel::Email,
      .smtpOptions = {"--fail", "data=452 4.3.1 Insufficient system storage"},
-     .logText = "DATA failed: 452 .*452 4.3.1 Insufficient system storage"},
+     .logText = "\\(ответ сервера: 452 4.3.1 Insufficient system storage\\)"},
     {.name = "SmtpMessage554",
      .failing = Channel::Email,
      .smtpOptions = {"--fail", "message=554 5.6.0 Message rejected"},
@@ -222,12 +222,12 @@ const std::vector<FaultCase> kFaults{
      .failing = Channel::Email,
      .smtpOptions = {"--cut-data-after", "4000"},
      // Whether the cut meets the client still sending or already waiting for the reply.
-     .logText = "Send failure|receiving data"},
+     .logText = "Не удалось передать данные серверу|Не удалось получить ответ сервера"},
     {.name = "SmtpTlsHandshakeFails",
      .failing = Channel::Email,
      .smtpOptions = {"--break-tls"},
      // The garbage may reach the client as TLS or, read with the 220 answer, as a reply.
-     .logText = "SSL|TLS|receiving data|Recv failure|reset by peer|Weird server reply",
+     .logText = "TLS|Не удалось получить ответ сервера|Сервер ответил не по протоколу",
      .smtpTls = true},
 };
 

@@ -14,6 +14,9 @@ Faults for the failure tests, all off unless given:
   --cut-data-after BYTES   take the DATA command, read that many bytes of the message, then drop
                            the connection
   --break-tls              offer STARTTLS and answer it, then send bytes that are no TLS
+  --silent-after STAGE     say nothing more, keeping the connection open: after the whole
+                           message has arrived ("message", nothing is stored) or when QUIT comes
+                           ("quit", after the message was accepted)
 """
 
 import argparse
@@ -119,6 +122,12 @@ class RecordingSMTP(SMTP):
         self._recorder.line(b"<auth payload>")
         return answer
 
+    async def smtp_QUIT(self, arg):
+        if self._faults and self._faults.silent_after == "quit":
+            self._recorder.line(b"<silent after QUIT>")
+            await asyncio.sleep(3600)
+        await super().smtp_QUIT(arg)
+
     async def smtp_EHLO(self, hostname):
         if self._refuse_ehlo:
             await self.push("502 5.5.2 Error: command not recognized")
@@ -149,6 +158,9 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self._options.silent_after == "message":
+            self._recorder.line(b"<silent after the message>")
+            await asyncio.sleep(3600)
         if self._options.stage == "message":
             return self._options.reply
         if self._options.maildir:
@@ -190,6 +202,7 @@ def parse_arguments():
     parser.add_argument("--fail", default="", help="STAGE=REPLY")
     parser.add_argument("--cut-data-after", type=int)
     parser.add_argument("--break-tls", action="store_true")
+    parser.add_argument("--silent-after", choices=["message", "quit"])
     options = parser.parse_args()
     options.auth = [] if options.auth == "none" else options.auth.split(",")
     options.stage, _, options.reply = options.fail.partition("=")

@@ -5,28 +5,27 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
 
-#include "platform/curl_library.h"
+#include "platform/curl_handle.h"
+#include "transfer/curl_failure_text.h"
 #include "transfer/display_path.h"
 #include "transfer/email/mail_message.h"
 
 namespace ferrybox {
 namespace {
 
-// libcurl already gives up on a reply after 120 s; these bound the connect and a stalled send.
 constexpr long kConnectTimeoutSeconds = 60;
-constexpr long kStalledSeconds = 120;
+// How long the server may stay silent at any point, the wait after the message included. With
+// the limit of the closing QUIT it makes the 120 s that a silent server may cost in all: left
+// to itself libcurl waits 120 s for a reply and then as long again for the answer to its QUIT.
+constexpr auto kSilenceLimit = std::chrono::seconds(110);
+constexpr auto kQuitLimit = std::chrono::seconds(10);
 constexpr int kQuitReplyWaitMs = 10000;
-
-struct HandleDeleter {
-    const CurlLibrary* library = nullptr;
-    void operator()(CURL* handle) const { library->easyCleanup(handle); }
-};
-using Handle = std::unique_ptr<CURL, HandleDeleter>;
 
 // The name this host greets with: the host name when it is a plain DNS name, else "localhost".
 std::string ehloName() {
@@ -44,14 +43,11 @@ std::string ehloName() {
 // server sent is kept; what the client sent (login payloads among it) is never looked at.
 class ReplyRecorder {
 public:
-    static int onDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* arg) {
-        auto* recorder = static_cast<ReplyRecorder*>(arg);
-        std::string_view text(data, size);
+    void observe(curl_infotype type, std::string_view text) {
         // libcurl says QUIT inside a failed transfer already; its "221" must not hide the reply
         // that made the transfer fail.
-        if (type == CURLINFO_HEADER_OUT && text.starts_with("QUIT")) recorder->m_closed = true;
-        if (type == CURLINFO_HEADER_IN && !recorder->m_closed) recorder->add(text);
-        return 0;
+        if (type == CURLINFO_HEADER_OUT && text.starts_with("QUIT")) m_closed = true;
+        if (type == CURLINFO_HEADER_IN && !m_closed) add(text);
     }
 
     int code() const {
@@ -101,18 +97,18 @@ std::expected<std::string, std::string> readWhole(const std::filesystem::path& p
 
 // CURLOPT_CAINFO_BLOB replaces the system's bundle, so the extra CA goes into one blob together
 // with that bundle to be trusted beside it, not instead of it.
-std::expected<void, std::string> trustExtraCa(const CurlLibrary& curl, CURL* handle,
+std::expected<void, std::string> trustExtraCa(const CurlHandle& handle,
                                               const std::filesystem::path& extra) {
     auto extraPem = readWhole(extra);
     if (!extraPem) return std::unexpected(extraPem.error());
     std::string bundle;
     char* systemBundle = nullptr;
-    if (curl.easyGetinfo(handle, CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle) {
+    if (handle.info(CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle) {
         if (auto systemPem = readWhole(systemBundle)) bundle = *systemPem + "\n";
     }
     bundle += *extraPem;
     curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};
-    if (curl.easySetopt(handle, CURLOPT_CAINFO_BLOB, &blob) != CURLE_OK)
+    if (handle.set(CURLOPT_CAINFO_BLOB, &blob) != CURLE_OK)
         return std::unexpected("Библиотека TLS не принимает файл корневых сертификатов " +
                                DisplayPath(extra));
     return {};
@@ -120,18 +116,15 @@ std::expected<void, std::string> trustExtraCa(const CurlLibrary& curl, CURL* han
 
 // A connect-only handle is closed by libcurl without a word, so the QUIT of the connection
 // test is said here. Its answer is waited for but not judged: the test has passed by then.
-void sayQuit(const CurlLibrary& curl, CURL* handle) {
-    static constexpr char kQuit[] = "QUIT\r\n";
+void sayQuit(const CurlHandle& handle) {
     std::size_t sent = 0;
-    if (curl.easySend(handle, kQuit, sizeof kQuit - 1, &sent) != CURLE_OK) return;
-    curl_socket_t socket = CURL_SOCKET_BAD;
-    if (curl.easyGetinfo(handle, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
-        socket == CURL_SOCKET_BAD)
-        return;
+    if (handle.send("QUIT\r\n", sent) != CURLE_OK) return;
+    curl_socket_t socket = handle.activeSocket();
+    if (socket == CURL_SOCKET_BAD) return;
     char reply[512];
     for (;;) {
         std::size_t got = 0;
-        CURLcode code = curl.easyRecv(handle, reply, sizeof reply, &got);
+        CURLcode code = handle.receive(reply, sizeof reply, got);
         if (code == CURLE_OK) {
             if (got == 0 || std::string_view(reply, got).find('\n') != std::string_view::npos)
                 return;
@@ -143,10 +136,62 @@ void sayQuit(const CurlLibrary& curl, CURL* handle) {
     }
 }
 
+// Ends a transfer whose server has gone quiet for longer than the limits, whichever step it is
+// in: libcurl asks it about once a second while it waits.
+class SilenceWatch {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    void observe(curl_infotype type, std::string_view text) {
+        if (type == CURLINFO_TEXT) return;
+        m_lastHeard = Clock::now();
+        if (type == CURLINFO_HEADER_OUT && text.starts_with("QUIT")) m_quitSent = m_lastHeard;
+    }
+
+    static int onProgress(void* watch, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        return static_cast<SilenceWatch*>(watch)->overdue() ? 1 : 0;
+    }
+
+    // Why the transfer was ended; nothing when the watch did not end it.
+    const std::optional<std::string>& reason() const { return m_reason; }
+
+private:
+    bool overdue() {
+        auto now = Clock::now();
+        if (m_quitSent && now - *m_quitSent > kQuitLimit) {
+            // The delivery's outcome was settled before QUIT; only a silence before it counts.
+            return true;
+        }
+        if (!m_quitSent && now - m_lastHeard > kSilenceLimit) {
+            m_reason = "Сервер молчит дольше " + std::to_string(kSilenceLimit.count()) + " с";
+            return true;
+        }
+        return false;
+    }
+
+    Clock::time_point m_lastHeard = Clock::now();
+    std::optional<Clock::time_point> m_quitSent;
+    std::optional<std::string> m_reason;
+};
+
+// libcurl's debug stream goes to both.
+struct Listeners {
+    static int onDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* arg) {
+        auto* listeners = static_cast<Listeners*>(arg);
+        std::string_view text(data, size);
+        listeners->replies.observe(type, text);
+        listeners->watch.observe(type, text);
+        return 0;
+    }
+
+    ReplyRecorder replies;
+    SilenceWatch watch;
+};
+
 struct Attempt {
     CURLcode code = CURLE_OK;
-    std::string error;  // libcurl's own words for the failure
     ReplyRecorder reply;
+    std::optional<std::string> silence;  // why the watch ended it
 };
 
 }  // namespace
@@ -159,62 +204,63 @@ std::expected<void, std::string> SmtpSession::send(MailMessage& message) { retur
 
 std::expected<void, std::string> SmtpSession::run(MailMessage* message) {
     if (m_options.server.host.empty()) return std::unexpected("Не указан smtp сервер");
-    auto library = CurlLibrary::instance();
-    if (!library)
-        return std::unexpected("Не удалось запустить libcurl: " + library.error().message);
-    const CurlLibrary& curl = **library;
     const std::string domain = ehloName();
     const std::string url = "smtp://" + m_options.server.urlHost() + ":" +
                             std::to_string(m_options.server.port) + "/" + domain;
 
     auto attempt = [&](bool withLogin) -> std::expected<Attempt, std::string> {
         Attempt result;
-        ReplyRecorder replies;
-        char errorBuffer[CURL_ERROR_SIZE] = {};
-        {
-            // The handle, and with it the connection (QUIT), ends in this block.
-            Handle handle(curl.easyInit(), HandleDeleter{&curl});
-            if (!handle) return std::unexpected("Не удалось запустить libcurl");
-            CURL* h = handle.get();
-            curl.easySetopt(h, CURLOPT_URL, url.c_str());
-            curl.easySetopt(h, CURLOPT_PROTOCOLS_STR, "smtp");
-            curl.easySetopt(h, CURLOPT_NOSIGNAL, 1L);
-            curl.easySetopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-            curl.easySetopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-            curl.easySetopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            curl.easySetopt(h, CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
-            curl.easySetopt(h, CURLOPT_VERBOSE, 1L);
-            curl.easySetopt(h, CURLOPT_DEBUGFUNCTION, &ReplyRecorder::onDebug);
-            curl.easySetopt(h, CURLOPT_DEBUGDATA, &replies);
-            if (m_options.requireTls) {
-                curl.easySetopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-                curl.easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-                curl.easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-                if (!m_options.extraCaFile.empty()) {
-                    auto trusted = trustExtraCa(curl, h, m_options.extraCaFile);
-                    if (!trusted) return std::unexpected(trusted.error());
-                }
-            } else {
-                curl.easySetopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+        Listeners listeners;
+        auto created = CurlHandle::create();
+        if (!created)
+            return std::unexpected("Не удалось запустить libcurl: " + created.error().message);
+        CurlHandle& handle = *created;
+        handle.set(CURLOPT_URL, url);
+        handle.set(CURLOPT_PROTOCOLS_STR, "smtp");
+        handle.set(CURLOPT_NOSIGNAL, 1L);
+        handle.set(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+        // A backstop only: the watch below ends a silence first.
+        handle.set(CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                   static_cast<long>((kSilenceLimit + kQuitLimit).count()));
+        handle.set(CURLOPT_VERBOSE, 1L);
+        handle.set(CURLOPT_DEBUGFUNCTION, &Listeners::onDebug);
+        handle.set(CURLOPT_DEBUGDATA, &listeners);
+        handle.set(CURLOPT_NOPROGRESS, 0L);
+        handle.set(CURLOPT_XFERINFOFUNCTION, &SilenceWatch::onProgress);
+        handle.set(CURLOPT_XFERINFODATA, &listeners.watch);
+        if (m_options.requireTls) {
+            handle.set(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+            handle.set(CURLOPT_SSL_VERIFYPEER, 1L);
+            handle.set(CURLOPT_SSL_VERIFYHOST, 2L);
+            if (!m_options.extraCaFile.empty()) {
+                auto trusted = trustExtraCa(handle, m_options.extraCaFile);
+                if (!trusted) return std::unexpected(trusted.error());
             }
-            if (withLogin) {
-                curl.easySetopt(h, CURLOPT_USERNAME, m_options.login->user.c_str());
-                curl.easySetopt(h, CURLOPT_PASSWORD, m_options.login->password.c_str());
-                curl.easySetopt(h, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
-            }
-            if (message) {
-                auto attached = message->attachTo(curl, h, domain);
-                if (!attached) return std::unexpected(attached.error());
-            } else {
-                // Connecting alone runs greeting, EHLO, STARTTLS and login, and no mail command.
-                curl.easySetopt(h, CURLOPT_CONNECT_ONLY, 1L);
-            }
-            result.code = curl.easyPerform(h);
-            // Taken now: closing the handle says QUIT, whose answer would hide the failure's.
-            result.reply = replies;
-            if (result.code == CURLE_OK && !message) sayQuit(curl, h);
+        } else {
+            handle.set(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
         }
-        result.error = errorBuffer[0] ? errorBuffer : curl.easyStrerror(result.code);
+        if (withLogin) {
+            handle.set(CURLOPT_USERNAME, m_options.login->user);
+            handle.set(CURLOPT_PASSWORD, m_options.login->password);
+            handle.set(CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+        }
+        if (message) {
+            auto attached = message->attachTo(handle.library(), handle.get(), domain);
+            if (!attached) return std::unexpected(attached.error());
+            // The connection ends inside the transfer, where the watch still holds the QUIT to
+            // its limit, instead of in the clean-up, which would wait on libcurl's own terms.
+            handle.set(CURLOPT_FORBID_REUSE, 1L);
+        } else {
+            // Connecting alone runs greeting, EHLO, STARTTLS and login, and no mail command.
+            handle.set(CURLOPT_CONNECT_ONLY, 1L);
+        }
+        result.code = handle.perform();
+        // Taken now: closing the handle says QUIT, whose answer would hide the failure's.
+        result.reply = listeners.replies;
+        if (result.code == CURLE_OK && !message) sayQuit(handle);
+        result.silence = listeners.watch.reason();
+        // The connection (QUIT) ends here.
+        handle.close();
         return result;
     };
 
@@ -231,9 +277,9 @@ std::expected<void, std::string> SmtpSession::run(MailMessage* message) {
     if (result->code == CURLE_OK) return {};
 
     if (message && !message->readFailure().empty()) return std::unexpected(message->readFailure());
-    std::string text = result->error;
-    if (result->reply.code() >= 400) text += " (ответ сервера: " + result->reply.text() + ")";
-    return std::unexpected(text);
+    if (result->silence) return std::unexpected(*result->silence);
+    return std::unexpected(curlFailureText(
+        result->code, result->reply.code() >= 400 ? result->reply.text() : std::string()));
 }
 
 }  // namespace ferrybox
