@@ -1,5 +1,6 @@
 #include "update/self_update.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -73,6 +74,7 @@ std::expected<bool, UpdateError> SelfUpdate::CheckForUpdate() {
         std::optional<std::string> update;
         if (downloadSigned(kUpdateFileName)) update = authenticContent(kUpdateFileName);
         if (!update) {
+            removeFromTemp(kUpdateFileName);
             log->add(UpdateLog::kErrorGetNewVersion);
         } else {
             log->add(UpdateLog::kOkNewVersion);
@@ -86,6 +88,7 @@ std::expected<bool, UpdateError> SelfUpdate::CheckForUpdate() {
 }
 
 std::expected<bool, UpdateError> SelfUpdate::CheckPublishedVersion() {
+    m_bytesLeft = m_config.limits.checkBytes;
     if (!DownloadToTemp(kVersionFileName)) return false;
     auto path = m_config.tempDir / std::string(kVersionFileName);
     auto bytes = readWhole(path, m_config.limits.maxBytes);
@@ -97,13 +100,31 @@ std::expected<bool, UpdateError> SelfUpdate::CheckPublishedVersion() {
     auto own = VersionFile::trimControls(m_ownFileVersion);
     bool differs = !own.empty() && !publishedVersion.empty() && publishedVersion != own;
 
+    std::size_t companions = 0;
     for (const auto& name : versionFile.companionLines()) {
-        if (VersionFile::isPlainFileName(name)) refreshCompanion(name);
+        if (!VersionFile::isPlainFileName(name)) continue;
+        if (++companions > kMaxCompanionsPerCheck) break;
+        refreshCompanion(name);
     }
     return differs;
 }
 
-bool SelfUpdate::DownloadToTemp(std::string_view name) const { return m_site.DownloadToTemp(name); }
+bool SelfUpdate::DownloadToTemp(std::string_view name) const {
+    if (m_bytesLeft == 0) return false;
+    bool arrived = m_site.DownloadToTemp(name, m_bytesLeft);
+    // What a failed download left counts as well: it came over the wire.
+    std::error_code error;
+    auto size = std::filesystem::file_size(m_config.tempDir / std::string(name), error);
+    if (!error) m_bytesLeft -= std::min<std::uint64_t>(m_bytesLeft, size);
+    return arrived;
+}
+
+void SelfUpdate::removeFromTemp(std::string_view name) const {
+    std::error_code error;
+    std::filesystem::remove(m_config.tempDir / std::string(name), error);
+    std::filesystem::remove(m_config.tempDir / (std::string(name) + std::string(kSignatureSuffix)),
+                            error);
+}
 
 bool SelfUpdate::downloadSigned(std::string_view name) const {
     // The signature travels beside each file on the site and is fetched with it.
@@ -131,7 +152,12 @@ void SelfUpdate::refreshCompanion(const std::string& name) const {
     if (!std::filesystem::exists(m_config.programDir / name, error)) downloadSigned(name);
     if (!std::filesystem::exists(m_config.tempDir / name, error)) return;
     auto content = authenticContent(name);
-    if (!content) return;
+    if (!content) {
+        // Bytes nobody vouches for have no business lying about until the next check.
+        removeFromTemp(name);
+        return;
+    }
+    if (readWhole(m_config.programDir / name, m_config.limits.maxBytes) == content) return;
     // The checked bytes are the ones written, so nothing can change between check and copy. A
     // failed copy is tried again at the next check.
     (void)AtomicFile::write(m_config.programDir / name, *content);

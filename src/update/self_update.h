@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -26,6 +27,8 @@ public:
     static constexpr std::string_view kVersionFileName = "stversion.txt";
     static constexpr std::string_view kUpdateFileName = "ferrybox.tmp";
     static constexpr std::string_view kSignatureSuffix = ".minisig";
+    // Companion lines beyond these are left for a site that publishes fewer.
+    static constexpr std::size_t kMaxCompanionsPerCheck = 32;
 
     // The program's own form: minisign signatures and a detached shell script.
     SelfUpdate(UpdateConfig config, Clock& clock);
@@ -41,6 +44,7 @@ public:
     // true when a version other than the program's own is published and both are non-empty.
     // Brings the companion files into the program folder whatever the answer.
     std::expected<bool, UpdateError> CheckPublishedVersion();
+    // Held, with every other download of the check, to the check's byte budget.
     bool DownloadToTemp(std::string_view name) const;
     void ReadOwnFileVersion();
     const std::string& ownFileVersion() const { return m_ownFileVersion; }
@@ -55,6 +59,8 @@ private:
     // The bytes of Temp/name when Temp/name + ".minisig" shows them to be the publisher's.
     std::optional<std::string> authenticContent(std::string_view name) const;
     void refreshCompanion(const std::string& name) const;
+    // name and its signature out of Temp.
+    void removeFromTemp(std::string_view name) const;
 
     UpdateConfig m_config;
     Clock* m_clock;
@@ -64,6 +70,8 @@ private:
     UpdateSite m_site;
     PosixReplacement m_replacement;
     std::string m_ownFileVersion;
+    // Of the check under way: what its downloads may still bring.
+    mutable std::uint64_t m_bytesLeft = DownloadLimits{}.checkBytes;
 };
 
 }  // namespace ferrybox

@@ -5,20 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <memory>
 
-#include "platform/curl_library.h"
+#include "platform/curl_handle.h"
 #include "update/version_file.h"
 
 namespace ferrybox {
 namespace {
-
-struct CurlCleanup {
-    const CurlLibrary* library = nullptr;
-    void operator()(CURL* curl) const { library->easyCleanup(curl); }
-};
 
 // Closes the target on every path out of a download.
 class TargetFile {
@@ -97,34 +92,37 @@ std::string UpdateSite::urlFor(std::string_view baseUrl, std::string_view name) 
 }
 
 bool UpdateSite::DownloadToTemp(std::string_view name) const {
+    return DownloadToTemp(name, m_limits.maxBytes);
+}
+
+bool UpdateSite::DownloadToTemp(std::string_view name, std::uint64_t maxBytes) const {
     if (m_baseUrl.empty() || !VersionFile::isPlainFileName(name)) return false;
     if (!ensureDirectory(m_tempDir)) return false;
-    TargetFile target(m_tempDir / std::string(name), m_limits.maxBytes);
+    maxBytes = std::min(maxBytes, m_limits.maxBytes);
+    TargetFile target(m_tempDir / std::string(name), maxBytes);
     if (!target.isOpen()) return false;
 
-    auto library = CurlLibrary::instance();
-    if (!library) return false;
-    const CurlLibrary& lib = **library;
-    std::unique_ptr<CURL, CurlCleanup> curl(lib.easyInit(), CurlCleanup{&lib});
-    if (!curl) return false;
-    auto url = urlFor(m_baseUrl, name);
-    CURL* handle = curl.get();
-    lib.easySetopt(handle, CURLOPT_URL, url.c_str());
-    lib.easySetopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    lib.easySetopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    lib.easySetopt(handle, CURLOPT_PROXY, "");
-    lib.easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
-    lib.easySetopt(handle, CURLOPT_FAILONERROR, 1L);
-    lib.easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_limits.connect.count()));
-    lib.easySetopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    lib.easySetopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.stall.count()));
-    lib.easySetopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxBytes));
-    lib.easySetopt(handle, CURLOPT_WRITEFUNCTION, writeBody);
-    lib.easySetopt(handle, CURLOPT_WRITEDATA, &target);
+    auto created = CurlHandle::create();
+    if (!created) return false;
+    CurlHandle& handle = *created;
+    handle.set(CURLOPT_URL, urlFor(m_baseUrl, name));
+    handle.set(CURLOPT_PROTOCOLS_STR, "http,https");
+    handle.set(CURLOPT_FOLLOWLOCATION, 0L);
+    handle.set(CURLOPT_PROXY, "");
+    handle.set(CURLOPT_NOSIGNAL, 1L);
+    handle.set(CURLOPT_FAILONERROR, 1L);
+    handle.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_limits.connect.count()));
+    handle.set(CURLOPT_LOW_SPEED_LIMIT, std::max(1L, m_limits.minBytesPerSecond));
+    handle.set(CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.stall.count()));
+    handle.set(CURLOPT_TIMEOUT_MS,
+               static_cast<long>(std::chrono::milliseconds(m_limits.total).count()));
+    handle.set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+    handle.set(CURLOPT_WRITEFUNCTION, writeBody);
+    handle.set(CURLOPT_WRITEDATA, &target);
 
-    CURLcode result = lib.easyPerform(handle);
+    CURLcode result = handle.perform();
     long status = 0;
-    lib.easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    handle.info(CURLINFO_RESPONSE_CODE, &status);
     bool closed = target.close();
     // Without redirects a 3xx answer ends "successfully" with its own small body: no file.
     return result == CURLE_OK && status >= 200 && status < 300 && closed;

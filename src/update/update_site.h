@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ public:
     // the target is created empty before the request, redirects are not followed. true only
     // when a success status came with the whole body written; nothing is thrown.
     bool DownloadToTemp(std::string_view name) const;
+    // The same, the body held to maxBytes (never more than the limits allow).
+    bool DownloadToTemp(std::string_view name, std::uint64_t maxBytes) const;
 
     // baseUrl followed by the name, its bytes outside letters, digits and "-._~" escaped so
     // that no name can add a query, a fragment or another path.

@@ -8,6 +8,7 @@ so tests can tell which files were fetched. Faults for the failure cases:
   --stall NAME           send the headers of NAME, then nothing until the server stops
   --redirect NAME=URL    answer NAME with 302 to URL
   --status NAME=CODE     answer NAME with that status code and a short text body (repeatable)
+  --trickle NAME=RATE    send the body of NAME at RATE bytes per second
 """
 
 import argparse
@@ -28,6 +29,7 @@ def parse_arguments():
     parser.add_argument("--stall", action="append", default=[])
     parser.add_argument("--redirect", action="append", default=[])
     parser.add_argument("--status", action="append", default=[])
+    parser.add_argument("--trickle", action="append", default=[])
     return parser.parse_args()
 
 
@@ -45,6 +47,8 @@ def make_handler(arguments):
     redirects = dict(entry.split("=", 1) for entry in arguments.redirect)
     statuses = {name: int(code) for name, code in
                 (entry.split("=", 1) for entry in arguments.status)}
+    trickles = {name: int(rate) for name, rate in
+                (entry.split("=", 1) for entry in arguments.trickle)}
     root = os.path.realpath(arguments.root)
 
     class Handler(http.server.BaseHTTPRequestHandler):
@@ -82,6 +86,13 @@ def make_handler(arguments):
                 self.wfile.flush()
                 while True:
                     time.sleep(60)
+            if name in trickles:
+                step = max(1, trickles[name] // 10)
+                for start in range(0, len(body), step):
+                    self.wfile.write(body[start:start + step])
+                    self.wfile.flush()
+                    time.sleep(step / trickles[name])
+                return
             if name in arguments.truncate:
                 self.wfile.write(body[: len(body) // 2])
                 self.wfile.flush()

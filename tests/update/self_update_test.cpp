@@ -307,6 +307,53 @@ TEST_F(SelfUpdateTest, CompanionFilesAreCheckedBeforeTheyAreInstalled) {
                                         "unsigned.dat.minisig", "notfound.dat"}));
 }
 
+TEST_F(SelfUpdateTest, ACheckDoesBoundedWorkAndLeavesNothingUnsignedBehind) {
+    UpdateTestSite site;
+    std::string versionFile = "1.0.0.8\r\n\r\nunsigned.dat\r\n";
+    for (int index = 0; index < 40; ++index) {
+        auto name = "part" + std::to_string(index) + ".dat";
+        versionFile += name + "\r\n";
+        site.publish(name, "site " + name);
+    }
+    site.publish("stversion.txt", versionFile, Signing::None);
+    site.publish("unsigned.dat", "site unsigned.dat", Signing::None);
+
+    check(site);
+
+    // The unsigned line counts among the 32: it is the first of them.
+    EXPECT_TRUE(std::filesystem::exists(program / "part30.dat"));
+    EXPECT_FALSE(std::filesystem::exists(program / "part31.dat"));
+    EXPECT_FALSE(std::filesystem::exists(program / "unsigned.dat"));
+    EXPECT_FALSE(std::filesystem::exists(program / "Temp" / "unsigned.dat"));
+    EXPECT_FALSE(std::filesystem::exists(program / "Temp" / "unsigned.dat.minisig"));
+
+    // In place and checked: the next check fetches the version file, the companion it could not
+    // install, and none of those already there.
+    auto before = site.requests().size();
+    check(site);
+    auto requests = site.requests();
+    EXPECT_EQ(
+        std::vector<std::string>(requests.begin() + static_cast<long>(before), requests.end()),
+        (std::vector<std::string>{"stversion.txt", "unsigned.dat", "unsigned.dat.minisig"}));
+}
+
+TEST_F(SelfUpdateTest, TheDownloadsOfACheckShareOneByteBudget) {
+    UpdateTestSite site;
+    site.publish("stversion.txt", "1.0.0.8\r\n\r\nsmall.dat\r\nlarge.dat\r\n", Signing::None);
+    site.publish("small.dat", std::string(1000, 's'));
+    site.publish("large.dat", std::string(20000, 'l'));
+    auto config = configFor(site.baseUrl(), site.signer().publicKeyLine());
+    config.limits.checkBytes = 10000;
+    MinisignVerifier verifier(site.signer().publicKeyLine());
+    SelfUpdate update(config, clock, verifier, launcher);
+
+    EXPECT_EQ(update.CheckPublishedVersion(), false);
+
+    EXPECT_TRUE(std::filesystem::exists(program / "small.dat"));
+    EXPECT_FALSE(std::filesystem::exists(program / "large.dat"));
+    EXPECT_FALSE(std::filesystem::exists(program / "Temp" / "large.dat"));
+}
+
 TEST_F(SelfUpdateTest, CompanionsNeedLineThreeButNotLineOne) {
     struct Case {
         std::string versionFile;
