@@ -120,6 +120,20 @@ struct FtpSession::State {
     bool passive = true;
     // False once the control connection timed out or broke: nothing more is said on it.
     bool usable = true;
+
+    ~State() { close(); }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    void close() {
+        // libcurl says QUIT of its own when the handle ends and waits for the answer as long
+        // as for any reply; on a connection that is no longer in step that wait would only
+        // double the one that already failed, so the connection is cut under it first.
+        if (!usable && socket != CURL_SOCKET_BAD) cutConnection(socket);
+        socket = CURL_SOCKET_BAD;
+        usable = false;
+        curl.close();
+    }
 };
 
 FtpSession::FtpSession(std::unique_ptr<State> state) : m_state(std::move(state)) {}
@@ -163,8 +177,10 @@ std::expected<FtpSession, FtpFailure> FtpSession::open(const FtpLogin& login,
         // A server that never answered has no reply to show; one that did, shows its last.
         bool unanswered = result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT ||
                           (result == CURLE_OPERATION_TIMEDOUT && state->lastReply.empty());
+        // The user name says which login was refused; the password is never shown.
+        auto who = result == CURLE_LOGIN_DENIED ? " (логин '" + login.user + "')" : std::string();
         return std::unexpected(
-            FtpFailure{"FTP " + where + ": " +
+            FtpFailure{"FTP " + where + who + ": " +
                        curlFailureText(result, unanswered ? std::string() : state->lastReply)});
     }
 
@@ -331,16 +347,14 @@ std::expected<void, FtpFailure> FtpSession::store(const std::filesystem::path& l
 
 std::expected<void, FtpFailure> FtpSession::quit() {
     auto reply = command("QUIT");
-    m_state->curl.close();
-    m_state->usable = false;
+    m_state->close();
     if (!reply) return std::unexpected(reply.error());
     return {};
 }
 
 void FtpSession::abandon() {
     if (m_state->usable) (void)quit();
-    m_state->curl.close();
-    m_state->usable = false;
+    m_state->close();
 }
 
 }  // namespace ferrybox

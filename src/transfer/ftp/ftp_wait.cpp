@@ -1,6 +1,7 @@
 #include "transfer/ftp/ftp_wait.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +19,8 @@ bool waitForSocket(int socket, short events, std::chrono::milliseconds limit) {
         if (ready == 0 || errno != EINTR) return false;
     }
 }
+
+void cutConnection(int socket) { ::shutdown(socket, SHUT_RDWR); }
 
 std::string secondsText(std::chrono::milliseconds limit) {
     auto tenths = (limit.count() + 50) / 100;
