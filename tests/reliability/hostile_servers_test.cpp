@@ -121,15 +121,15 @@ const std::vector<HostileCase> kFtpCases{
     {"EndlessMultiLineReply",
      {"--fault", "endless"},
      15s,
-     "TYPE A: the server's reply runs past 64 KiB"},
+     "TYPE I: the server's reply runs past 64 KiB"},
     {"EndlessPreliminaryReplies",
      {"--fault", "preliminary", "--pause", "0.5"},
      15s,
-     "TYPE A: the server sends preliminary replies without end"},
+     "TYPE I: the server sends preliminary replies without end"},
     {"ReplyDrippingAByteEveryTwoSeconds",
      {"--fault", "drip", "--pause", "2"},
      75s,
-     "TYPE A: no reply from the server within 60 s"},
+     "TYPE I: no reply from the server within 60 s"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ftp, HostileFtpServer, ::testing::ValuesIn(kFtpCases),
