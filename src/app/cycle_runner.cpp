@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "platform/file_lock.h"
-#include "settings/ini_file.h"
 #include "settings/settings_store.h"
 #include "transfer/send_cycle.h"
 
@@ -45,10 +44,8 @@ CycleRunner::CycleRunner(std::filesystem::path programDir, Clock& clock,
       m_clock(clock),
       m_makeChannels(std::move(makeChannels)) {}
 
-std::chrono::milliseconds CycleRunner::settleInterval() const {
-    int seconds = IniFile(m_programDir / "data.ini")
-                      .readInteger("GENERAL", kSettleKey, kDefaultSettleSeconds);
-    return std::chrono::seconds(std::clamp(seconds, 0, 600));
+std::chrono::milliseconds CycleRunner::settleInterval(const LiveSettings& settings) {
+    return std::chrono::seconds(std::clamp(settings.settleSeconds, 0, 600));
 }
 
 std::expected<CycleResult, TransferError> CycleRunner::run(LiveSettings settings,
@@ -73,7 +70,7 @@ std::expected<CycleResult, TransferError> CycleRunner::run(LiveSettings settings
                              .ftpChannel = channels.ftp.get(),
                              .settingsStore = &store,
                              .clock = m_clock,
-                             .settleInterval = settleInterval(),
+                             .settleInterval = settleInterval(settings),
                              .progress = progress})
                       .run();
     if (!status) return std::unexpected(status.error());

@@ -27,9 +27,6 @@ public:
 
     // The lock file that keeps cycles of different processes apart.
     static constexpr char kLockFileName[] = ".send-cycle.lock";
-    // data.ini key (section GENERAL) with the seconds a new file must stay unchanged.
-    static constexpr char kSettleKey[] = "SettleSeconds";
-    static constexpr int kDefaultSettleSeconds = 2;
 
     CycleRunner(std::filesystem::path programDir, Clock& clock,
                 ChannelFactory makeChannels = MakeDeliveryChannels);
@@ -40,7 +37,8 @@ public:
                                                   const std::optional<WorkingDirs>& dirs,
                                                   ProgressSink* progress = nullptr);
 
-    std::chrono::milliseconds settleInterval() const;
+    // How long a new file must stay unchanged before the cycle takes it.
+    static std::chrono::milliseconds settleInterval(const LiveSettings& settings);
 
 private:
     std::filesystem::path m_programDir;

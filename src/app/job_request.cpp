@@ -1,11 +1,15 @@
 #include "app/job_request.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <iterator>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "app/job_fields.h"
+#include "settings/settings_table.h"
 
 namespace ferrybox {
 namespace {
@@ -15,40 +19,6 @@ constexpr std::array<std::pair<JobKind, const char*>, 4> kKindNames{{
     {JobKind::UpdateCheck, "update-check"},
     {JobKind::EmailTest, "email-test"},
     {JobKind::FtpTest, "ftp-test"},
-}};
-
-const std::array<std::pair<const char*, std::string LiveSettings::*>, 16> kTexts{{
-    {"exportDir", &LiveSettings::exportDir},
-    {"checkIntervalText", &LiveSettings::checkIntervalText},
-    {"reminderIntervalText", &LiveSettings::reminderIntervalText},
-    {"reminderMessage", &LiveSettings::reminderMessage},
-    {"emailTo", &LiveSettings::emailTo},
-    {"emailFrom", &LiveSettings::emailFrom},
-    {"smtpServer", &LiveSettings::smtpServer},
-    {"smtpLogin", &LiveSettings::smtpLogin},
-    {"smtpPassBox", &LiveSettings::smtpPassBox},
-    {"smtpPassStored", &LiveSettings::smtpPassStored},
-    {"smtpCaFile", &LiveSettings::smtpCaFile},
-    {"ftpServer", &LiveSettings::ftpServer},
-    {"ftpLogin", &LiveSettings::ftpLogin},
-    {"ftpRemoteDir", &LiveSettings::ftpRemoteDir},
-    {"ftpPassBox", &LiveSettings::ftpPassBox},
-    {"ftpPassStored", &LiveSettings::ftpPassStored},
-}};
-
-const std::array<std::pair<const char*, bool LiveSettings::*>, 5> kFlags{{
-    {"startWithSystem", &LiveSettings::startWithSystem},
-    {"desktopShortcut", &LiveSettings::desktopShortcut},
-    {"smtpAuth", &LiveSettings::smtpAuth},
-    {"smtpSsl", &LiveSettings::smtpSsl},
-    {"ftpPassive", &LiveSettings::ftpPassive},
-}};
-
-const std::array<std::pair<const char*, int*(*)(LiveSettings&)>, 4> kNumbers{{
-    {"deliveryType", [](LiveSettings& s) { return &s.deliveryType; }},
-    {"reminderHour", [](LiveSettings& s) { return &s.reminderTime.hour; }},
-    {"reminderMinute", [](LiveSettings& s) { return &s.reminderTime.minute; }},
-    {"reminderSecond", [](LiveSettings& s) { return &s.reminderTime.second; }},
 }};
 
 std::optional<int> toInt(const std::string& text) {
@@ -63,14 +33,20 @@ void addLine(std::string& text, const std::vector<std::string>& fields) {
     text += '\n';
 }
 
-void encodeSettings(std::string& text, LiveSettings settings) {
-    for (const auto& [name, member] : kTexts) addLine(text, {"text", name, settings.*member});
-    for (const auto& [name, member] : kFlags) {
-        addLine(text, {"flag", name, settings.*member ? "1" : "0"});
+// Every setting of the table, named by its member, whether data.ini holds it or not.
+void encodeSettings(std::string& text, const LiveSettings& settings) {
+    for (const SettingRow& row : SettingsTable::rows()) {
+        std::vector<std::string> fields{"setting", std::string(row.name)};
+        std::ranges::move(row.liveTexts(settings), std::back_inserter(fields));
+        addLine(text, fields);
     }
-    for (const auto& [name, field] : kNumbers) {
-        addLine(text, {"number", name, std::to_string(*field(settings))});
+}
+
+bool decodeSetting(LiveSettings& settings, std::span<const std::string> fields) {
+    for (const SettingRow& row : SettingsTable::rows()) {
+        if (row.name == fields[0]) return row.takeLiveTexts(settings, fields.subspan(1));
     }
+    return false;
 }
 
 // One line of the request; false for a line that cannot be understood.
@@ -98,29 +74,8 @@ bool decodeLine(JobRequest& request, const std::vector<std::string>& fields) {
         if (pid) request.residentPid = *pid;
         return pid.has_value();
     }
-    if (fields.size() != 3) return false;
-    if (tag == "text") {
-        for (const auto& [name, member] : kTexts) {
-            if (fields[1] == name) {
-                request.settings.*member = fields[2];
-                return true;
-            }
-        }
-    } else if (tag == "flag") {
-        for (const auto& [name, member] : kFlags) {
-            if (fields[1] == name) {
-                request.settings.*member = fields[2] == "1";
-                return true;
-            }
-        }
-    } else if (tag == "number") {
-        for (const auto& [name, field] : kNumbers) {
-            auto value = toInt(fields[2]);
-            if (fields[1] == name && value) {
-                *field(request.settings) = *value;
-                return true;
-            }
-        }
+    if (tag == "setting" && fields.size() >= 2) {
+        return decodeSetting(request.settings, std::span(fields).subspan(1));
     }
     return false;
 }

@@ -11,7 +11,8 @@ enum class DeliveryType : int { Email = 0, Ftp = 1, FtpAndEmail = 2 };
 
 // The settings as the settings window holds them right now, saved or not. The send cycle, the
 // deliveries, the connection tests and the timers read this model, never the file; data.ini is
-// its persistent copy. Each field names the control that edits it.
+// its persistent copy (SettingsTable gives each field its key). Each field names the control
+// that edits it.
 struct LiveSettings {
     // General tab
     bool startWithSystem = false;            // CheckBoxStart (the autostart entry exists)
@@ -22,6 +23,9 @@ struct LiveSettings {
     TimeOfDay reminderTime{17, 0, 0};        // PickerTimeMess          GENERAL/TimeMess
     std::string reminderIntervalText = "15"; // EditIntervalMess/UpDown2   GENERAL/IntervalMess
     std::string reminderMessage;             // MemoMess                GENERAL/Message
+    // GENERAL/SettleSeconds: how long a new file must keep its size and time before a send cycle
+    // takes it. No control edits it; it is loaded with the rest and left in the file when saving.
+    int settleSeconds = 2;
 
     // E-mail tab
     std::string emailTo;        // EditEmailTo     SMTP/TO

@@ -41,8 +41,6 @@ public:
     static std::string defaultExportDir();
 
 private:
-    std::string passwordToCompare(const std::string& box, const std::string& stored) const;
-
     IniFile m_file;
     PasswordCodec m_codec;
 };

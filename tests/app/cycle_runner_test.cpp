@@ -6,6 +6,7 @@
 
 #include "app/working_dirs_setup.h"
 #include "platform/file_lock.h"
+#include "settings/settings_store.h"
 #include "support/temp_dir.h"
 #include "transfer/fake_clock.h"
 #include "transfer/test_channel.h"
@@ -22,6 +23,7 @@ protected:
         test::writeFile(program / "data.ini", "[GENERAL]\r\nSettleSeconds=0\r\n");
         settings.exportDir = exportDir.string();
         settings.deliveryType = 0;
+        settings.settleSeconds = 0;
     }
 
     CycleRunner::ChannelFactory testChannel() {
@@ -124,10 +126,11 @@ TEST_F(CycleRunnerTest, ReadsTheSettleIntervalFromTheSettingsFile) {
                           {"[GENERAL]\r\nDir=x\r\n", std::chrono::seconds(2)},
                           {"[GENERAL]\r\nSettleSeconds=soon\r\n", std::chrono::seconds(2)},
                           {"[GENERAL]\r\nSettleSeconds=-3\r\n", std::chrono::seconds(0)}};
-    CycleRunner runner(program, clock, testChannel());
     for (const auto& c : cases) {
         test::writeFile(program / "data.ini", c.fileText);
-        EXPECT_EQ(runner.settleInterval(), c.interval) << c.fileText;
+        LiveSettings loaded;
+        ASSERT_TRUE(SettingsStore(program / "data.ini").LoadSettings(loaded));
+        EXPECT_EQ(CycleRunner::settleInterval(loaded), c.interval) << c.fileText;
     }
 }
 

@@ -49,6 +49,7 @@ LiveSettings everyFieldSet() {
     settings.ftpPassive = false;
     settings.ftpPassBox = "/HIDE/";
     settings.ftpPassStored = "ftp-stored";
+    settings.settleSeconds = 7;
     return settings;
 }
 
@@ -107,6 +108,7 @@ TEST_F(JobProcessTest, DeliversOverFtpAndReportsProgressOnTheWay) {
     LiveSettings settings = server.settings("in");
     settings.deliveryType = 1;
     settings.exportDir = exportDir.string();
+    settings.settleSeconds = 0;
     test::writeFile(exportDir / "F1.txt", "first file");
     test::writeFile(exportDir / "L2.txt", std::string(200000, 'x'));
     RecordedProgress progress;

@@ -20,6 +20,7 @@
 #include "desktop/up_down.h"
 #include "desktop_fixture.h"
 #include "settings/settings_store.h"
+#include "settings/settings_table.h"
 
 namespace ferrybox::test {
 namespace {
@@ -100,6 +101,34 @@ TEST_F(Window, CarriesEveryControlWithItsCaption) {
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(m_shell->window().windowTitle(), "ferrybox 1.0.0.8");
+}
+
+// The settings table names the control of each setting the window edits: an edit there reaches
+// that setting in the live model.
+TEST_F(Window, EachControlTheSettingsTableNamesEditsItsSetting) {
+    makeShell();
+    for (const SettingRow& row : SettingsTable::rows()) {
+        if (row.control.empty()) continue;
+        SCOPED_TRACE(std::string(row.control));
+        std::string name(row.control);
+        auto* control = find<QWidget>(name.c_str());
+        ASSERT_NE(control, nullptr);
+        std::vector<std::string> before = row.liveTexts(m_state.settings);
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            edit->setText(edit->text() + "5");
+        } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            box->toggle();
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+            memo->setPlainText(memo->toPlainText() + "!");
+        } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+            list->setCurrentIndex((list->currentIndex() + 1) % list->count());
+        } else if (auto* time = qobject_cast<QTimeEdit*>(control)) {
+            time->setTime(time->time().addSecs(61));
+        } else {
+            ADD_FAILURE() << "no way to edit this control";
+        }
+        EXPECT_NE(row.liveTexts(m_state.settings), before);
+    }
 }
 
 struct StepCase {

@@ -70,6 +70,45 @@ TEST_F(SettingsStoreTest, AnIntervalThatIsNoNumberStopsTheLoadAtItsStep) {
     EXPECT_EQ(settings.emailTo, "before");
 }
 
+TEST_F(SettingsStoreTest, TheReminderIntervalStopsTheLoadAfterTheReminderTime) {
+    writeIni(
+        "[GENERAL]\r\nIntervalCheck=30\r\nTimeMess=09:30:00\r\nIntervalMess=\r\n"
+        "Message=Hello\r\nSettleSeconds=0\r\n");
+    LiveSettings settings;
+
+    auto loaded = store().LoadSettings(settings);
+
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().message, "'' is not a valid integer value");
+    EXPECT_EQ(settings.checkIntervalText, "30");
+    EXPECT_EQ(settings.reminderTime, (TimeOfDay{9, 30, 0}));
+    EXPECT_EQ(settings.reminderIntervalText, "");
+    EXPECT_EQ(settings.reminderMessage, "");
+    EXPECT_EQ(settings.settleSeconds, 2);
+}
+
+TEST_F(SettingsStoreTest, SaveWritesTheKeysInTheirOrderAndLeavesTheOthersAlone) {
+    writeIni("[GENERAL]\r\nSettleSeconds=0\r\n[SMTP]\r\nCAFILE=/etc/ca.pem\r\n");
+    LiveSettings settings;
+    ASSERT_TRUE(store().LoadSettings(settings));
+    EXPECT_EQ(settings.settleSeconds, 0);
+    EXPECT_EQ(settings.smtpCaFile, "/etc/ca.pem");
+    settings.settleSeconds = 9;
+    settings.smtpCaFile = "/elsewhere.pem";
+    settings.exportDir = "/data/export";
+    settings.reminderMessage = "Send!";
+    settings.smtpServer = "mail.test";
+    settings.ftpServer = "ftp.test";
+    ASSERT_TRUE(store().Save(settings));
+
+    EXPECT_EQ(test::readFile(file),
+              "[GENERAL]\r\nSettleSeconds=0\r\nDir=/data/export\r\nIntervalCheck=15\r\n"
+              "TimeMess=17:00:00\r\nIntervalMess=15\r\nMessage=Send!\r\nMessageEscaped=0\r\n"
+              "TipUpload=0\r\n[SMTP]\r\nCAFILE=/etc/ca.pem\r\nTO=\r\nFROM=\r\nSERVER=mail.test\r\n"
+              "LOGIN=\r\nAU=1\r\nSSL=0\r\nPASSWORD=\r\n[FTP]\r\nServer=ftp.test\r\nLogin=\r\n"
+              "RemoutDir=\r\nPassMode=1\r\nPASSWORD=\r\n");
+}
+
 TEST_F(SettingsStoreTest, SaveStoresNewPasswordsAndShowsThePlaceholder) {
     LiveSettings settings;
     ASSERT_TRUE(store().LoadSettings(settings));
