@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <string_view>
+#include <utility>
+#include <variant>
 
-#include "app/job_fields.h"
 #include "app/job_worker.h"
 #include "platform/child_process.h"
 #include "transfer/progress_sink.h"
@@ -13,25 +13,17 @@
 namespace ferrybox {
 namespace {
 
-std::optional<std::uint64_t> toNumber(const std::string& text) {
-    std::uint64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
+constexpr char kUnknownResult[] = "The job process gave an unknown result";
 
-// A progress line goes to the sink; anything else may be the result.
-bool forwardProgress(const std::vector<std::string>& fields, ProgressSink* progress) {
-    if (fields[0] == "file" && fields.size() == 5) {
-        auto index = toNumber(fields[2]);
-        auto count = toNumber(fields[3]);
-        if (progress && index && count) progress->fileStarted(fields[1], *index, *count, fields[4]);
+// A progress message goes to the sink; false for anything else, which may be the result.
+bool forwardProgress(const std::optional<JobMessage>& message, ProgressSink* progress) {
+    if (!message) return false;
+    if (const auto* file = std::get_if<FileStartedMessage>(&*message)) {
+        if (progress) progress->fileStarted(file->channel, file->index, file->count, file->file);
         return true;
     }
-    if (fields[0] == "bytes" && fields.size() == 3) {
-        auto sent = toNumber(fields[1]);
-        auto total = toNumber(fields[2]);
-        if (progress && sent && total) progress->bytesSent(*sent, *total);
+    if (const auto* bytes = std::get_if<BytesSentMessage>(&*message)) {
+        if (progress) progress->bytesSent(bytes->sentSoFar, bytes->total);
         return true;
     }
     return false;
@@ -47,19 +39,24 @@ std::string endOf(const ChildProcess::Exit& exit) {
 JobProcess::JobProcess(std::filesystem::path executable, std::filesystem::path programDir)
     : m_executable(std::move(executable)), m_programDir(std::move(programDir)) {}
 
-std::expected<std::vector<std::string>, std::string> JobProcess::run(
-    const JobRequest& request, ProgressSink* progress) const {
+std::expected<JobMessage, std::string> JobProcess::run(const JobRequest& request,
+                                                       ProgressSink* progress) const {
     if (m_executable.empty()) {
         return std::unexpected(std::string("The program's own file is unknown"));
     }
-    std::optional<std::vector<std::string>> result;
+    // The last line that is no progress is the result, also when it cannot be read.
+    bool resultSeen = false;
+    std::optional<JobMessage> result;
     auto exit = ChildProcess::run(m_executable, JobWorker::kEnvironmentVariable, "1",
                                   request.encode(), [&](std::string_view line) {
-                                      auto fields = JobFields::split(line);
-                                      if (!forwardProgress(fields, progress)) result = fields;
+                                      auto message = JobMessages::decode(line);
+                                      if (forwardProgress(message, progress)) return;
+                                      resultSeen = true;
+                                      result = std::move(message);
                                   });
     if (!exit) return std::unexpected(exit.error().message);
-    if (!result) return std::unexpected("The job process " + endOf(*exit));
+    if (!resultSeen) return std::unexpected("The job process " + endOf(*exit));
+    if (!result) return std::unexpected(std::string(kUnknownResult));
     return *result;
 }
 
@@ -77,35 +74,35 @@ std::expected<CycleResult, TransferError> JobProcess::sendCycle(
     ProgressSink* progress) const {
     JobRequest cycle = request(JobKind::SendCycle, settings);
     cycle.dirs = dirs;
-    auto fields = run(cycle, progress);
-    if (!fields) return std::unexpected(TransferError{fields.error()});
-    if ((*fields)[0] == "cycle" && fields->size() == 3) {
-        return CycleResult{(*fields)[1] == "1", (*fields)[2]};
+    auto message = run(cycle, progress);
+    if (!message) return std::unexpected(TransferError{message.error()});
+    if (const auto* done = std::get_if<CycleDoneMessage>(&*message)) {
+        return CycleResult{done->skipped, done->statusText};
     }
-    if ((*fields)[0] == "cycle-error" && fields->size() == 2) {
-        return std::unexpected(TransferError{(*fields)[1]});
+    if (const auto* failed = std::get_if<CycleFailedMessage>(&*message)) {
+        return std::unexpected(TransferError{failed->message});
     }
-    return std::unexpected(TransferError{"The job process gave an unknown result"});
+    return std::unexpected(TransferError{kUnknownResult});
 }
 
 std::expected<bool, std::string> JobProcess::checkForUpdate() const {
-    auto fields = run(request(JobKind::UpdateCheck, LiveSettings{}), nullptr);
-    if (!fields) return std::unexpected(fields.error());
-    if ((*fields)[0] == "update" && fields->size() == 2) return (*fields)[1] == "1";
-    if ((*fields)[0] == "update-error" && fields->size() == 2) {
-        return std::unexpected((*fields)[1]);
+    auto message = run(request(JobKind::UpdateCheck, LiveSettings{}), nullptr);
+    if (!message) return std::unexpected(message.error());
+    if (const auto* done = std::get_if<UpdateDoneMessage>(&*message)) return done->handedOver;
+    if (const auto* failed = std::get_if<UpdateFailedMessage>(&*message)) {
+        return std::unexpected(failed->message);
     }
-    return std::unexpected(std::string("The job process gave an unknown result"));
+    return std::unexpected(std::string(kUnknownResult));
 }
 
 namespace {
 
-ConnectionTestReport reportOf(const std::expected<std::vector<std::string>, std::string>& fields) {
-    if (!fields) return ConnectionTestReport{fields.error(), true};
-    if ((*fields)[0] == "test" && fields->size() == 3) {
-        return ConnectionTestReport{(*fields)[2], (*fields)[1] == "1"};
+ConnectionTestReport reportOf(const std::expected<JobMessage, std::string>& message) {
+    if (!message) return ConnectionTestReport{message.error(), true};
+    if (const auto* done = std::get_if<TestDoneMessage>(&*message)) {
+        return ConnectionTestReport{done->text, done->inErrorBox};
     }
-    return ConnectionTestReport{"The job process gave an unknown result", true};
+    return ConnectionTestReport{kUnknownResult, true};
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/connection_test_report.h"
 #include "app/cycle_result.h"
-#include "app/job_request.h"
+#include "app/jobs/job_message.h"
+#include "app/jobs/job_request.h"
 #include "settings/live_settings.h"
 #include "transfer/transfer_error.h"
 #include "transfer/working_dirs.h"
@@ -33,9 +33,9 @@ public:
     ConnectionTestReport emailTest(const LiveSettings& settings) const;
     ConnectionTestReport ftpTest(const LiveSettings& settings) const;
 
-    // The fields of the job's result line, or why there is none.
-    std::expected<std::vector<std::string>, std::string> run(const JobRequest& request,
-                                                             ProgressSink* progress) const;
+    // The job's result message, or why there is none.
+    std::expected<JobMessage, std::string> run(const JobRequest& request,
+                                               ProgressSink* progress) const;
 
 private:
     JobRequest request(JobKind kind, const LiveSettings& settings) const;

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "app/connection_tests.h"
 #include "app/cycle_runner.h"
-#include "app/job_fields.h"
-#include "app/job_request.h"
+#include "app/jobs/job_message.h"
+#include "app/jobs/job_request.h"
 #include "platform/posix/posix_write.h"
 #include "platform/program_folder.h"
 #include "platform/system_clock.h"
@@ -28,8 +28,8 @@ public:
     explicit LineWriter(int output) : m_output(output) {}
     // A tray program that has stopped listening is no reason to stop: the job still runs to its
     // end, so that no cycle stops half way.
-    void write(const std::vector<std::string>& fields) {
-        std::string line = JobFields::join(fields) + '\n';
+    void write(const JobMessage& message) {
+        std::string line = JobMessages::encode(message) + '\n';
         PosixWrite::all(m_output, line);
     }
 
@@ -46,8 +46,7 @@ public:
     void fileStarted(std::string_view channel, std::size_t index, std::size_t count,
                      const std::filesystem::path& file) override {
         m_percent = -1;
-        m_writer.write({"file", std::string(channel), std::to_string(index),
-                        std::to_string(count), file.string()});
+        m_writer.write(FileStartedMessage{std::string(channel), index, count, file.string()});
     }
 
     void bytesSent(std::uint64_t sentSoFar, std::uint64_t total) override {
@@ -55,7 +54,7 @@ public:
         int percent = static_cast<int>(sentSoFar * 100 / total);
         if (percent == m_percent) return;
         m_percent = percent;
-        m_writer.write({"bytes", std::to_string(sentSoFar), std::to_string(total)});
+        m_writer.write(BytesSentMessage{sentSoFar, total});
     }
 
 private:
@@ -75,42 +74,42 @@ std::optional<std::string> readAll(int input) {
     }
 }
 
-std::vector<std::string> sendCycle(const JobRequest& request, LineWriter& writer) {
+JobMessage sendCycle(const JobRequest& request, LineWriter& writer) {
     SystemClock clock;
     CycleRunner runner(request.programDir, clock);
     LineProgress progress(writer);
     auto result = runner.run(request.settings, request.dirs, &progress);
-    if (!result) return {"cycle-error", result.error().message};
-    return {"cycle", result->skipped ? "1" : "0", result->statusText};
+    if (!result) return CycleFailedMessage{result.error().message};
+    return CycleDoneMessage{result->skipped, result->statusText};
 }
 
-std::vector<std::string> updateCheck(const JobRequest& request) {
+JobMessage updateCheck(const JobRequest& request) {
     SystemClock clock;
     UpdateConfig config = UpdateConfig::forThisBuild(request.programDir,
                                                      ProgramFolder::executablePath());
     // The executable is replaced once the tray program, not this job, has ended.
     config.ownPid = request.residentPid;
     auto handedOver = SelfUpdate::checkFunction(std::move(config), clock)();
-    if (!handedOver) return {"update-error", handedOver.error()};
-    return {"update", *handedOver ? "1" : "0"};
+    if (!handedOver) return UpdateFailedMessage{handedOver.error()};
+    return UpdateDoneMessage{*handedOver};
 }
 
-std::vector<std::string> testLine(const ConnectionTestReport& report) {
-    return {"test", report.inErrorBox ? "1" : "0", report.text};
+JobMessage testResult(const ConnectionTestReport& report) {
+    return TestDoneMessage{report.inErrorBox, report.text};
 }
 
-std::vector<std::string> resultOf(const JobRequest& request, LineWriter& writer) {
+JobMessage resultOf(const JobRequest& request, LineWriter& writer) {
     switch (request.kind) {
         case JobKind::SendCycle:
             return sendCycle(request, writer);
         case JobKind::UpdateCheck:
             return updateCheck(request);
         case JobKind::EmailTest:
-            return testLine(ConnectionTests::email(request.settings));
+            return testResult(ConnectionTests::email(request.settings));
         case JobKind::FtpTest:
-            return testLine(ConnectionTests::ftp(request.settings));
+            return testResult(ConnectionTests::ftp(request.settings));
     }
-    return {};
+    std::unreachable();
 }
 
 }  // namespace

@@ -4,7 +4,7 @@ namespace ferrybox {
 
 // The job process's side: started by the tray program from its own executable with
 // kEnvironmentVariable set, it reads one JobRequest from its standard input, does the job and
-// writes its progress and result as JobFields lines, then ends.
+// writes its progress and result as JobMessage lines, then ends.
 class JobWorker {
 public:
     static constexpr char kEnvironmentVariable[] = "FERRYBOX_JOB";

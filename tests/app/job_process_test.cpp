@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/job_fields.h"
+#include "app/jobs/job_fields.h"
 #include "app/working_dirs_setup.h"
 #include "support/temp_dir.h"
 #include "transfer/ftp/ftp_test_server.h"

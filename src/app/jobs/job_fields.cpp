@@ -1,4 +1,4 @@
-#include "app/job_fields.h"
+#include "app/jobs/job_fields.h"
 
 namespace ferrybox {
 namespace {

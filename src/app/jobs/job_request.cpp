@@ -1,4 +1,4 @@
-#include "app/job_request.h"
+#include "app/jobs/job_request.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/job_fields.h"
+#include "app/jobs/job_fields.h"
 #include "settings/settings_table.h"
 
 namespace ferrybox {

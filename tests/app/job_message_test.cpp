@@ -1,0 +1,44 @@
+// The lines a job process writes to the tray program.
+#include "app/jobs/job_message.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace ferrybox {
+namespace {
+
+TEST(JobMessages, EachComesBackWholeFromItsOneLine) {
+    const JobMessage messages[] = {
+        FileStartedMessage{"FTP", 2, 3, "/export/E 2026 декабрь\t.txt"},
+        BytesSentMessage{0, std::numeric_limits<std::uint64_t>::max()},
+        CycleDoneMessage{false, "10:15:00 Отправка файлов.\n10:15:00 Отправка завершена."},
+        CycleDoneMessage{true, ""},
+        CycleFailedMessage{"The working folder C:\\new\\ does not exist"},
+        UpdateDoneMessage{true},
+        UpdateDoneMessage{false},
+        UpdateFailedMessage{""},
+        TestDoneMessage{true, "Все Ок!\r\n"},
+        TestDoneMessage{false, "Все Ок!"},
+    };
+    for (const auto& message : messages) {
+        std::string line = JobMessages::encode(message);
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+        auto decoded = JobMessages::decode(line);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->index(), message.index());
+        EXPECT_TRUE(*decoded == message);
+    }
+}
+
+TEST(JobMessages, ALineNoJobProcessWritesIsNoMessage) {
+    for (const char* line : {"", "hello\tworld", "cycle", "cycle\t1", "cycle\tyes\tdone",
+                             "cycle\t0\tdone\textra", "file\tFTP\tone\t2\tname", "file\tFTP\t1\t2",
+                             "bytes\t-1\t5", "bytes\t1", "update\t2", "update-error", "test\t1"}) {
+        EXPECT_FALSE(JobMessages::decode(line)) << line;
+    }
+}
+
+}  // namespace
+}  // namespace ferrybox
