@@ -1,20 +1,20 @@
 #include "app/connection_tests.h"
 
 #include "settings/password_codec.h"
-#include "transfer/email/email_connection_test.h"
-#include "transfer/ftp/ftp_connection_test.h"
+#include "transfer/email/email_connection_check.h"
+#include "transfer/ftp/ftp_connection_check.h"
 
 namespace ferrybox {
 
 ConnectionTestReport ConnectionTests::email(const LiveSettings& settings) {
-    auto outcome = EmailConnectionTest(settings, PasswordCodec{}).run();
+    auto outcome = EmailConnectionCheck(settings, PasswordCodec{}).run();
     if (!outcome) return ConnectionTestReport{outcome.error().message, true};
     bool failed = outcome->kind == EmailTestOutcome::Kind::Failed;
     return ConnectionTestReport{outcome->text, failed};
 }
 
 ConnectionTestReport ConnectionTests::ftp(const LiveSettings& settings) {
-    auto text = FtpConnectionTest(settings, PasswordCodec{}).run();
+    auto text = FtpConnectionCheck(settings, PasswordCodec{}).run();
     if (!text) return ConnectionTestReport{text.error().message, true};
     // Passed or failed, the FTP test answers in a plain box.
     return ConnectionTestReport{*text, false};

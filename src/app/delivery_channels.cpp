@@ -5,9 +5,8 @@
 
 namespace ferrybox {
 
-DeliveryChannels MakeDeliveryChannels([[maybe_unused]] const LiveSettings& settings) {
+DeliveryChannels MakeDeliveryChannels(const LiveSettings& settings) {
     DeliveryChannels channels;
-    // One line per channel: channels.email = ...; channels.ftp = ...;
     channels.email = std::make_unique<EmailChannel>(settings, PasswordCodec());
     channels.ftp = std::make_unique<FtpChannel>(settings, PasswordCodec());
     return channels;

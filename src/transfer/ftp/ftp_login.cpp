@@ -1,19 +1,9 @@
 #include "transfer/ftp/ftp_login.h"
 
 #include "settings/live_settings.h"
-#include "settings/password_codec.h"
+#include "settings/password_box.h"
 
 namespace ferrybox {
-namespace {
-
-// Stand-in until the shared settings helper lands.
-std::expected<std::string, SettingsError> EffectiveFtpPassword(const LiveSettings& settings,
-                                                               const PasswordCodec& codec) {
-    if (settings.ftpPassBox == kPasswordPlaceholder) return codec.decode(settings.ftpPassStored);
-    return settings.ftpPassBox;
-}
-
-}  // namespace
 
 bool breaksFtpCommand(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
@@ -23,7 +13,7 @@ std::expected<FtpLogin, TransferError> FtpLogin::fromSettings(const LiveSettings
                                                               const PasswordCodec& codec) {
     auto address = FtpAddress::parse(settings.ftpServer);
     if (!address) return std::unexpected(address.error());
-    auto password = EffectiveFtpPassword(settings, codec);
+    auto password = PasswordBox::effective(settings.ftpPassBox, settings.ftpPassStored, codec);
     if (!password) return std::unexpected(TransferError{password.error().message});
     return FtpLogin{*address, settings.ftpLogin, *password, settings.ftpPassive,
                     settings.ftpRemoteDir};

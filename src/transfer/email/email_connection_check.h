@@ -13,9 +13,9 @@ namespace ferrybox {
 // checks the export folder, then connects and greets the SMTP server; only with the
 // authentication box ticked does it also switch to TLS (when SSL/TLS is ticked) and log in.
 // Writes no log and changes no file.
-class EmailConnectionTest {
+class EmailConnectionCheck {
 public:
-    EmailConnectionTest(LiveSettings settings, PasswordCodec codec);
+    EmailConnectionCheck(LiveSettings settings, PasswordCodec codec);
 
     // An error: the stored password is needed and cannot be decoded (shown in the error box).
     std::expected<EmailTestOutcome, TransferError> run() const;

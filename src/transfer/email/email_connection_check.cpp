@@ -1,8 +1,9 @@
-#include "transfer/email/email_connection_test.h"
+#include "transfer/email/email_connection_check.h"
 
 #include <filesystem>
 #include <system_error>
 
+#include "settings/password_box.h"
 #include "transfer/email/mail_address.h"
 #include "transfer/email/smtp_session.h"
 
@@ -17,22 +18,19 @@ EmailTestOutcome failed(std::string text) {
 
 }  // namespace
 
-EmailConnectionTest::EmailConnectionTest(LiveSettings settings, PasswordCodec codec)
+EmailConnectionCheck::EmailConnectionCheck(LiveSettings settings, PasswordCodec codec)
     : m_settings(std::move(settings)), m_codec(std::move(codec)) {}
 
-std::expected<EmailTestOutcome, TransferError> EmailConnectionTest::run() const {
+std::expected<EmailTestOutcome, TransferError> EmailConnectionCheck::run() const {
     std::error_code error;
     if (!std::filesystem::is_directory(m_settings.exportDir, error))
         return EmailTestOutcome{EmailTestOutcome::Kind::ExportDirMissing,
                                 "Директория " + m_settings.exportDir + " не существует!"};
 
-    // The box's text unless it shows the placeholder: a password typed but not saved is tried.
-    std::string password = m_settings.smtpPassBox;
-    if (password == kPasswordPlaceholder) {
-        auto stored = m_codec.decode(m_settings.smtpPassStored);
-        if (!stored) return std::unexpected(TransferError{stored.error().message});
-        password = std::move(*stored);
-    }
+    // A password typed but not saved is tried.
+    auto password =
+        PasswordBox::effective(m_settings.smtpPassBox, m_settings.smtpPassStored, m_codec);
+    if (!password) return std::unexpected(TransferError{password.error().message});
 
     auto server = SmtpServerAddress::parse(m_settings.smtpServer);
     if (!server) return failed(server.error());
@@ -44,7 +42,7 @@ std::expected<EmailTestOutcome, TransferError> EmailConnectionTest::run() const 
         options.requireTls = m_settings.smtpSsl;
         options.extraCaFile = m_settings.smtpCaFile;
         if (!m_settings.smtpLogin.empty())
-            options.login = SmtpLogin{m_settings.smtpLogin, std::move(password)};
+            options.login = SmtpLogin{m_settings.smtpLogin, std::move(*password)};
     }
     auto greeted = SmtpSession(std::move(options)).greet();
     if (!greeted) return failed(greeted.error());

@@ -13,11 +13,11 @@ namespace ferrybox {
 // The FTP tab's check button (BitBtn4Click): with the values the window shows, saved or not,
 // connects, logs in and changes once to the remote directory from the login directory (unlike
 // delivery, which starts from the root), then leaves. Sends no file, writes no log.
-class FtpConnectionTest {
+class FtpConnectionCheck {
 public:
     static constexpr char kPassed[] = "Все Ок!";
 
-    FtpConnectionTest(LiveSettings settings, PasswordCodec codec, FtpLimits limits = {});
+    FtpConnectionCheck(LiveSettings settings, PasswordCodec codec, FtpLimits limits = {});
 
     // The message box text: kPassed, or what failed. An error: a port that is no number or an
     // undecodable stored password, for the error box.

@@ -1,4 +1,4 @@
-#include "transfer/email/email_connection_test.h"
+#include "transfer/email/email_connection_check.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,13 +27,13 @@ LiveSettings settingsFor(const test::SmtpTestServer& server, const test::TempDir
     return settings;
 }
 
-TEST(EmailConnectionTest, AMissingExportFolderStopsTheTestBeforeAnyConnection) {
+TEST(EmailConnectionCheck, AMissingExportFolderStopsTheTestBeforeAnyConnection) {
     test::SmtpTestServer server;
     test::TempDir exportDir;
     auto settings = settingsFor(server, exportDir);
     settings.exportDir = (exportDir / "gone").string();
 
-    auto outcome = EmailConnectionTest(settings, kCodec).run();
+    auto outcome = EmailConnectionCheck(settings, kCodec).run();
 
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(*outcome, (EmailTestOutcome{Kind::ExportDirMissing,
@@ -41,7 +41,7 @@ TEST(EmailConnectionTest, AMissingExportFolderStopsTheTestBeforeAnyConnection) {
     EXPECT_TRUE(server.commands().empty());
 }
 
-TEST(EmailConnectionTest, WithTheAuthBoxOffAnyAnsweringServerPasses) {
+TEST(EmailConnectionCheck, WithTheAuthBoxOffAnyAnsweringServerPasses) {
     // TLS wanted, a server that needs a login, a wrong password: none of it is tried.
     test::SmtpTestServer server({"--require-auth"});
     test::TempDir exportDir;
@@ -50,7 +50,7 @@ TEST(EmailConnectionTest, WithTheAuthBoxOffAnyAnsweringServerPasses) {
     settings.smtpSsl = true;
     settings.smtpPassBox = "wrong";
 
-    auto outcome = EmailConnectionTest(settings, kCodec).run();
+    auto outcome = EmailConnectionCheck(settings, kCodec).run();
 
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(*outcome, (EmailTestOutcome{Kind::Passed, "Все Ок!"})) << server.log();
@@ -83,7 +83,7 @@ TEST_P(EmailConnectionAuthTest, SwitchesToTlsAndLogsInOnlyWithTheAuthBox) {
     settings.smtpSsl = row.ssl;
     settings.smtpPassBox = row.passwordBox;
 
-    auto outcome = EmailConnectionTest(settings, kCodec).run();
+    auto outcome = EmailConnectionCheck(settings, kCodec).run();
 
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(outcome->kind, row.kind) << outcome->text << "\n" << server.log();
@@ -104,14 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "Все Ок!", false}),
     [](const auto& testCase) { return testCase.param.name; });
 
-TEST(EmailConnectionTest, AnUndecodableStoredPasswordIsAnError) {
+TEST(EmailConnectionCheck, AnUndecodableStoredPasswordIsAnError) {
     test::TempDir exportDir;
     LiveSettings settings;
     settings.exportDir = exportDir.path().string();
     settings.smtpPassBox = kPasswordPlaceholder;
     settings.smtpPassStored = "1x2";
 
-    auto outcome = EmailConnectionTest(settings, kCodec).run();
+    auto outcome = EmailConnectionCheck(settings, kCodec).run();
 
     EXPECT_FALSE(outcome.has_value());
 }

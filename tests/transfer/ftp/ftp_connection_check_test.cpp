@@ -1,4 +1,4 @@
-#include "transfer/ftp/ftp_connection_test.h"
+#include "transfer/ftp/ftp_connection_check.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ using test::FtpTestServer;
 
 const PasswordCodec kCodec("Ab12Cd");
 
-class FtpConnectionTestTest : public ::testing::Test {
+class FtpConnectionCheckTest : public ::testing::Test {
 protected:
     void TearDown() override {
         if (HasFailure() && m_server) {
@@ -35,13 +35,13 @@ protected:
     }
 
     static std::expected<std::string, TransferError> check(const LiveSettings& settings) {
-        return FtpConnectionTest(settings, kCodec).run();
+        return FtpConnectionCheck(settings, kCodec).run();
     }
 
     std::optional<FtpTestServer> m_server;
 };
 
-TEST_F(FtpConnectionTestTest, ChangesOnceFromTheLoginDirectory) {
+TEST_F(FtpConnectionCheckTest, ChangesOnceFromTheLoginDirectory) {
     auto& server = startServer(test::FtpTestServerOptions().loginIn("/home"));
     std::filesystem::create_directories(server.root() / "home" / "upload");
     std::filesystem::create_directories(server.root() / "in");
@@ -62,7 +62,7 @@ TEST_F(FtpConnectionTestTest, ChangesOnceFromTheLoginDirectory) {
               true);
 }
 
-TEST_F(FtpConnectionTestTest, AFailedTestLeavesNoConnectionForTheNextDelivery) {
+TEST_F(FtpConnectionCheckTest, AFailedTestLeavesNoConnectionForTheNextDelivery) {
     auto& server = startServer();
     auto failed = check(server.settings("missing"));
     ASSERT_TRUE(failed);
@@ -76,7 +76,7 @@ TEST_F(FtpConnectionTestTest, AFailedTestLeavesNoConnectionForTheNextDelivery) {
               true);
 }
 
-TEST_F(FtpConnectionTestTest, ReportsAFailedLoginAndAnUnreachableServerAsMessages) {
+TEST_F(FtpConnectionCheckTest, ReportsAFailedLoginAndAnUnreachableServerAsMessages) {
     auto& server = startServer();
     auto settings = server.settings("/");
     settings.ftpPassBox = "/HIDE/";
@@ -91,7 +91,7 @@ TEST_F(FtpConnectionTestTest, ReportsAFailedLoginAndAnUnreachableServerAsMessage
     EXPECT_THAT(*unreachable, HasSubstr("Не удалось подключиться к серверу"));
 }
 
-TEST_F(FtpConnectionTestTest, SetUpFaultsAreErrorsForTheErrorBox) {
+TEST_F(FtpConnectionCheckTest, SetUpFaultsAreErrorsForTheErrorBox) {
     auto& server = startServer();
     auto badPort = server.settings("/");
     badPort.ftpServer = "127.0.0.1:";
@@ -106,7 +106,7 @@ TEST_F(FtpConnectionTestTest, SetUpFaultsAreErrorsForTheErrorBox) {
     EXPECT_THAT(server.commands(), IsEmpty());
 }
 
-TEST_F(FtpConnectionTestTest, RefusesALineBreakInTheRemoteDirectory) {
+TEST_F(FtpConnectionCheckTest, RefusesALineBreakInTheRemoteDirectory) {
     auto& server = startServer();
     auto result = check(server.settings("in\nDELE x"));
     ASSERT_TRUE(result);

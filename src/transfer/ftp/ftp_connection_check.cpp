@@ -1,15 +1,14 @@
-#include "transfer/ftp/ftp_connection_test.h"
+#include "transfer/ftp/ftp_connection_check.h"
 
 #include "transfer/ftp/ftp_login.h"
 #include "transfer/ftp/ftp_session.h"
 
 namespace ferrybox {
 
-FtpConnectionTest::FtpConnectionTest(LiveSettings settings, PasswordCodec codec,
-                                     FtpLimits limits)
+FtpConnectionCheck::FtpConnectionCheck(LiveSettings settings, PasswordCodec codec, FtpLimits limits)
     : m_settings(std::move(settings)), m_codec(std::move(codec)), m_limits(limits) {}
 
-std::expected<std::string, TransferError> FtpConnectionTest::run() const {
+std::expected<std::string, TransferError> FtpConnectionCheck::run() const {
     auto login = FtpLogin::fromSettings(m_settings, m_codec);
     if (!login) return std::unexpected(login.error());
     if (auto field = login->unsafeField()) {
