@@ -7,7 +7,7 @@
 namespace ferrybox::test {
 
 // A publisher's minisign key pair made by the real minisign tool (no password), which signs
-// files the way the README tells a publisher to.
+// files the way docs/self-update.md tells a publisher to.
 class ReleaseSigner {
 public:
     // Creates the key pair in folder (which must exist).
