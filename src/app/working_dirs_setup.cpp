@@ -1,5 +1,7 @@
 #include "app/working_dirs_setup.h"
 
+#include "platform/owner_only_folder.h"
+
 namespace ferrybox {
 
 WorkingDirs WorkingDirsIn(const std::filesystem::path& programDir) {
@@ -8,15 +10,16 @@ WorkingDirs WorkingDirsIn(const std::filesystem::path& programDir) {
 }
 
 std::expected<void, std::string> CreateWorkingDirs(const WorkingDirs& dirs) {
+    // They hold the branch's books, so a new one is its owner's alone whatever the umask.
+    // OwnerOnlyFolder makes one level: a missing program folder is not made.
     for (const auto* folder : {&dirs.logs, &dirs.sents, &dirs.forEmail, &dirs.forFtp}) {
-        std::error_code error;
-        if (std::filesystem::is_directory(*folder, error)) continue;
-        // create_directory makes one level: a missing program folder is not made.
-        std::filesystem::create_directory(*folder, error);
-        if (!std::filesystem::is_directory(*folder, error)) {
+        if (!OwnerOnlyFolder::make(*folder)) {
             return std::unexpected("Cannot create " + folder->string() + " directory.");
         }
     }
+    // The self-update's folder is made here too, so that it is owner-only from the start; the
+    // update check makes it itself where it is still missing, so a failure here stops nothing.
+    (void)OwnerOnlyFolder::make(dirs.logs.parent_path() / "Temp");
     return {};
 }
 

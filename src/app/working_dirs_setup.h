@@ -11,7 +11,8 @@ namespace ferrybox {
 // Logs, Sents, ForEmail and ForFTP directly in the program folder.
 WorkingDirs WorkingDirsIn(const std::filesystem::path& programDir);
 
-// Makes each missing folder, one level only, in the order Logs, Sents, ForEmail, ForFTP, and
+// Makes each missing folder owner-only (0700), one level only, in the order Logs, Sents,
+// ForEmail, ForFTP (then Temp, whose failure counts for nothing), and
 // stops at the first that can be neither found nor made, with the text shown to the user.
 std::expected<void, std::string> CreateWorkingDirs(const WorkingDirs& dirs);
 

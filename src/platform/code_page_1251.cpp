@@ -68,12 +68,24 @@ bool nextCodePoint(std::string_view text, std::size_t& pos, char32_t& codePoint)
     return true;
 }
 
+// The byte of every code point up to the highest one the code page has (U+2122), 0 where it
+// has none: one look-up per character instead of a search through the upper half.
+constexpr std::size_t kReverseSize = 0x2123;
+
+constexpr std::array<std::uint8_t, kReverseSize> makeReverseTable() {
+    std::array<std::uint8_t, kReverseSize> table{};
+    for (std::size_t i = 0; i < kUpperHalf.size(); ++i) {
+        table[kUpperHalf[i]] = static_cast<std::uint8_t>(0x80 + i);
+    }
+    return table;
+}
+
+constexpr auto kReverse = makeReverseTable();
+
 char toByte(char32_t codePoint) {
     if (codePoint < 0x80) return static_cast<char>(codePoint);
-    for (std::size_t i = 0; i < kUpperHalf.size(); ++i) {
-        if (kUpperHalf[i] == codePoint) return static_cast<char>(0x80 + i);
-    }
-    return '?';
+    if (codePoint >= kReverseSize || kReverse[codePoint] == 0) return '?';
+    return static_cast<char>(kReverse[codePoint]);
 }
 
 }  // namespace
@@ -93,6 +105,11 @@ std::string CodePage1251::fromUtf8(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
+        // Most of a log is ASCII, which stays as it is.
+        if (static_cast<std::uint8_t>(utf8[pos]) < 0x80) {
+            out += utf8[pos++];
+            continue;
+        }
         char32_t codePoint = 0;
         out += nextCodePoint(utf8, pos, codePoint) ? toByte(codePoint) : '?';
     }

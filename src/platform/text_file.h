@@ -21,6 +21,10 @@ public:
     // Replaces the file atomically; a line holding a line break spans several lines on disk.
     static std::expected<void, PlatformError> writeLines(const std::filesystem::path& path,
                                                          const std::vector<std::string>& lines);
+    // Adds the lines at the end of the file in one write and one flush, making the file when it
+    // is missing; a last line that a killed writer left without its end is ended first.
+    static std::expected<void, PlatformError> appendLines(const std::filesystem::path& path,
+                                                          const std::vector<std::string>& lines);
 };
 
 }  // namespace ferrybox

@@ -23,18 +23,22 @@ bool IsTransferName(const std::filesystem::path& fileName) {
     }
 }
 
-void CollectFiles(const std::filesystem::path& directory,
-                  std::vector<std::filesystem::path>& files) {
+CollectedFiles CollectFiles(const std::filesystem::path& directory) {
+    CollectedFiles found;
     std::error_code error;
     for (std::filesystem::directory_iterator entries(directory, error), end;
          !error && entries != end; entries.increment(error)) {
         const auto& entry = *entries;
         if (!IsTransferName(entry.path().filename())) continue;
         std::error_code statusError;
-        auto status = entry.status(statusError);
-        if (std::filesystem::is_directory(status) || std::filesystem::is_other(status)) continue;
-        files.push_back(entry.path());
+        auto status = entry.symlink_status(statusError);
+        if (std::filesystem::is_symlink(status)) {
+            found.links.push_back(entry.path());
+        } else if (std::filesystem::is_regular_file(status)) {
+            found.files.push_back(entry.path());
+        }
     }
+    return found;
 }
 
 }  // namespace ferrybox

@@ -5,12 +5,18 @@
 
 namespace ferrybox {
 
-// Appends to files the full path of every entry directly in directory whose name starts with
-// Z, F, L or E in either case, in listing order. Folders are neither taken nor entered, and
-// neither are pipes, sockets and devices, which a copy would block on or cannot read. A folder
-// that cannot be listed adds nothing.
-void CollectFiles(const std::filesystem::path& directory,
-                  std::vector<std::filesystem::path>& files);
+// What one listing of a folder found among the entries whose names start with Z, F, L or E.
+struct CollectedFiles {
+    // Regular files, in listing order.
+    std::vector<std::filesystem::path> files;
+    // Symbolic links, never followed: a link would let a file from anywhere else be sent.
+    std::vector<std::filesystem::path> links;
+};
+
+// Lists the entries directly in directory whose name starts with Z, F, L or E in either case.
+// Folders are neither taken nor entered, and neither are pipes, sockets and devices, which a
+// copy would block on or cannot read. A folder that cannot be listed yields nothing.
+CollectedFiles CollectFiles(const std::filesystem::path& directory);
 
 // The name filter alone: the first character, upper-cased, is one of "ZFLE".
 bool IsTransferName(const std::filesystem::path& fileName);

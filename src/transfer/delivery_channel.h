@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,24 @@ class DeliveryChannel {
 public:
     virtual ~DeliveryChannel() = default;
 
+    // Takes from the settings what the channel needs before it connects, without connecting. The
+    // send cycle asks every channel it will use before any of them delivers, so that a channel
+    // whose settings are unusable fails alone and never after the other has sent its queue.
+    virtual std::expected<void, TransferError> checkSettings() const { return {}; }
+
+    // Why this channel cannot carry a file of this name, or nothing. Such a file stays queued
+    // and the rest of the queue goes without it.
+    virtual std::optional<std::string> refusesName(const std::filesystem::path& /*file*/) const {
+        return std::nullopt;
+    }
+
     // Appends "Файл на отправку " + path for each file it sends and, on failure, the failure's
     // text to logLines. true: every file of the list was delivered. false: a failed delivery,
     // the queue stays. An error: a set-up fault that ends the whole send cycle. Touches neither
     // the list nor the files. progress may be null.
-    virtual std::expected<bool, TransferError> deliver(std::vector<std::string>& logLines,
-                                                       const std::vector<std::filesystem::path>& files,
-                                                       ProgressSink* progress) = 0;
+    virtual std::expected<bool, TransferError> deliver(
+        std::vector<std::string>& logLines, const std::vector<std::filesystem::path>& files,
+        ProgressSink* progress) = 0;
 };
 
 }  // namespace ferrybox

@@ -1,11 +1,13 @@
 #include "transfer/send_cycle.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/file_copy.h"
 #include "platform/file_move.h"
+#include "platform/file_read_check.h"
 #include "platform/file_stamp.h"
 #include "platform/text_file.h"
 #include "settings/settings_store.h"
@@ -14,6 +16,21 @@
 #include "transfer/display_path.h"
 
 namespace ferrybox {
+namespace {
+
+// inner is outer itself or lies somewhere below it; both are canonical paths.
+bool liesWithin(const std::filesystem::path& inner, const std::filesystem::path& outer) {
+    auto [outerEnd, innerEnd] =
+        std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return outerEnd == outer.end();
+}
+
+bool isQueued(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+}  // namespace
 
 SendCycle::SendCycle(SendCycleInputs inputs) : m_inputs(std::move(inputs)) {}
 
@@ -37,32 +54,72 @@ std::string SendCycle::stamp() const { return formatStamp(m_inputs.clock.now().t
 std::expected<std::string, TransferError> SendCycle::run() {
     // A cycle that runs past midnight still writes into the log of the day it started.
     auto logPath = m_inputs.dirs.logs / (formatLogDate(m_inputs.clock.now().date) + ".txt");
-    auto existingLines = TextFile::readLines(logPath);
-    if (!existingLines) return std::unexpected(TransferError{existingLines.error().message});
-    m_logLines = std::move(*existingLines);
 
     m_logLines.emplace_back("--------------------------");
     m_status = stamp() + " Отправка файлов.";
     m_logLines.push_back(m_status);
 
+    auto passed = pass();
+    // A pass that ends in a fault leaves the lines it has, and the fault, in the log.
+    if (!passed) m_logLines.push_back(passed.error().message);
+
+    // Earlier versions rewrote the log through a temporary file; one left by a killed run goes.
+    AtomicFile::removeLeftovers(logPath);
+    auto written = TextFile::appendLines(logPath, m_logLines);
+    if (!passed) return std::unexpected(passed.error());
+    if (!written) return std::unexpected(TransferError{written.error().message});
+    return m_status;
+}
+
+std::expected<void, TransferError> SendCycle::pass() {
     std::error_code error;
-    if (std::filesystem::is_directory(m_inputs.exportDir, error)) {
-        if (auto queued = queueNewFiles(); !queued) return std::unexpected(queued.error());
-        if (auto delivered = deliverQueues(); !delivered) return std::unexpected(delivered.error());
-        m_logLines.push_back(stamp() + " Отправка файлов завершена.");
-    } else {
+    if (!std::filesystem::is_directory(m_inputs.exportDir, error)) {
         // The queues wait for a cycle that finds the export folder again.
         std::string missing = "Директория " + m_inputs.exportDir + " не существует!";
         m_logLines.push_back(missing);
         m_status = stamp() + missing;
+        return {};
     }
+    if (auto queued = queueNewFiles(); !queued) return queued;
+    if (auto delivered = deliverQueues(); !delivered) return delivered;
+    m_logLines.push_back(stamp() + " Отправка файлов завершена.");
+    return {};
+}
 
-    // Cycles never overlap, so a temporary log beside this one was left by a killed run.
-    AtomicFile::removeLeftovers(logPath);
-    if (auto written = TextFile::writeLines(logPath, m_logLines); !written) {
-        return std::unexpected(TransferError{written.error().message});
+std::optional<std::string> SendCycle::exportFolderRefusal() const {
+    // The working folders lie directly in the program folder.
+    std::error_code exportError;
+    std::error_code programError;
+    auto exportDir = std::filesystem::canonical(m_inputs.exportDir, exportError);
+    auto programDir = std::filesystem::canonical(m_inputs.dirs.logs.parent_path(), programError);
+    if (exportError || programError) return std::nullopt;
+    std::string shown = "Директория " + DisplayPath(m_inputs.exportDir);
+    // Taking files from there would send the program itself, or the archive again at every pass.
+    if (liesWithin(exportDir, programDir)) {
+        return shown + " является папкой программы или лежит в ней: файлы из нее не берутся.";
     }
-    return m_status;
+    if (liesWithin(programDir, exportDir)) {
+        return shown + " содержит папку программы: файлы из нее не берутся.";
+    }
+    return std::nullopt;
+}
+
+bool SendCycle::sendRecordWritable() {
+    if (!m_inputs.settingsStore) return true;
+    // Files taken now could not be finished: the pass would stop at the record of the day.
+    auto writable = m_inputs.settingsStore->checkWritable();
+    if (writable) return true;
+    m_logLines.push_back("Новые файлы не берутся: не удается записать дату отправки (" +
+                         DisplayPath(writable.error().message) + ").");
+    return false;
+}
+
+void SendCycle::logLinks(const FileList& links, const std::string& where) {
+    for (const auto& link : links) {
+        m_logLines.push_back("Файл " + DisplayPath(link.filename()) +
+                             " является символической ссылкой и не берется, он остается " + where +
+                             ".");
+    }
 }
 
 std::expected<void, TransferError> SendCycle::queueNewFiles() {
@@ -71,31 +128,39 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
     FileCopy::removeLeftovers(m_inputs.dirs.forEmail);
     FileCopy::removeLeftovers(m_inputs.dirs.forFtp);
 
-    FileList candidates;
-    CollectFiles(m_inputs.exportDir, candidates);
+    if (auto refusal = exportFolderRefusal()) {
+        m_logLines.push_back(*refusal);
+        m_status = stamp() + " " + *refusal;
+        return {};
+    }
+
+    auto found = CollectFiles(m_inputs.exportDir);
+    // A link would send whatever it points at, from anywhere on this machine.
+    logLinks(found.links, "в папке выгрузки");
     // With no channel selected no queue would take a copy, and a file leaves the export folder
     // only once every selected queue holds one.
-    if (!candidates.empty() && selectedQueues().empty()) return {};
+    if (!found.files.empty() && selectedQueues().empty()) return {};
+    if (!found.files.empty() && !sendRecordWritable()) return {};
 
-    FileList newFiles = settledFiles(candidates);
+    FileList newFiles = settledFiles(found.files);
     if (newFiles.empty()) {
         m_logLines.emplace_back("Новые файлы на отправку отсутствуют.");
         m_status = stamp() + " Файлы на отправку отсутствуют.";
         return {};
     }
+    if (selectedQueues().size() == 2) return copyIntoBothQueues(newFiles);
 
+    const auto queue = selectedQueues().front();
     FileList copied;
     for (const auto& file : newFiles) {
         if (moveIntoSingleQueue(file)) continue;
-        if (copyIntoQueues(file)) copied.push_back(file);
+        if (copyInto(file, queue)) copied.push_back(file);
     }
     if (copied.empty()) return {};
     // The originals go only once their copies are on the disk, so that a power cut cannot take
     // both.
-    for (const auto& queue : selectedQueues()) {
-        if (auto flushed = FileCopy::flushFileSystemOf(queue); !flushed) {
-            return std::unexpected(TransferError{flushed.error().message});
-        }
+    if (auto flushed = FileCopy::flushFileSystemOf(queue); !flushed) {
+        return std::unexpected(TransferError{flushed.error().message});
     }
     // A file that cannot be deleted (held open, read-only folder) stays and is new again at the
     // next cycle.
@@ -107,12 +172,77 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
 }
 
 bool SendCycle::moveIntoSingleQueue(const std::filesystem::path& file) {
-    // With one queue selected and both folders on one disk, a rename is the copy and the delete
-    // in one step that a crash cannot split, and it needs no flush. Where it cannot be done the
-    // file is copied instead.
-    auto queues = selectedQueues();
-    return queues.size() == 1 &&
-           FileMove::renameReplacing(file, queues.front() / file.filename()).has_value();
+    // With both folders on one disk, a rename is the copy and the delete in one step that a
+    // crash cannot split, and it needs no flush. Where it cannot be done the file is copied
+    // instead. A rename reads nothing, so a file that a copy could not read is not moved either.
+    auto target = selectedQueues().front() / file.filename();
+    if (!FileReadCheck::regularAndReadable(file)) return false;
+    bool wasQueued = isQueued(target);
+    if (!FileMove::renameReplacing(file, target)) return false;
+    if (wasQueued) noteReplacement(target);
+    return true;
+}
+
+bool SendCycle::copyInto(const std::filesystem::path& file, const std::filesystem::path& queue) {
+    auto target = queue / file.filename();
+    bool wasQueued = isQueued(target);
+    auto copied = FileCopy::copyReplacing(file, target);
+    if (copied) {
+        if (wasQueued) noteReplacement(target);
+        return true;
+    }
+    std::string entry = stamp() + " Не удалость переместить файл " + DisplayPath(target);
+    if (queue == m_inputs.dirs.forFtp) {
+        m_status = entry;
+    } else {
+        m_status += "\n" + entry;
+    }
+    m_logLines.push_back("Не удалось поместить файл " + DisplayPath(file.filename()) + " в " +
+                         DisplayPath(queue) +
+                         ", он остается в папке выгрузки: " + DisplayPath(copied.error().message));
+    return false;
+}
+
+void SendCycle::noteReplacement(const std::filesystem::path& target) {
+    m_logLines.push_back("Файл " + DisplayPath(target.filename()) + " в " +
+                         DisplayPath(target.parent_path()) +
+                         " заменен новым файлом с тем же именем, прежний не был отправлен.");
+}
+
+std::expected<void, TransferError> SendCycle::copyIntoBothQueues(const FileList& files) {
+    // One copy and one rename instead of two copies and a delete: the FTP queue gets a copy, and
+    // once the copies are on the disk the original itself moves into the e-mail queue. No file
+    // leaves the export folder before a complete copy of it is on the disk.
+    FileList copied;
+    for (const auto& file : files) {
+        if (copyInto(file, m_inputs.dirs.forFtp)) copied.push_back(file);
+    }
+    if (copied.empty()) return {};
+    if (auto flushed = FileCopy::flushFileSystemOf(m_inputs.dirs.forFtp); !flushed) {
+        return std::unexpected(TransferError{flushed.error().message});
+    }
+
+    // Where the original cannot be renamed (another file system, a second name), it is copied
+    // and deleted as with one queue.
+    FileList copiedTwice;
+    for (const auto& file : copied) {
+        auto target = m_inputs.dirs.forEmail / file.filename();
+        bool wasQueued = isQueued(target);
+        if (FileMove::renameReplacing(file, target)) {
+            if (wasQueued) noteReplacement(target);
+        } else if (copyInto(file, m_inputs.dirs.forEmail)) {
+            copiedTwice.push_back(file);
+        }
+    }
+    if (copiedTwice.empty()) return {};
+    if (auto flushed = FileCopy::flushFileSystemOf(m_inputs.dirs.forEmail); !flushed) {
+        return std::unexpected(TransferError{flushed.error().message});
+    }
+    for (const auto& file : copiedTwice) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+    }
+    return {};
 }
 
 SendCycle::FileList SendCycle::settledFiles(const FileList& candidates) {
@@ -138,57 +268,49 @@ SendCycle::FileList SendCycle::settledFiles(const FileList& candidates) {
     return settled;
 }
 
-bool SendCycle::copyIntoQueues(const std::filesystem::path& file) {
-    auto name = file.filename();
-    bool complete = true;
-    if (ftpSelected()) {
-        auto target = m_inputs.dirs.forFtp / name;
-        if (!FileCopy::copyReplacing(file, target)) {
-            m_status = stamp() + " Не удалость переместить файл " + DisplayPath(target);
-            complete = false;
-        }
-    }
-    if (emailSelected()) {
-        auto target = m_inputs.dirs.forEmail / name;
-        if (!FileCopy::copyReplacing(file, target)) {
-            m_status += "\n" + stamp() + " Не удалость переместить файл " + DisplayPath(target);
-            complete = false;
-        }
-    }
-    // When one of two copies failed the file stays: the next cycle copies it again, and the
-    // queue that has it already just gets it replaced.
-    return complete;
-}
-
 std::expected<void, TransferError> SendCycle::deliverQueues() {
-    FileList emailFiles;
-    FileList ftpFiles;
-    CollectFiles(m_inputs.dirs.forEmail, emailFiles);
-    CollectFiles(m_inputs.dirs.forFtp, ftpFiles);
-    if (emailFiles.empty() && ftpFiles.empty()) return {};
+    auto emailQueued = CollectFiles(m_inputs.dirs.forEmail);
+    auto ftpQueued = CollectFiles(m_inputs.dirs.forFtp);
+    if (emailQueued.files.empty() && ftpQueued.files.empty()) return {};
 
-    if (!emailFiles.empty()) m_logLines.emplace_back("Есть файлы на доотправку на Email.");
-    if (!ftpFiles.empty()) m_logLines.emplace_back("Есть файлы на доотправку на FTP.");
+    if (!emailQueued.files.empty()) m_logLines.emplace_back("Есть файлы на доотправку на Email.");
+    if (!ftpQueued.files.empty()) m_logLines.emplace_back("Есть файлы на доотправку на FTP.");
     if (m_inputs.settingsStore) {
         auto recorded = m_inputs.settingsStore->recordSendDate(m_inputs.clock.now().date);
-        if (!recorded) return std::unexpected(TransferError{recorded.error().message});
+        if (!recorded) {
+            m_logLines.push_back("Не удалось записать дату отправки: " +
+                                 DisplayPath(recorded.error().message));
+        }
     }
 
     // A channel that this program cannot use yet is not called: its queue waits, and neither
     // the status nor the log speaks of an attempt.
+    DeliveryChannel* email =
+        emailSelected() && !emailQueued.files.empty() ? m_inputs.emailChannel : nullptr;
+    DeliveryChannel* ftp =
+        ftpSelected() && !ftpQueued.files.empty() ? m_inputs.ftpChannel : nullptr;
+    // Both are checked before either delivers: a fault found after the e-mail went out would
+    // leave its queue unarchived, and the same message would go again at every pass.
+    bool emailUsable = email && settingsUsable(*email);
+    bool ftpUsable = ftp && settingsUsable(*ftp);
+
+    FileList emailFiles;
     bool emailDelivered = false;
-    if (emailSelected() && !emailFiles.empty() && m_inputs.emailChannel) {
-        auto delivered = m_inputs.emailChannel->deliver(m_logLines, emailFiles, m_inputs.progress);
-        if (!delivered) return std::unexpected(delivered.error());
-        emailDelivered = *delivered;
-        if (!emailDelivered) m_status = stamp() + " Не удачная попытка отправки на Email.";
+    if (email) {
+        if (emailUsable) emailFiles = deliverable(emailQueued, *email);
+        emailDelivered = !emailFiles.empty() && deliver(*email, emailFiles);
+        if (!emailDelivered && (!emailUsable || !emailFiles.empty())) {
+            m_status = stamp() + " Не удачная попытка отправки на Email.";
+        }
     }
+    FileList ftpFiles;
     bool ftpDelivered = false;
-    if (ftpSelected() && !ftpFiles.empty() && m_inputs.ftpChannel) {
-        auto delivered = m_inputs.ftpChannel->deliver(m_logLines, ftpFiles, m_inputs.progress);
-        if (!delivered) return std::unexpected(delivered.error());
-        ftpDelivered = *delivered;
-        if (!ftpDelivered) m_status += "\n" + stamp() + " Не удачная попытка выгрузки на FTP.";
+    if (ftp) {
+        if (ftpUsable) ftpFiles = deliverable(ftpQueued, *ftp);
+        ftpDelivered = !ftpFiles.empty() && deliver(*ftp, ftpFiles);
+        if (!ftpDelivered && (!ftpUsable || !ftpFiles.empty())) {
+            m_status += "\n" + stamp() + " Не удачная попытка выгрузки на FTP.";
+        }
     }
 
     if (ftpDelivered) {
@@ -200,6 +322,42 @@ std::expected<void, TransferError> SendCycle::deliverQueues() {
         m_status += "\n" + stamp() + " Отправка файлов на Email завершена.";
     }
     return {};
+}
+
+bool SendCycle::settingsUsable(const DeliveryChannel& channel) {
+    auto checked = channel.checkSettings();
+    if (!checked) m_logLines.push_back(checked.error().message);
+    return checked.has_value();
+}
+
+SendCycle::FileList SendCycle::deliverable(const CollectedFiles& queued,
+                                           const DeliveryChannel& channel) {
+    // One file that cannot go never holds back the rest of its queue; it stays queued and is
+    // named in the log at every pass.
+    FileList files;
+    files.reserve(queued.files.size());
+    for (const auto& link : queued.links) {
+        m_logLines.push_back("Файл " + DisplayPath(link) +
+                             " является символической ссылкой и не отправляется.");
+    }
+    for (const auto& file : queued.files) {
+        if (auto why = channel.refusesName(file)) {
+            m_logLines.push_back(*why);
+        } else if (auto readable = FileReadCheck::regularAndReadable(file); !readable) {
+            m_logLines.push_back("Файл " + DisplayPath(file) + " не удается прочитать (" +
+                                 readable.error().message + "), он остается в очереди.");
+        } else {
+            files.push_back(file);
+        }
+    }
+    return files;
+}
+
+bool SendCycle::deliver(DeliveryChannel& channel, const FileList& files) {
+    auto delivered = channel.deliver(m_logLines, files, m_inputs.progress);
+    // A set-up fault that the check did not foresee fails this channel alone.
+    if (!delivered) m_logLines.push_back(delivered.error().message);
+    return delivered.value_or(false);
 }
 
 void SendCycle::archive(const FileList& files) {

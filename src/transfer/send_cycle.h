@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "transfer/transfer_error.h"
 
 namespace ferrybox {
+
+class DeliveryChannel;
+struct CollectedFiles;
 
 // One pass over the export folder: new files into the queue of each selected channel, each
 // queue to its channel, delivered files into the archive, the day's send log, and the status
@@ -18,7 +22,8 @@ public:
     explicit SendCycle(SendCycleInputs inputs);
 
     // The status text; an error is a fault that ended the cycle where it arose (nothing after
-    // it was done: no delivery, no archiving, no send log, no status).
+    // it was done: no delivery, no archiving, no status). The send log still gets the lines
+    // written so far and the fault's text.
     std::expected<std::string, TransferError> run();
 
 private:
@@ -28,11 +33,20 @@ private:
     bool ftpSelected() const;
     FileList selectedQueues() const;
     std::string stamp() const;
+    std::expected<void, TransferError> pass();
+    std::optional<std::string> exportFolderRefusal() const;
+    bool sendRecordWritable();
     std::expected<void, TransferError> queueNewFiles();
     FileList settledFiles(const FileList& candidates);
+    void logLinks(const FileList& links, const std::string& where);
     bool moveIntoSingleQueue(const std::filesystem::path& file);
-    bool copyIntoQueues(const std::filesystem::path& file);
+    bool copyInto(const std::filesystem::path& file, const std::filesystem::path& queue);
+    void noteReplacement(const std::filesystem::path& target);
+    std::expected<void, TransferError> copyIntoBothQueues(const FileList& files);
     std::expected<void, TransferError> deliverQueues();
+    FileList deliverable(const CollectedFiles& queued, const DeliveryChannel& channel);
+    bool settingsUsable(const DeliveryChannel& channel);
+    bool deliver(DeliveryChannel& channel, const FileList& files);
     void archive(const FileList& files);
 
     SendCycleInputs m_inputs;

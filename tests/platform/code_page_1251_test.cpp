@@ -21,6 +21,7 @@ TEST(CodePage1251, UnmappableAndMalformedBecomeQuestionMarks) {
         {"\xd0", "?"},
         {"\xed\xa0\x80", "?"},  // an encoded surrogate is no character
         {"\xc0\xaf", "?"},      // overlong form of "/"
+        {"¡Ѐ™℣", "??\x99?"},     // gaps of the table and the first code point past it
     };
     for (const auto& c : cases) EXPECT_EQ(CodePage1251::fromUtf8(c.utf8), c.expected) << c.utf8;
 }

@@ -1,8 +1,7 @@
 #include "platform/text_file.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/atomic_file.h"
 #include "support/temp_dir.h"
@@ -21,11 +20,47 @@ TEST(TextFile, WritesWindows1251WithCrLfAndReadsAnyLineEnd) {
     EXPECT_TRUE(TextFile::readLines(dir / "missing.txt")->empty());
 }
 
+// Appending must leave on the disk exactly what reading the whole log, adding the lines and
+// writing it back gave, whatever state a killed run left the file in.
+TEST(TextFile, AppendingGivesTheBytesOfARewriteAndEndsAHalfLineFirst) {
+    const std::vector<std::string> added = {"--", "10:15:00 Отправка файлов.", "two\nlines", ""};
+    const std::string before[] = {
+        "",                     // a new day
+        "--\r\n\xce\xf2\r\n",   // an earlier pass
+        "--\r\nhalf a li",      // a run killed in the middle of its line
+        "--\r\nhalf a line\r",  // killed between CR and LF
+    };
+    for (const auto& old : before) {
+        SCOPED_TRACE(old);
+        test::TempDir dir;
+        auto appended = dir / "appended.txt";
+        auto rewritten = dir / "rewritten.txt";
+        if (!old.empty()) test::writeFile(appended, old);
+        test::writeFile(rewritten, old);
+        auto lines = *TextFile::readLines(rewritten);
+        lines.insert(lines.end(), added.begin(), added.end());
+        ASSERT_TRUE(TextFile::writeLines(rewritten, lines));
+
+        ASSERT_TRUE(TextFile::appendLines(appended, added));
+
+        EXPECT_EQ(test::readFile(appended), test::readFile(rewritten));
+    }
+}
+
+TEST(TextFile, AppendingTwiceKeepsBothRunsInOrder) {
+    test::TempDir dir;
+    auto path = dir / "log.txt";
+    ASSERT_TRUE(TextFile::appendLines(path, {"first"}));
+    ASSERT_TRUE(TextFile::appendLines(path, {"second", "Отправка"}));
+    EXPECT_EQ(test::readFile(path), "first\r\nsecond\r\n\xce\xf2\xef\xf0\xe0\xe2\xea\xe0\r\n");
+    EXPECT_FALSE(TextFile::appendLines(dir / "missing" / "log.txt", {"x"}));
+}
+
 TEST(AtomicFile, NewFilesCanBeOwnerOnlyAndExistingOnesKeepTheirMode) {
     test::TempDir dir;
     auto path = dir / "data.ini";
     ASSERT_TRUE(AtomicFile::write(path, "x", AtomicFile::NewFileMode::OwnerOnly));
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     ::chmod(path.c_str(), 0640);

@@ -21,20 +21,24 @@ TEST(CollectFiles, TakesFilesStartingWithZFLEInEitherCase) {
     for (const auto& c : cases) EXPECT_EQ(IsTransferName(c.name), c.taken) << c.name;
 }
 
-TEST(CollectFiles, AppendsFilesButNoFoldersPipesOrAnythingInAMissingFolder) {
+TEST(CollectFiles, TakesRegularFilesSetsLinksApartAndLeavesFoldersAndPipes) {
     test::TempDir dir;
     test::writeFile(dir / "F1.txt", "");
+    test::writeFile(dir / "A1.txt", "");
     std::filesystem::create_directory(dir / "Feb");
     ASSERT_EQ(::mkfifo((dir / "Fpipe").c_str(), 0600), 0);
     std::filesystem::create_symlink(dir / "F1.txt", dir / "Flink");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "Fdangling");
+    std::filesystem::create_directory_symlink(dir / "Feb", dir / "Ffolderlink");
 
-    std::vector<std::filesystem::path> files{"/already/there"};
-    CollectFiles(dir.path(), files);
-    CollectFiles(dir / "missing", files);
+    auto found = CollectFiles(dir.path());
 
-    std::sort(files.begin() + 1, files.end());
-    EXPECT_EQ(files, (std::vector<std::filesystem::path>{"/already/there", dir / "F1.txt",
-                                                         dir / "Flink"}));
+    std::sort(found.links.begin(), found.links.end());
+    EXPECT_EQ(found.files, std::vector<std::filesystem::path>{dir / "F1.txt"});
+    EXPECT_EQ(found.links, (std::vector<std::filesystem::path>{
+                               dir / "Fdangling", dir / "Ffolderlink", dir / "Flink"}));
+    auto missing = CollectFiles(dir / "missing");
+    EXPECT_TRUE(missing.files.empty() && missing.links.empty());
 }
 
 TEST(DisplayPath, KeepsOneNameOnOneLineInValidText) {

@@ -232,19 +232,67 @@ TEST_F(SendCycleTest, AChannelNotYetAvailableLeavesItsQueueWaiting) {
     EXPECT_NE(sendRecord().find("Now=05.03.2024"), std::string::npos);
 }
 
-TEST_F(SendCycleTest, ASetUpFaultEndsTheCycleWhereItArises) {
-    test::writeFile(exportDir / "F1.txt", "x");
-    email.answer = std::unexpected(TransferError{"Invalid port"});
+TEST_F(SendCycleTest, AChannelWhoseSettingsAreUnusableFailsAloneAndTheOtherIsArchived) {
+    struct Case {
+        const char* name;
+        bool emailFault;
+        bool faultFoundLate;  // the check passes and deliver() reports the fault
+        std::string status;
+        Names emailQueue;
+        Names ftpQueue;
+    };
+    const Case cases[] = {
+        {"FTP port",
+         false,
+         false,
+         "10:15:00 Отправка файлов.\n10:15:00 Не удачная попытка выгрузки на FTP.\n"
+         "10:15:00 Отправка файлов на Email завершена.",
+         {},
+         {"F1.txt"}},
+        {"e-mail password",
+         true,
+         false,
+         "10:15:00 Не удачная попытка отправки на Email.\n10:15:00 Отправка файлов на FTP "
+         "завершена.",
+         {"F1.txt"},
+         {}},
+        {"found late",
+         true,
+         true,
+         "10:15:00 Не удачная попытка отправки на Email.\n10:15:00 Отправка файлов на FTP "
+         "завершена.",
+         {"F1.txt"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& folder : {dirs.sents, dirs.forEmail, dirs.forFtp, dirs.logs}) {
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directory(folder);
+        }
+        email = {};
+        ftp = {};
+        test::TestChannel& faulty = c.emailFault ? email : ftp;
+        TransferError fault{"'' is not a valid integer value"};
+        if (c.faultFoundLate) {
+            faulty.answer = std::unexpected(fault);
+        } else {
+            faulty.settingsFault = fault;
+        }
+        test::writeFile(exportDir / "F1.txt", "x");
 
-    auto status = run(2);
+        auto status = run(2);
 
-    ASSERT_FALSE(status);
-    EXPECT_EQ(status.error().message, "Invalid port");
-    EXPECT_TRUE(ftp.calls.empty());
-    EXPECT_FALSE(std::filesystem::exists(dirs.logs / "2024_03_05.txt"));
-    EXPECT_EQ(namesIn(dirs.forEmail), Names{"F1.txt"});
-    EXPECT_EQ(namesIn(dirs.forFtp), Names{"F1.txt"});
-    EXPECT_TRUE(namesIn(dirs.sents).empty());
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, c.status);
+        EXPECT_EQ(faulty.calls.size(), c.faultFoundLate ? 1u : 0u);
+        EXPECT_EQ(namesIn(dirs.forEmail), c.emailQueue);
+        EXPECT_EQ(namesIn(dirs.forFtp), c.ftpQueue);
+        EXPECT_EQ(namesIn(dirs.sents), Names{"F1.txt"});
+        auto log = logOf();
+        EXPECT_NE(std::find(log.begin(), log.end(), fault.message), log.end());
+        EXPECT_EQ(log.back(), "10:15:00 Отправка файлов завершена.");
+    }
 }
 
 TEST_F(SendCycleTest, QueuedFilesAreTriedAgainAndRecordTheDay) {
@@ -278,6 +326,10 @@ TEST_F(SendCycleTest, ANewFileReplacesTheQueuedOneAndTheArchiveKeepsTheFirst) {
     EXPECT_TRUE(namesIn(dirs.forFtp).empty());
     auto log = logOf();
     EXPECT_EQ(log[log.size() - 2], "Не удалось переместить файл F1.txt в " + dirs.sents.string());
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Файл F1.txt в " + dirs.forFtp.string() +
+                            " заменен новым файлом с тем же именем, прежний не был отправлен."),
+              log.end());
 }
 
 TEST_F(SendCycleTest, AFileLeavesTheExportFolderOnlyWhenEverySelectedQueueHoldsIt) {
@@ -291,7 +343,7 @@ TEST_F(SendCycleTest, AFileLeavesTheExportFolderOnlyWhenEverySelectedQueueHoldsI
         {2,
          "ForFTP",
          "10:15:00 Не удалость переместить файл " + (program / "ForFTP" / "F1.txt").string(),
-         {"F1.txt"}},
+         {}},
         {0,
          "ForEmail",
          "10:15:00 Отправка файлов.\n10:15:00 Не удалость переместить файл " +
@@ -320,6 +372,19 @@ TEST_F(SendCycleTest, AFileLeavesTheExportFolderOnlyWhenEverySelectedQueueHoldsI
         EXPECT_EQ(namesIn(exportDir), Names{"F1.txt"});
         if (std::filesystem::is_directory(dirs.forEmail)) {
             EXPECT_EQ(namesIn(dirs.forEmail), c.emailQueue);
+        }
+        if (*c.blockedQueue) {
+            auto log = logOf();
+            EXPECT_NE(
+                std::find_if(log.begin(), log.end(),
+                             [&](const auto& line) {
+                                 return line.starts_with("Не удалось поместить файл F1.txt в " +
+                                                         (program / c.blockedQueue).string() +
+                                                         ", он остается в папке выгрузки: ");
+                             }),
+                log.end());
+            std::filesystem::remove(program / c.blockedQueue);
+            std::filesystem::create_directory(program / c.blockedQueue);
         }
     }
 }
@@ -423,22 +488,32 @@ TEST_F(SendCycleTest, TheDaysLogGrowsUntilMidnight) {
     EXPECT_EQ(logOf().size(), 8u);
 }
 
-TEST_F(SendCycleTest, LinkedFilesAreQueuedByTheirContent) {
+TEST_F(SendCycleTest, AHardLinkIsQueuedByItsContentAndASymbolicLinkStays) {
     test::writeFile(root / "elsewhere.txt", "shared");
     std::filesystem::create_hard_link(root / "elsewhere.txt", exportDir / "F1.txt");
-    test::writeFile(root / "target.txt", "pointed at");
+    test::writeFile(root / "target.txt", "outside the export folder");
     std::filesystem::create_symlink(root / "target.txt", exportDir / "F2.txt");
     ftpChannel = nullptr;
 
-    ASSERT_TRUE(run(1));
+    for (int deliveryType : {1, 2}) {
+        SCOPED_TRACE(deliveryType);
+        ASSERT_TRUE(run(deliveryType));
 
-    EXPECT_TRUE(namesIn(exportDir).empty());
-    EXPECT_EQ(test::readFile(dirs.forFtp / "F1.txt"), "shared");
-    EXPECT_EQ(std::filesystem::hard_link_count(dirs.forFtp / "F1.txt"), 1u);
-    EXPECT_EQ(test::readFile(root / "elsewhere.txt"), "shared");
-    EXPECT_FALSE(std::filesystem::is_symlink(dirs.forFtp / "F2.txt"));
-    EXPECT_EQ(test::readFile(dirs.forFtp / "F2.txt"), "pointed at");
-    EXPECT_EQ(test::readFile(root / "target.txt"), "pointed at");
+        EXPECT_EQ(namesIn(exportDir), Names{"F2.txt"});
+        EXPECT_TRUE(std::filesystem::is_symlink(exportDir / "F2.txt"));
+        EXPECT_EQ(namesIn(dirs.forFtp), Names{"F1.txt"});
+        EXPECT_EQ(test::readFile(dirs.forFtp / "F1.txt"), "shared");
+        EXPECT_EQ(std::filesystem::hard_link_count(dirs.forFtp / "F1.txt"), 1u);
+        EXPECT_EQ(test::readFile(root / "elsewhere.txt"), "shared");
+        auto log = logOf();
+        EXPECT_NE(std::find(log.begin(), log.end(),
+                            "Файл F2.txt является символической ссылкой и не берется, он "
+                            "остается в папке выгрузки."),
+                  log.end());
+        std::filesystem::remove(dirs.forFtp / "F1.txt");
+        std::filesystem::remove(dirs.forEmail / "F1.txt");
+        std::filesystem::create_hard_link(root / "elsewhere.txt", exportDir / "F1.txt");
+    }
 }
 
 TEST_F(SendCycleTest, ACopyLeftByACrashedRunIsNeitherSentNorKept) {
@@ -451,16 +526,121 @@ TEST_F(SendCycleTest, ACopyLeftByACrashedRunIsNeitherSentNorKept) {
     EXPECT_TRUE(ftp.calls.empty());
 }
 
-TEST_F(SendCycleTest, ASendRecordThatCannotBeWrittenEndsTheCycle) {
+TEST_F(SendCycleTest, WhenTheDayCannotBeRecordedNothingNewIsTakenAndTheQueueStillGoes) {
     std::filesystem::create_directory(program / "data.ini");
-    test::writeFile(exportDir / "F1.txt", "x");
+    test::writeFile(exportDir / "F1.txt", "new");
+    test::writeFile(dirs.forEmail / "E1.txt", "queued");
 
     auto status = run(0);
 
-    ASSERT_FALSE(status);
-    EXPECT_NE(status.error().message.find("data.ini"), std::string::npos);
-    EXPECT_TRUE(email.calls.empty());
-    EXPECT_FALSE(std::filesystem::exists(dirs.logs / "2024_03_05.txt"));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(namesIn(exportDir), Names{"F1.txt"});
+    ASSERT_EQ(email.calls.size(), 1u);
+    EXPECT_EQ(email.calls[0], std::vector<std::filesystem::path>{dirs.forEmail / "E1.txt"});
+    EXPECT_EQ(namesIn(dirs.sents), Names{"E1.txt"});
+    auto log = logOf();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_TRUE(log[2].starts_with("Новые файлы не берутся: не удается записать дату отправки"))
+        << log[2];
+    EXPECT_NE(log[2].find("data.ini"), std::string::npos);
+    EXPECT_EQ(log.back(), "10:15:00 Отправка файлов завершена.");
+}
+
+TEST_F(SendCycleTest, TheExportFolderCannotBeTheProgramsOwn) {
+    test::writeFile(program / "Ferrybox", "the program itself");
+    test::writeFile(dirs.sents / "F0.txt", "archived");
+    test::writeFile(root / "F9.txt", "beside the program folder");
+    const std::filesystem::path cases[] = {program, dirs.sents, root.path(),
+                                           program / "." / "Logs"};
+    for (const auto& dir : cases) {
+        SCOPED_TRACE(dir);
+        std::filesystem::remove(dirs.sents / "F1.txt");
+        test::writeFile(dirs.forFtp / "F1.txt", "queued");
+        exportDir = dir;
+
+        auto status = run(1);
+
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(std::filesystem::exists(program / "Ferrybox"));
+        EXPECT_TRUE(std::filesystem::exists(dirs.sents / "F0.txt"));
+        EXPECT_TRUE(std::filesystem::exists(root / "F9.txt"));
+        auto log = logOf();
+        const auto& refusal = log[log.size() - 4];
+        EXPECT_TRUE(refusal.starts_with("Директория " + dir.string() + " ")) << refusal;
+        EXPECT_TRUE(refusal.ends_with(": файлы из нее не берутся.")) << refusal;
+        // What is already queued still goes.
+        EXPECT_EQ(log.back(), "10:15:00 Отправка файлов завершена.");
+        EXPECT_TRUE(namesIn(dirs.forFtp).empty());
+    }
+    EXPECT_EQ(ftp.calls.size(), std::size(cases));
+}
+
+TEST_F(SendCycleTest, OneFileThatCannotGoNeverHoldsBackItsQueue) {
+    test::writeFile(dirs.forFtp / "F1.txt", "fine");
+    test::writeFile(dirs.forFtp / "F2\nline.txt", "a name FTP cannot speak");
+    std::filesystem::create_symlink(root / "nowhere", dirs.forFtp / "F3.txt");
+    test::writeFile(dirs.forEmail / "F2\nline.txt", "a name e-mail encodes");
+    ftp.refusesLineBreaks = true;
+
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(run(2));
+        auto log = logOf();
+        for (const auto& skipped : {"refused " + (dirs.forFtp / "F2?line.txt").string(),
+                                    "Файл " + (dirs.forFtp / "F3.txt").string() +
+                                        " является символической ссылкой и не отправляется."}) {
+            EXPECT_EQ(std::count(log.begin(), log.end(), skipped), pass) << skipped;
+        }
+    }
+    ASSERT_EQ(ftp.calls.size(), 1u);
+    EXPECT_EQ(ftp.calls[0], std::vector<std::filesystem::path>{dirs.forFtp / "F1.txt"});
+    ASSERT_EQ(email.calls.size(), 1u);
+    EXPECT_EQ(namesIn(dirs.forFtp), (Names{"F2\nline.txt", "F3.txt"}));
+    EXPECT_TRUE(namesIn(dirs.forEmail).empty());
+    EXPECT_EQ(namesIn(dirs.sents), (Names{"F1.txt", "F2\nline.txt"}));
+}
+
+TEST_F(SendCycleTest, AnUnreadableFileIsNeitherTakenNorSent) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file; the real executable is run as "
+                        "another user for this in BinaryTest";
+    test::writeFile(exportDir / "F1.txt", "locked");
+    test::writeFile(dirs.forFtp / "F2.txt", "locked in the queue");
+    test::writeFile(dirs.forFtp / "F3.txt", "fine");
+    ::chmod((exportDir / "F1.txt").c_str(), 0);
+    ::chmod((dirs.forFtp / "F2.txt").c_str(), 0);
+
+    ASSERT_TRUE(run(1));
+
+    EXPECT_EQ(namesIn(exportDir), Names{"F1.txt"});
+    EXPECT_EQ(namesIn(dirs.forFtp), Names{"F2.txt"});
+    EXPECT_EQ(ftp.calls.at(0), std::vector<std::filesystem::path>{dirs.forFtp / "F3.txt"});
+    auto log = logOf();
+    auto mentions = [&](const std::string& text) {
+        return std::any_of(log.begin(), log.end(),
+                           [&](const auto& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(mentions("Не удалось поместить файл F1.txt в " + dirs.forFtp.string()));
+    EXPECT_TRUE(mentions("Файл " + (dirs.forFtp / "F2.txt").string() + " не удается прочитать"));
+}
+
+TEST_F(SendCycleTest, BothQueuesGetTheFileFromOneCopyAndOneRename) {
+    test::writeFile(exportDir / "F1.txt", "report");
+    struct stat before {};
+    ASSERT_EQ(::stat((exportDir / "F1.txt").c_str(), &before), 0);
+    email.answer = false;
+    ftp.answer = false;
+
+    ASSERT_TRUE(run(2));
+
+    struct stat inEmail {};
+    struct stat inFtp {};
+    ASSERT_EQ(::stat((dirs.forEmail / "F1.txt").c_str(), &inEmail), 0);
+    ASSERT_EQ(::stat((dirs.forFtp / "F1.txt").c_str(), &inFtp), 0);
+    EXPECT_EQ(inEmail.st_ino, before.st_ino);
+    EXPECT_NE(inFtp.st_ino, before.st_ino);
+    EXPECT_EQ(test::readFile(dirs.forFtp / "F1.txt"), "report");
+    EXPECT_TRUE(namesIn(exportDir).empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,22 @@ public:
     std::string failureText = "Соединение отклонено";
     std::vector<std::vector<std::filesystem::path>> calls;
     std::function<void()> duringDelivery;
+    // What checkSettings() answers; empty: the settings are usable.
+    std::optional<TransferError> settingsFault;
+    // Names of files this channel cannot carry, as the FTP channel cannot carry a line break.
+    bool refusesLineBreaks = false;
+
+    std::expected<void, TransferError> checkSettings() const override {
+        if (settingsFault) return std::unexpected(*settingsFault);
+        return {};
+    }
+
+    std::optional<std::string> refusesName(const std::filesystem::path& file) const override {
+        if (!refusesLineBreaks || file.filename().string().find('\n') == std::string::npos) {
+            return std::nullopt;
+        }
+        return "refused " + DisplayPath(file);
+    }
 
     std::expected<bool, TransferError> deliver(std::vector<std::string>& logLines,
                                                const std::vector<std::filesystem::path>& files,

@@ -15,6 +15,12 @@ constexpr char kFileLogPrefix[] = "Файл на отправку ";
 EmailChannel::EmailChannel(LiveSettings settings, PasswordCodec codec)
     : m_settings(std::move(settings)), m_codec(std::move(codec)) {}
 
+std::expected<void, TransferError> EmailChannel::checkSettings() const {
+    auto password = m_codec.decode(m_settings.smtpPassStored);
+    if (!password) return std::unexpected(TransferError{password.error().message});
+    return {};
+}
+
 std::expected<bool, TransferError> EmailChannel::deliver(
     std::vector<std::string>& logLines, const std::vector<std::filesystem::path>& files,
     ProgressSink* progress) {

@@ -13,6 +13,9 @@ public:
     // settings: a snapshot taken when the cycle starts.
     EmailChannel(LiveSettings settings, PasswordCodec codec);
 
+    // The stored password must decode.
+    std::expected<void, TransferError> checkSettings() const override;
+
     // An undecodable stored password is the one error; every other failure is false with its
     // text in logLines, after one "Файл на отправку" line per file.
     std::expected<bool, TransferError> deliver(std::vector<std::string>& logLines,

@@ -24,6 +24,19 @@ std::string unsafeText(const std::string& what) {
 FtpChannel::FtpChannel(LiveSettings settings, PasswordCodec codec, FtpLimits limits)
     : m_settings(std::move(settings)), m_codec(std::move(codec)), m_limits(limits) {}
 
+std::expected<void, TransferError> FtpChannel::checkSettings() const {
+    auto login = FtpLogin::fromSettings(m_settings, m_codec);
+    if (!login) return std::unexpected(login.error());
+    return {};
+}
+
+std::optional<std::string> FtpChannel::refusesName(const std::filesystem::path& file) const {
+    if (!breaksFtpCommand(file.filename().native())) return std::nullopt;
+    return "Файл " + DisplayPath(file) +
+           " не выгружается на FTP: в его имени есть перевод строки, который оборвал бы команду "
+           "сервера. Файл остается в очереди.";
+}
+
 std::expected<bool, TransferError> FtpChannel::deliver(
     std::vector<std::string>& logLines, const std::vector<std::filesystem::path>& files,
     ProgressSink* progress) {

@@ -21,7 +21,12 @@ public:
     // settings: a snapshot taken when the cycle starts.
     FtpChannel(LiveSettings settings, PasswordCodec codec, FtpLimits limits = {});
 
-    // Errors (ending the cycle): a port that is no number, an undecodable stored password.
+    // A port that is no number from 1 to 65535, an undecodable stored password.
+    std::expected<void, TransferError> checkSettings() const override;
+    // A CR, LF or NUL in the name would end the STOR command early.
+    std::optional<std::string> refusesName(const std::filesystem::path& file) const override;
+
+    // Errors: the faults of checkSettings().
     // false, with the reason as the last log line: anything that failed from connecting on, or
     // a setting or file name that would break an FTP command line.
     std::expected<bool, TransferError> deliver(std::vector<std::string>& logLines,
