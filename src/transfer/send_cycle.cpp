@@ -142,7 +142,7 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
     if (!found.files.empty() && selectedQueues().empty()) return {};
     if (!found.files.empty() && !sendRecordWritable()) return {};
 
-    FileList newFiles = settledFiles(found.files);
+    FileList newFiles = settledFiles(std::move(found.files));
     if (newFiles.empty()) {
         m_logLines.emplace_back("Новые файлы на отправку отсутствуют.");
         m_status = stamp() + " Файлы на отправку отсутствуют.";
@@ -245,7 +245,7 @@ std::expected<void, TransferError> SendCycle::copyIntoBothQueues(const FileList&
     return {};
 }
 
-SendCycle::FileList SendCycle::settledFiles(const FileList& candidates) {
+SendCycle::FileList SendCycle::settledFiles(FileList candidates) {
     if (candidates.empty() || m_inputs.settleInterval.count() <= 0) return candidates;
 
     // The accounting program may still be writing a file; once deleted here, its later writes
@@ -297,7 +297,7 @@ std::expected<void, TransferError> SendCycle::deliverQueues() {
     FileList emailFiles;
     bool emailDelivered = false;
     if (email) {
-        if (emailUsable) emailFiles = deliverable(emailQueued, *email);
+        if (emailUsable) emailFiles = deliverable(std::move(emailQueued), *email);
         emailDelivered = !emailFiles.empty() && deliver(*email, emailFiles);
         if (!emailDelivered && (!emailUsable || !emailFiles.empty())) {
             m_status = stamp() + " Не удачная попытка отправки на Email.";
@@ -306,7 +306,7 @@ std::expected<void, TransferError> SendCycle::deliverQueues() {
     FileList ftpFiles;
     bool ftpDelivered = false;
     if (ftp) {
-        if (ftpUsable) ftpFiles = deliverable(ftpQueued, *ftp);
+        if (ftpUsable) ftpFiles = deliverable(std::move(ftpQueued), *ftp);
         ftpDelivered = !ftpFiles.empty() && deliver(*ftp, ftpFiles);
         if (!ftpDelivered && (!ftpUsable || !ftpFiles.empty())) {
             m_status += "\n" + stamp() + " Не удачная попытка выгрузки на FTP.";
@@ -330,27 +330,26 @@ bool SendCycle::settingsUsable(const DeliveryChannel& channel) {
     return checked.has_value();
 }
 
-SendCycle::FileList SendCycle::deliverable(const CollectedFiles& queued,
-                                           const DeliveryChannel& channel) {
+SendCycle::FileList SendCycle::deliverable(CollectedFiles queued, const DeliveryChannel& channel) {
     // One file that cannot go never holds back the rest of its queue; it stays queued and is
     // named in the log at every pass.
-    FileList files;
-    files.reserve(queued.files.size());
     for (const auto& link : queued.links) {
         m_logLines.push_back("Файл " + DisplayPath(link) +
                              " является символической ссылкой и не отправляется.");
     }
-    for (const auto& file : queued.files) {
+    std::erase_if(queued.files, [&](const std::filesystem::path& file) {
         if (auto why = channel.refusesName(file)) {
             m_logLines.push_back(*why);
-        } else if (auto readable = FileReadCheck::regularAndReadable(file); !readable) {
+            return true;
+        }
+        if (auto readable = FileReadCheck::regularAndReadable(file); !readable) {
             m_logLines.push_back("Файл " + DisplayPath(file) + " не удается прочитать (" +
                                  readable.error().message + "), он остается в очереди.");
-        } else {
-            files.push_back(file);
+            return true;
         }
-    }
-    return files;
+        return false;
+    });
+    return std::move(queued.files);
 }
 
 bool SendCycle::deliver(DeliveryChannel& channel, const FileList& files) {

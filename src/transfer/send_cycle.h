@@ -37,14 +37,14 @@ private:
     std::optional<std::string> exportFolderRefusal() const;
     bool sendRecordWritable();
     std::expected<void, TransferError> queueNewFiles();
-    FileList settledFiles(const FileList& candidates);
+    FileList settledFiles(FileList candidates);
     void logLinks(const FileList& links, const std::string& where);
     bool moveIntoSingleQueue(const std::filesystem::path& file);
     bool copyInto(const std::filesystem::path& file, const std::filesystem::path& queue);
     void noteReplacement(const std::filesystem::path& target);
     std::expected<void, TransferError> copyIntoBothQueues(const FileList& files);
     std::expected<void, TransferError> deliverQueues();
-    FileList deliverable(const CollectedFiles& queued, const DeliveryChannel& channel);
+    FileList deliverable(CollectedFiles queued, const DeliveryChannel& channel);
     bool settingsUsable(const DeliveryChannel& channel);
     bool deliver(DeliveryChannel& channel, const FileList& files);
     void archive(const FileList& files);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/is_first_instance.h"
 #include "app/resolve_shortcut_paths.h"
@@ -105,6 +106,23 @@ TEST(WorkingDirs, AreMadeInOrderAndStopAtTheFirstInTheWay) {
 
     EXPECT_FALSE(CreateWorkingDirs(WorkingDirsIn(dir / "missing" / "program")));
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+TEST(WorkingDirs, AreOwnerOnlyWhateverTheUmask) {
+    for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0777}}) {
+        SCOPED_TRACE(mask);
+        test::TempDir dir;
+        mode_t previous = ::umask(mask);
+        auto made = CreateWorkingDirs(WorkingDirsIn(dir.path()));
+        ::umask(previous);
+
+        ASSERT_TRUE(made);
+        for (const char* name : {"Logs", "Sents", "ForEmail", "ForFTP", "Temp"}) {
+            struct stat info {};
+            ASSERT_EQ(::stat((dir / name).c_str(), &info), 0) << name;
+            EXPECT_EQ(info.st_mode & 07777, 0700u) << name;
+        }
+    }
 }
 
 TEST(IsFirstInstance, HoldsTheLockForTheProcess) {
