@@ -87,16 +87,27 @@ std::expected<void, TransferError> SendCycle::pass() {
 }
 
 std::optional<std::string> SendCycle::exportFolderRefusal() const {
+    std::error_code error;
+    auto exportDir = std::filesystem::canonical(m_inputs.exportDir, error);
+    if (error) return std::nullopt;
     // The working folders lie directly in the program folder.
-    std::error_code exportError;
-    std::error_code programError;
-    auto exportDir = std::filesystem::canonical(m_inputs.exportDir, exportError);
-    auto programDir = std::filesystem::canonical(m_inputs.dirs.logs.parent_path(), programError);
-    if (exportError || programError) return std::nullopt;
+    const auto& dirs = m_inputs.dirs;
+    auto programDir = std::filesystem::weakly_canonical(dirs.logs.parent_path(), error);
+    if (error) return std::nullopt;
     std::string shown = "Директория " + DisplayPath(m_inputs.exportDir);
-    // Taking files from there would send the program itself, or the archive again at every pass.
-    if (liesWithin(exportDir, programDir)) {
-        return shown + " является папкой программы или лежит в ней: файлы из нее не берутся.";
+    // Taking files from there would send the program itself, an update download, the archive
+    // again at every pass, or a queue into itself. A folder of the user's own that happens to lie
+    // in the program folder is no such place.
+    bool programsOwn = exportDir == programDir;
+    for (const auto& folder :
+         {dirs.logs, dirs.sents, dirs.forEmail, dirs.forFtp, dirs.logs.parent_path() / "Temp"}) {
+        auto own = std::filesystem::weakly_canonical(folder, error);
+        if (!error && liesWithin(exportDir, own)) programsOwn = true;
+    }
+    if (programsOwn) {
+        return shown +
+               " является папкой программы или одной из ее рабочих папок: файлы из нее не "
+               "берутся.";
     }
     if (liesWithin(programDir, exportDir)) {
         return shown + " содержит папку программы: файлы из нее не берутся.";

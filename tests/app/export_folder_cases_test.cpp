@@ -160,7 +160,7 @@ const Case kCases[] = {
      {"data.ini", "ferrybox"},
      {},
      {"F2.txt"},
-     "является папкой программы или лежит в ней"},
+     "является папкой программы или одной из ее рабочих папок"},
     {"the archive is refused",
      1,
      [](const auto& root) {
@@ -171,7 +171,7 @@ const Case kCases[] = {
      {"F0.txt", "F2.txt"},
      {},
      {"F2.txt"},
-     "является папкой программы или лежит в ней"},
+     "является папкой программы или одной из ее рабочих папок"},
 };
 
 class ExportFolderCase : public ExportFolderCasesTest,

@@ -573,6 +573,13 @@ TEST_F(SendCycleTest, TheExportFolderCannotBeTheProgramsOwn) {
         EXPECT_TRUE(namesIn(dirs.forFtp).empty());
     }
     EXPECT_EQ(ftp.calls.size(), std::size(cases));
+
+    // A folder of the user's own inside the program folder is an export folder like any other.
+    exportDir = program / "Export";
+    std::filesystem::create_directory(exportDir);
+    test::writeFile(exportDir / "F5.txt", "new");
+    ASSERT_TRUE(run(1));
+    EXPECT_EQ(namesIn(dirs.sents), (Names{"F0.txt", "F1.txt", "F5.txt"}));
 }
 
 TEST_F(SendCycleTest, OneFileThatCannotGoNeverHoldsBackItsQueue) {

@@ -262,11 +262,27 @@ TEST_P(FtpChannelSetUpFaults, EndTheCycleWithoutConnecting) {
     if (GetParam().server != "@") settings.ftpServer = GetParam().server;
     settings.ftpPassBox = GetParam().passBox;
     settings.ftpPassStored = GetParam().passStored;
+    // The send cycle asks before any channel delivers, so that this fault fails FTP alone.
+    auto checked = FtpChannel(settings, kCodec).checkSettings();
+    ASSERT_FALSE(checked);
+    EXPECT_THAT(checked.error().message, HasSubstr(GetParam().message));
     auto outcome = deliver(settings, queue({{"F1.txt", "x"}}));
     ASSERT_FALSE(outcome.result);
     EXPECT_THAT(outcome.result.error().message, HasSubstr(GetParam().message));
     EXPECT_THAT(outcome.log, IsEmpty());
     EXPECT_THAT(server.commands(), IsEmpty());
+}
+
+TEST_F(FtpChannelTest, NamesWithALineBreakAreTheOnlyOnesItCannotCarry) {
+    FtpChannel channel(startServer().settings("/"), kCodec);
+    EXPECT_TRUE(channel.checkSettings());
+    EXPECT_EQ(channel.refusesName("/q/F1 \"x\" отчет.dbf"), std::nullopt);
+    for (const char* name : {"/q/F1\n.txt", "/q/F1\r.txt"}) {
+        auto why = channel.refusesName(name);
+        ASSERT_TRUE(why) << name;
+        EXPECT_THAT(*why, HasSubstr("не выгружается на FTP"));
+        EXPECT_THAT(*why, Not(HasSubstr("\n")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
