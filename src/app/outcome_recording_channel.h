@@ -13,6 +13,11 @@ public:
     // failed is set, never cleared; it must outlive the channel.
     OutcomeRecordingChannel(std::unique_ptr<DeliveryChannel> channel, bool& failed);
 
+    // A channel whose settings are unusable, or that leaves a file queued for its name, has not
+    // got its queue through either.
+    std::expected<void, TransferError> checkSettings() const override;
+    std::optional<std::string> refusesName(const std::filesystem::path& file) const override;
+
     std::expected<bool, TransferError> deliver(std::vector<std::string>& logLines,
                                                const std::vector<std::filesystem::path>& files,
                                                ProgressSink* progress) override;

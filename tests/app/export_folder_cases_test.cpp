@@ -54,6 +54,8 @@ struct Case {
     Names uploaded;
     // A piece of the log line that explains what was left.
     std::string logged;
+    // 3 where a file stays queued (a failed channel or a name FTP cannot carry).
+    int exitStatus = 0;
 };
 
 class ExportFolderCasesTest : public ::testing::Test {
@@ -141,7 +143,8 @@ const Case kCases[] = {
      {"F1.txt"},
      {},
      {"F2.txt"},
-     "Не удалось поместить файл F1.txt"},
+     "Не удалось поместить файл F1.txt",
+     3},
     {"a line break in a name stays in the FTP queue",
      1,
      [](const auto& root) {
@@ -152,7 +155,8 @@ const Case kCases[] = {
      {},
      {"F1\nname.txt"},
      {"F2.txt"},
-     "не выгружается на FTP"},
+     "не выгружается на FTP",
+     3},
     {"the program folder is refused",
      1,
      [](const auto& root) { writeIn(root / "prog" / "ForFTP", "F2.txt"); },
@@ -183,7 +187,7 @@ TEST_P(ExportFolderCase, EveryFileEndsWhereItShould) {
 
     auto outcome = runPass();
 
-    ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+    ASSERT_EQ(outcome.exitStatus, c.exitStatus) << outcome.errors;
     auto exportAfter = namesIn(root / c.exportDir);
     if (c.exportDir == "export") {
         EXPECT_EQ(exportAfter, c.exportAfter);
