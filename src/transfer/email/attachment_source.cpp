@@ -1,15 +1,21 @@
 #include "transfer/email/attachment_source.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "transfer/display_path.h"
+#include "transfer/email/mime_base64.h"
 #include "transfer/progress_sink.h"
 
 namespace ferrybox {
+namespace {
+
+// Whole lines of input, a little over 48 KiB: large enough that encoding and the socket work on
+// tens of kilobytes at a time, small enough to keep the memory flat.
+constexpr std::size_t kBlockBytes = MimeBase64::kLineBytes * 1024;
+
+}  // namespace
 
 AttachmentSource::AttachmentSource(std::filesystem::path path, std::uint64_t size,
                                    std::size_t index, std::size_t count,
@@ -18,40 +24,38 @@ AttachmentSource::AttachmentSource(std::filesystem::path path, std::uint64_t siz
 
 AttachmentSource::~AttachmentSource() { close(); }
 
-std::size_t AttachmentSource::read(char* buffer, std::size_t size, std::size_t items, void* arg) {
-    return static_cast<AttachmentSource*>(arg)->readInto(buffer, size * items);
+std::uint64_t AttachmentSource::encodedSize() const { return MimeBase64::linesSize(m_size); }
+
+void AttachmentSource::rewind() {
+    close();
+    m_opened = false;
+    m_position = 0;
 }
 
-int AttachmentSource::seek(void* arg, std::int64_t offset, int origin) {
-    // libcurl rewinds a part before it sends it (again); nothing else is needed.
-    if (offset != 0 || origin != SEEK_SET) return CURL_SEEKFUNC_CANTSEEK;
-    auto* source = static_cast<AttachmentSource*>(arg);
-    source->close();
-    source->m_opened = false;
-    source->m_position = 0;
-    return CURL_SEEKFUNC_OK;
-}
-
-std::size_t AttachmentSource::readInto(char* buffer, std::size_t capacity) {
-    if (!m_progress.failure.empty()) return CURL_READFUNC_ABORT;
-    if (!m_opened && !open()) return CURL_READFUNC_ABORT;
+AttachmentSource::Block AttachmentSource::appendNextBlock(std::string& text) {
+    if (!m_opened && !open()) return Block::Failed;
     if (m_position >= m_size) {
         close();
-        return 0;
+        return Block::Last;
     }
 
-    auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, m_size - m_position));
-    auto got = std::fread(buffer, 1, wanted, m_file);
-    if (got == 0) {
+    auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, m_size - m_position));
+    m_block.resize(kBlockBytes);
+    auto got = std::fread(m_block.data(), 1, wanted, m_file);
+    if (got < wanted) {
         // The file shrank or became unreadable since it was queued: sending a shorter copy
         // would archive a file head office never received whole.
         return fail(std::ferror(m_file) ? std::strerror(errno) : "файл стал короче при отправке");
     }
     m_position += got;
+    bool last = m_position >= m_size;
+    MimeBase64::appendLines(std::string_view(m_block.data(), got), !last, text);
     m_progress.sentBytes += got;
     if (m_progress.sink) m_progress.sink->bytesSent(m_progress.sentBytes, m_progress.totalBytes);
-    if (m_position >= m_size) close();
-    return got;
+    if (!last) return Block::More;
+    close();
+    return Block::Last;
 }
 
 bool AttachmentSource::open() {
@@ -68,12 +72,14 @@ bool AttachmentSource::open() {
 void AttachmentSource::close() {
     if (m_file) std::fclose(m_file);
     m_file = nullptr;
+    // A long queue must not keep a block per file it has already sent.
+    m_block = {};
 }
 
-std::size_t AttachmentSource::fail(const std::string& why) {
+AttachmentSource::Block AttachmentSource::fail(const std::string& why) {
     m_progress.failure = "Не удалось прочитать файл " + DisplayPath(m_path) + ": " + why;
     close();
-    return CURL_READFUNC_ABORT;
+    return Block::Failed;
 }
 
 }  // namespace ferrybox

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/blanks.h"
+#include "transfer/email/mime_base64.h"
 
 namespace ferrybox {
 namespace {
@@ -58,22 +59,6 @@ std::vector<std::string> piecesOf(const std::vector<std::string>& units) {
     return pieces;
 }
 
-std::string base64(std::string_view bytes) {
-    static constexpr char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (std::size_t at = 0; at < bytes.size(); at += 3) {
-        std::uint32_t group = static_cast<unsigned char>(bytes[at]) << 16;
-        if (at + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[at + 1]) << 8;
-        if (at + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[at + 2]);
-        text += kAlphabet[(group >> 18) & 63];
-        text += kAlphabet[(group >> 12) & 63];
-        text += at + 1 < bytes.size() ? kAlphabet[(group >> 6) & 63] : '=';
-        text += at + 2 < bytes.size() ? kAlphabet[group & 63] : '=';
-    }
-    return text;
-}
-
 bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
 
 // Encoded words joined by folding white space, which readers drop between two encoded words.
@@ -84,7 +69,7 @@ std::string encodedWords(std::string_view text) {
         auto length = std::min(text.size(), kEncodedWordBytes);
         while (length < text.size() && length > 1 && isUtf8Continuation(text[length])) --length;
         if (!words.empty()) words += "\r\n ";
-        words += "=?utf-8?B?" + base64(text.substr(0, length)) + "?=";
+        words += "=?utf-8?B?" + MimeBase64::encode(text.substr(0, length)) + "?=";
         text.remove_prefix(length);
     }
     return words;

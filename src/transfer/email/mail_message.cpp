@@ -1,6 +1,8 @@
 #include "transfer/email/mail_message.h"
 
+#include <cstdio>
 #include <ctime>
+#include <random>
 #include <system_error>
 
 #include "platform/curl_library.h"
@@ -11,6 +13,16 @@ namespace ferrybox {
 namespace {
 
 constexpr char kSubject[] = "DAZ";
+
+// Base64 lines hold no dash and every header line starts with a field name or a blank, so no
+// line of the message can be taken for a delimiter.
+std::string mimeBoundary() {
+    std::random_device random;
+    char boundary[48];
+    std::snprintf(boundary, sizeof boundary, "------------------------%08x%08x", random(),
+                  random());
+    return boundary;
+}
 
 std::string unreadable(const std::filesystem::path& file, const std::string& why) {
     return "Не удалось прочитать файл " + DisplayPath(file) + ": " + why;
@@ -29,11 +41,7 @@ MailMessage::~MailMessage() { releaseCurlParts(); }
 void MailMessage::releaseCurlParts() {
     // Parts exist only once attachTo() has been given the library.
     if (!m_curl) return;
-    m_curl->mimeFree(m_mime);
-    m_curl->slistFreeAll(m_headers);
     m_curl->slistFreeAll(m_recipients);
-    m_mime = nullptr;
-    m_headers = nullptr;
     m_recipients = nullptr;
 }
 
@@ -62,52 +70,50 @@ std::expected<void, std::string> MailMessage::attachTo(const CurlLibrary& curl, 
     m_progress.sentBytes = 0;
     m_progress.failure.clear();
 
-    auto now = std::time(nullptr);
-    const std::string headerLines[] = {
-        mailDateHeader(now),
-        mailboxHeader("From", m_from.headerText),
-        mailboxHeader("To", m_to.headerText),
-        std::string("Subject: ") + kSubject,
-        messageIdHeader(messageDomain, now),
-        "MIME-Version: 1.0",
-    };
-    for (const auto& line : headerLines) m_headers = curl.slistAppend(m_headers, line.c_str());
     m_recipients = curl.slistAppend(m_recipients, m_to.envelope.c_str());
-    if (!m_headers || !m_recipients) return std::unexpected("Недостаточно памяти для письма");
-
-    m_mime = curl.mimeInit(handle);
-    if (!m_mime) return std::unexpected("Недостаточно памяти для письма");
-    for (std::size_t i = 0; i < m_sources.size(); ++i) {
-        auto added = addAttachment(curl, m_mime, *m_sources[i], m_files[i]);
-        if (!added) return added;
-    }
+    if (!m_recipients) return std::unexpected("Недостаточно памяти для письма");
+    composeStream(messageDomain);
 
     curl.easySetopt(handle, CURLOPT_MAIL_FROM, m_from.envelope.c_str());
     curl.easySetopt(handle, CURLOPT_MAIL_RCPT, m_recipients);
-    curl.easySetopt(handle, CURLOPT_HTTPHEADER, m_headers);
-    curl.easySetopt(handle, CURLOPT_MIMEPOST, m_mime);
+    // An SMTP upload: libcurl doubles a dot at the start of a line and ends the message with
+    // CR LF "." CR LF itself.
+    curl.easySetopt(handle, CURLOPT_UPLOAD, 1L);
+    curl.easySetopt(handle, CURLOPT_READFUNCTION, &MessageStream::read);
+    curl.easySetopt(handle, CURLOPT_READDATA, &m_stream);
+    curl.easySetopt(handle, CURLOPT_SEEKFUNCTION, &MessageStream::seek);
+    curl.easySetopt(handle, CURLOPT_SEEKDATA, &m_stream);
+    // The exact length: it goes into SIZE= where the server lists SIZE, and libcurl fails a
+    // transfer that ends short of it.
+    curl.easySetopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(m_stream.size()));
     return {};
 }
 
-std::expected<void, std::string> MailMessage::addAttachment(const CurlLibrary& curl,
-                                                            curl_mime* mime,
-                                                            AttachmentSource& source,
-                                                            const std::filesystem::path& file) {
-    auto name = file.filename().string();
-    curl_mimepart* part = curl.mimeAddpart(mime);
-    curl_slist* partHeaders = curl.slistAppend(nullptr, attachmentDisposition(name).c_str());
-    // libcurl counts in curl_off_t; a file larger than that cannot exist on this system.
-    auto size = static_cast<curl_off_t>(source.size());
-    if (!part || !partHeaders ||
-        curl.mimeDataCb(part, size, &AttachmentSource::read, &AttachmentSource::seek, nullptr,
-                        &source) != CURLE_OK ||
-        curl.mimeType(part, attachmentContentType(name).c_str()) != CURLE_OK ||
-        curl.mimeEncoder(part, "base64") != CURLE_OK ||
-        curl.mimeHeaders(part, partHeaders, 1) != CURLE_OK) {
-        curl.slistFreeAll(partHeaders);
-        return std::unexpected("Не удалось подготовить вложение " + DisplayPath(file));
+void MailMessage::composeStream(const std::string& messageDomain) {
+    auto now = std::time(nullptr);
+    const std::string boundary = mimeBoundary();
+    std::string text;
+    for (const auto& line :
+         {mailDateHeader(now), mailboxHeader("From", m_from.headerText),
+          mailboxHeader("To", m_to.headerText), std::string("Subject: ") + kSubject,
+          messageIdHeader(messageDomain, now), std::string("MIME-Version: 1.0"),
+          "Content-Type: multipart/mixed; boundary=" + boundary})
+        text += line + "\r\n";
+
+    m_stream = MessageStream();
+    for (std::size_t i = 0; i < m_sources.size(); ++i) {
+        auto name = m_files[i].filename().string();
+        // The line break before a delimiter belongs to it, so a body ends without one; before
+        // the first one it makes the blank line that ends the header.
+        text += "\r\n--" + boundary + "\r\nContent-Type: " + attachmentContentType(name) +
+                "\r\nContent-Transfer-Encoding: base64\r\n" + attachmentDisposition(name) +
+                "\r\n\r\n";
+        m_stream.addText(std::move(text));
+        text.clear();
+        m_stream.addAttachment(*m_sources[i]);
     }
-    return {};
+    text += "\r\n--" + boundary + "--\r\n";
+    m_stream.addText(std::move(text));
 }
 
 }  // namespace ferrybox

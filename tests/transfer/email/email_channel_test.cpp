@@ -159,6 +159,99 @@ TEST_F(EmailChannelTest, NamesThatAreNoPlainAsciiTravelEncodedAndComeBackUnchang
     EXPECT_LE(message.longestLine, 998);
 }
 
+// The body lines of each attachment part of a raw message, in order: the lines between a part's
+// blank line and the next delimiter. An empty body shows as no line: the line break before a
+// delimiter belongs to the delimiter.
+std::vector<std::vector<std::string>> attachmentBodyLines(const std::string& raw) {
+    std::vector<std::vector<std::string>> parts;
+    bool inPartHeader = false;
+    bool inBody = false;
+    std::size_t at = raw.find("\r\n\r\n");
+    while (at != std::string::npos && at < raw.size()) {
+        auto end = raw.find("\r\n", at);
+        if (end == std::string::npos) end = raw.size();
+        std::string line = raw.substr(at, end - at);
+        at = end + 2;
+        if (line.starts_with("--")) {
+            inPartHeader = true;
+            inBody = false;
+        } else if (inPartHeader && line.empty()) {
+            inPartHeader = false;
+            inBody = true;
+            parts.emplace_back();
+        } else if (inBody && !line.empty()) {
+            parts.back().push_back(line);
+        }
+    }
+    return parts;
+}
+
+TEST_F(EmailChannelTest, AttachmentsOfEverySizeAroundTheEncodingBlocksComeBackWhole) {
+    test::SmtpTestServer server;
+    // Base64 goes out in blocks of 57 x 1024 input bytes (whole 76-character lines).
+    const std::size_t kBlock = 57 * 1024;
+    const std::size_t sizes[] = {
+        0, 1, 2, 47, 57, 58,                      // within the first line and around its end
+        48 * 1024 - 1, 48 * 1024, 48 * 1024 + 1,  // around 48 KiB
+        kBlock - 1, kBlock, kBlock + 1, 2 * kBlock,
+        3 * 1024 * 1024 + 7};
+    std::vector<std::pair<std::string, std::string>> namesAndBytes;
+    unsigned seed = 0;
+    for (auto size : sizes) {
+        auto bytes = binaryBytes(size, ++seed).substr(0, size);
+        namesAndBytes.emplace_back("F" + std::to_string(size) + ".bin", bytes);
+    }
+    auto files = queue(namesAndBytes);
+
+    auto result = EmailChannel(settingsFor(server), kCodec).deliver(m_log, files, nullptr);
+
+    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(*result) << ::testing::PrintToString(m_log) << server.log();
+    auto stored = server.messages();
+    ASSERT_EQ(stored.size(), 1u);
+    auto message = test::readMessage(stored[0], m_dir.path());
+    ASSERT_EQ(message.attachmentBytes.size(), files.size());
+    auto bodies = attachmentBodyLines(test::readFile(stored[0]));
+    ASSERT_EQ(bodies.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE("attachment of " + std::to_string(sizes[i]) + " bytes");
+        EXPECT_EQ(message.attachmentBytes[i], namesAndBytes[i].second);
+        // Lines of 76 characters, the last one shorter or full, wherever a block ended.
+        const auto& lines = bodies[i];
+        ASSERT_EQ(lines.size(), (sizes[i] + 56) / 57);
+        for (std::size_t line = 0; line + 1 < lines.size(); ++line)
+            ASSERT_EQ(lines[line].size(), 76u);
+        if (!lines.empty()) EXPECT_EQ(lines.back().size(), ((sizes[i] - 1) % 57 + 3) / 3 * 4);
+    }
+}
+
+// Cuts a queued file short while the message is on its way.
+class TruncatingProgress : public ProgressSink {
+public:
+    explicit TruncatingProgress(std::filesystem::path victim) : m_victim(std::move(victim)) {}
+    void fileStarted(std::string_view, std::size_t index, std::size_t,
+                     const std::filesystem::path&) override {
+        if (index == 1) std::filesystem::resize_file(m_victim, 1000);
+    }
+    void bytesSent(std::uint64_t, std::uint64_t) override {}
+
+private:
+    std::filesystem::path m_victim;
+};
+
+TEST_F(EmailChannelTest, AFileThatShrinksWhileSentAbortsTheMessage) {
+    test::SmtpTestServer server;
+    auto files = threeFiles();
+    TruncatingProgress progress(files[1]);
+
+    auto result = EmailChannel(settingsFor(server), kCodec).deliver(m_log, files, &progress);
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+    EXPECT_THAT(m_log.back(), AllOf(HasSubstr(DisplayPath(files[1])), HasSubstr("короче")));
+    EXPECT_TRUE(server.messages().empty());
+}
+
 TEST_F(EmailChannelTest, AnUnreachableServerLogsEveryFileThenTheError) {
     std::string address;
     {
