@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# FTP upload throughput: the FTP channel against the curl tool, both uploading the same files
-# over one connection to the same loopback pyftpdlib server, in passive mode, binary type.
-#   bench/ftp_upload.sh [BIG_FILE_BYTES]   (default 1 GiB)
+# FTP: a one-shot pass of the real executable uploading the FTP queue against the curl tool
+# uploading the same files over one connection, both to the same vsftpd, started here on
+# 127.0.0.1 with its own configuration (anonymous uploads into a temporary folder).
+#   bench/ftp_upload.sh [BIG_FILE_MEGABYTES]   (default 1024)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bench=${BENCH_BUILD_DIR:?run through bench/run}/bench/ftp_upload_bench
-big_size=${1:-$((1024 * 1024 * 1024))}
+program=${BENCH_BUILD_DIR:?run through bench/run}/ferrybox
+big_megabytes=${1:-1024}
+vsftpd=/usr/sbin/vsftpd
+[ -x "$vsftpd" ] || { echo "| FTP: vsftpd is not installed | | | |"; exit 0; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/ferrybox-bench-XXXXXX")
 server_pid=""
 cleanup() {
-  # The server ends by the signal; its status must not become the script's, or bench/run would
-  # report a benchmark that ran fine as failed.
+  # The server ends by the signal; its status must not become the script's.
   if [ -n "$server_pid" ]; then
     kill "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
@@ -19,52 +21,64 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$work/root/ferrybox" "$work/root/curl" "$work/small" "$work/big"
-for i in $(seq -w 1 200); do head -c 102400 /dev/urandom > "$work/small/F$i.dbf"; done
-head -c "$big_size" /dev/urandom > "$work/big/F_big.dbf"
+mkdir -p "$work/small" "$work/big" "$work/export" "$work/home" "$work/program" "$work/empty" \
+  "$work/root/ferrybox" "$work/root/curl"
+for i in $(seq -w 1 200); do head -c 100000 /dev/urandom >"$work/small/F$i.dbf"; done
+head -c $((big_megabytes * 1000 * 1000)) /dev/urandom >"$work/big/F_big.dbf"
+# vsftpd refuses an anonymous root that its user may write to; the upload folders below may.
+chmod 0555 "$work/root"
+chmod 0777 "$work/root/ferrybox" "$work/root/curl"
 
-/usr/bin/python3 tests/servers/ftp_server.py --ready-file "$work/ready" --root "$work/root" \
-  --record /dev/null --user bench --password bench 2>"$work/server.log" &
+port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat >"$work/vsftpd.conf" <<EOF
+listen=YES
+listen_ipv6=NO
+listen_address=127.0.0.1
+listen_port=$port
+background=NO
+run_as_launching_user=YES
+anonymous_enable=YES
+no_anon_password=YES
+local_enable=NO
+write_enable=YES
+anon_upload_enable=YES
+anon_other_write_enable=YES
+anon_root=$work/root
+anon_umask=022
+pasv_enable=YES
+pasv_address=127.0.0.1
+port_enable=YES
+connect_from_port_20=NO
+seccomp_sandbox=NO
+secure_chroot_dir=$work/empty
+xferlog_enable=NO
+dirmessage_enable=NO
+EOF
+"$vsftpd" "$work/vsftpd.conf" 2>"$work/vsftpd.log" &
 server_pid=$!
-for _ in $(seq 100); do [ -s "$work/ready" ] && break; sleep 0.1; done
-port=$(cat "$work/ready")
+for _ in $(seq 100); do curl -s "ftp://127.0.0.1:$port/" >/dev/null && break; sleep 0.05; done
 
-now() { date +%s.%N; }
-calc() { awk "BEGIN { print $* }"; }
-smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b) ? a : b }'; }
+export FERRYBOX_HOME=$work/program HOME=$work/home
 
-# Prints the seconds a command takes, process start included, as for curl.
-seconds_of() {
-  local start
-  start=$(now)
-  "$@" >/dev/null
-  calc "$(now) - $start"
-}
-
-ours_upload() { "$bench" "$port" bench bench /ferrybox "$1"; }
-# Every file of the folder in one curl run, which keeps one connection.
-curl_upload() {
-  local names
-  names=$(cd "$1" && ls | paste -sd, -)
-  curl -sS --fail --user bench:bench -T "$1/{$names}" "ftp://127.0.0.1:$port/curl/"
-}
-
-# Taking turns, so neither side always meets a warmed-up server; the faster run of each counts.
+# mode: 1 passive (PASV), 0 active (PORT).
 measure() {
-  local what=$1 folder=$2 bytes ours=999999 theirs=999999
-  bytes=$(du -sb "$folder" | cut -f1)
-  for _ in 1 2 3; do
-    ours=$(smaller "$ours" "$(seconds_of ours_upload "$folder")")
-    theirs=$(smaller "$theirs" "$(seconds_of curl_upload "$folder")")
-  done
-  for file in "$folder"/*; do
-    cmp -s "$file" "$work/root/ferrybox/$(basename "$file")" || { echo "| $what: ferrybox copy differs | | | |"; return; }
-    cmp -s "$file" "$work/root/curl/$(basename "$file")" || { echo "| $what: curl copy differs | | | |"; return; }
-  done
-  printf '| %s, MB/s (curl: one connection) | %.1f | %.1f | %.2f |\n' "$what" \
-    "$(calc "$bytes / $ours / 1000000")" "$(calc "$bytes / $theirs / 1000000")" \
-    "$(calc "$theirs / $ours")"
+  local what=$1 folder=$2 mode=$3 bytes names curl_mode=()
+  printf '[GENERAL]\r\nDir=%s\r\nTipUpload=1\r\nSettleSeconds=0\r\n[FTP]\r\nServer=127.0.0.1:%s\r\nLogin=anonymous\r\nRemoutDir=ferrybox\r\nPassMode=%s\r\n' \
+    "$work/export" "$port" "$mode" >"$work/program/data.ini"
+  [ "$mode" = 0 ] && curl_mode=(--ftp-port 127.0.0.1)
+  bytes=$(du -sb --apparent-size "$folder" | cut -f1)
+  names=$(cd "$folder" && ls | paste -sd, -)
+  # The files go into the export folder once; after each pass they come back from the archive by
+  # renaming, so that the pass moves them as it moves what the accounting program writes.
+  mkdir -p "$work/program/Sents" && rm -f "$work/program/Sents/"* && cp "$folder/"* "$work/export/"
+  /usr/bin/python3 bench/pairs.py --what "$what" --throughput "$bytes" --target "<= 1.05" \
+    --baseline-name "curl -T, one connection" \
+    --prepare-ours "rm -f '$work/root/ferrybox/'* && find '$work/program/Sents' -type f -exec mv -t '$work/export' {} +" \
+    --prepare-baseline "rm -f '$work/root/curl/'*" \
+    --check "for f in '$folder'/*; do cmp -s \"\$f\" '$work/root/ferrybox/'\"\${f##*/}\" && cmp -s \"\$f\" '$work/root/curl/'\"\${f##*/}\" || exit 1; done" \
+    -- "$program" -- curl -sS "${curl_mode[@]}" --user anonymous: -T "$folder/{$names}" "ftp://127.0.0.1:$port/curl/"
 }
 
-measure "FTP upload, 200 files of 100 KB" "$work/small"
-measure "FTP upload, 1 file of $((big_size / 1024 / 1024)) MiB" "$work/big"
+measure "FTP, one pass, 200 files of 100 KB, active mode" "$work/small" 0
+measure "FTP, one pass, 1 file of $big_megabytes MB, active mode" "$work/big" 0
+measure "FTP, one pass, 200 files of 100 KB, passive mode" "$work/small" 1
