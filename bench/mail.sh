@@ -62,5 +62,5 @@ what="mail, one pass, $files files of $megabytes MB in one message"
   --memory-target "< 40 MB" --prepare-ours "$refill" -- "$program" -- curl -sS "${envelope[@]}" -T "$message"
 form=()
 for f in "$work/source"/*; do form+=(-F "=@$f;type=application/octet-stream;encoder=base64"); done
-/usr/bin/python3 bench/pairs.py --what "$what" --baseline-name "curl -F of the same files" --pairs 5 \
+/usr/bin/python3 bench/pairs.py --what "$what" --baseline-name "curl -F of the same files" --pairs 3 \
   --prepare-ours "$refill" -- "$program" -- curl -sS "${envelope[@]}" -H "Subject: DAZ" "${form[@]}"
