@@ -10,6 +10,10 @@ big_megabytes=${1:-256}
 vsftpd=/usr/sbin/vsftpd
 [ -x "$vsftpd" ] || { echo "| FTP: vsftpd is not installed | | | |"; exit 0; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/ferrybox-bench-XXXXXX")
+# The server's folders lie in memory where there is a tmpfs: on the program folder's disk, the
+# pass's own flushes (data.ini, the send log) would also write out the upload the server has
+# just stored, a cost a real pass to another machine never has.
+served=$(mktemp -d /dev/shm/ferrybox-bench-XXXXXX 2>/dev/null || mktemp -d "$work/served-XXXXXX")
 server_pid=""
 cleanup() {
   # The server ends by the signal; its status must not become the script's.
@@ -17,17 +21,17 @@ cleanup() {
     kill "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
   fi
-  rm -rf "$work"
+  rm -rf "$work" "$served"
 }
 trap cleanup EXIT
 
 mkdir -p "$work/small" "$work/big" "$work/export" "$work/home" "$work/program" "$work/empty" \
-  "$work/root/ferrybox" "$work/root/curl"
+  "$served/root/ferrybox" "$served/root/curl"
 for i in $(seq -w 1 200); do head -c 100000 /dev/urandom >"$work/small/F$i.dbf"; done
 head -c $((big_megabytes * 1000 * 1000)) /dev/urandom >"$work/big/F_big.dbf"
 # vsftpd refuses an anonymous root that its user may write to; the upload folders below may.
-chmod 0555 "$work/root"
-chmod 0777 "$work/root/ferrybox" "$work/root/curl"
+chmod 0555 "$served/root"
+chmod 0777 "$served/root/ferrybox" "$served/root/curl"
 
 port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 cat >"$work/vsftpd.conf" <<EOF
@@ -43,7 +47,7 @@ local_enable=NO
 write_enable=YES
 anon_upload_enable=YES
 anon_other_write_enable=YES
-anon_root=$work/root
+anon_root=$served/root
 anon_umask=022
 pasv_enable=YES
 pasv_address=127.0.0.1
@@ -67,7 +71,7 @@ export FERRYBOX_HOME=$work/program HOME=$work/home
 measure() {
   local what=$1 folder=$2 mode=$3 bytes names
   printf '[GENERAL]\r\nDir=%s\r\nTipUpload=1\r\nSettleSeconds=0\r\n[FTP]\r\nServer=127.0.0.1:%s\r\nLogin=anonymous\r\nRemoutDir=%s\r\nPassMode=%s\r\n' \
-    "$work/export" "$port" "$work/root/ferrybox" "$mode" >"$work/program/data.ini"
+    "$work/export" "$port" "$served/root/ferrybox" "$mode" >"$work/program/data.ini"
   bytes=$(du -sb --apparent-size "$folder" | cut -f1)
   names=$(cd "$folder" && ls | paste -sd, -)
   # The files go into the export folder once; after each pass they come back from the archive by
@@ -75,9 +79,9 @@ measure() {
   mkdir -p "$work/program/Sents" && rm -f "$work/program/Sents/"* && cp "$folder/"* "$work/export/"
   /usr/bin/python3 bench/pairs.py --what "$what" --throughput "$bytes" --target "<= 1.05" \
     --baseline-name "curl -T, active mode, one connection" \
-    --prepare-ours "rm -f '$work/root/ferrybox/'* && find '$work/program/Sents' -type f -exec mv -t '$work/export' {} +" \
-    --prepare-baseline "rm -f '$work/root/curl/'*" \
-    --check "for f in '$folder'/*; do cmp -s \"\$f\" '$work/root/ferrybox/'\"\${f##*/}\" && cmp -s \"\$f\" '$work/root/curl/'\"\${f##*/}\" || exit 1; done" \
+    --prepare-ours "rm -f '$served/root/ferrybox/'* && find '$work/program/Sents' -type f -exec mv -t '$work/export' {} +" \
+    --prepare-baseline "rm -f '$served/root/curl/'*" \
+    --check "for f in '$folder'/*; do cmp -s \"\$f\" '$served/root/ferrybox/'\"\${f##*/}\" && cmp -s \"\$f\" '$served/root/curl/'\"\${f##*/}\" || exit 1; done" \
     -- "$program" -- curl -sS --ftp-port 127.0.0.1 --user anonymous: -T "$folder/{$names}" "ftp://127.0.0.1:$port/curl/"
 }
 

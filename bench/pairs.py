@@ -3,11 +3,13 @@
 Each pair runs the preparation of the first command (untimed), the first command, then the same
 for the second; which command goes first alternates from pair to pair, so neither side always
 meets a warm cache or a server that has just finished work. The row gives the median time of
-each side, the median of the per-pair ratios and their spread (lowest to highest).
+each side with its median CPU time (user + system: steadier than the wall clock on a machine
+that is busy with other work), the median of the per-pair ratios of wall times and their spread
+(lowest to highest).
 
 Usage: pairs.py [options] -- FERRYBOX_COMMAND... -- BASELINE_COMMAND...
   --what TEXT            the row's first cell
-  --baseline-name TEXT   put after the baseline's time, e.g. "curl -T"
+  --baseline-name TEXT   put before the baseline's time, e.g. "curl -T"
   --target TEXT          what the ratio must meet, e.g. "<= 1.05"
   --pairs N              default 7
   --prepare-ours CMD     shell command run before every run of the first command
@@ -30,7 +32,7 @@ NO_DISPLAY = ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")
 
 
 def run_timed(argv, env):
-    """Wall time in seconds and peak resident memory in MB of one run."""
+    """Wall time and CPU time in seconds and peak resident memory in MB of one run."""
     start = time.perf_counter()
     process = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
     # wait4 gives the child's own peak memory; communicate() would reap it first.
@@ -41,7 +43,7 @@ def run_timed(argv, env):
     if process.returncode != 0:
         raise RuntimeError("%s exited with %d: %s" % (argv[0], process.returncode,
                                                        stderr.decode(errors="replace")[-500:]))
-    return elapsed, usage.ru_maxrss / 1024
+    return elapsed, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
 
 
 def prepare(command):
@@ -56,10 +58,9 @@ def split_commands(words):
     return words[:at], words[at + 1:]
 
 
-def seconds_or_rate(seconds, throughput):
-    if throughput:
-        return "%.1f MB/s" % (throughput / seconds / 1e6)
-    return "%.3f s" % seconds
+def cell(seconds, cpu_seconds, throughput):
+    wall = "%.1f MB/s" % (throughput / seconds / 1e6) if throughput else "%.3f s" % seconds
+    return "%s (CPU %.3f s)" % (wall, cpu_seconds)
 
 
 def main():
@@ -80,16 +81,20 @@ def main():
 
     env = {name: value for name, value in os.environ.items() if name not in NO_DISPLAY}
     ours_times, baseline_times, ratios, memory = [], [], [], []
+    ours_cpu, baseline_cpu = [], []
     for pair in range(args.pairs):
         def run_ours():
             prepare(args.prepare_ours)
-            seconds, megabytes = run_timed(ours, env)
+            seconds, cpu, megabytes = run_timed(ours, env)
             memory.append(megabytes)
+            ours_cpu.append(cpu)
             return seconds
 
         def run_baseline():
             prepare(args.prepare_baseline)
-            return run_timed(baseline, env)[0]
+            seconds, cpu, _ = run_timed(baseline, env)
+            baseline_cpu.append(cpu)
+            return seconds
 
         if pair % 2 == 0:
             mine = run_ours()
@@ -107,11 +112,12 @@ def main():
                                                 max(ratios), args.pairs)
     if args.target:
         ratio += "; target %s" % args.target
-    baseline_cell = seconds_or_rate(statistics.median(baseline_times), args.throughput)
+    median = statistics.median
+    baseline_cell = cell(median(baseline_times), median(baseline_cpu), args.throughput)
     if args.baseline_name:
-        baseline_cell += " (%s)" % args.baseline_name
+        baseline_cell = "%s: %s" % (args.baseline_name, baseline_cell)
     print("| %s | %s | %s | %s |" % (args.what,
-                                     seconds_or_rate(statistics.median(ours_times), args.throughput),
+                                     cell(median(ours_times), median(ours_cpu), args.throughput),
                                      baseline_cell, ratio))
     if args.memory_target:
         print("| %s: peak memory of ferrybox | %.1f MB | | target %s |"

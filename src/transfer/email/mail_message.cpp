@@ -114,6 +114,8 @@ void MailMessage::composeStream(const std::string& messageDomain) {
     }
     text += "\r\n--" + boundary + "--\r\n";
     m_stream.addText(std::move(text));
+    // A second attempt reads every file from its start again.
+    m_stream.rewind();
 }
 
 }  // namespace ferrybox
