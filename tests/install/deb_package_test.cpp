@@ -63,8 +63,8 @@ protected:
         if (::geteuid() != 0) GTEST_SKIP() << "installing a package needs root (CI runs as root)";
         if (packageInstalled())
             GTEST_SKIP() << "a ferrybox package is installed already; the test leaves it alone";
-        for (const auto& folder : {home, data, exportDir, runtime, packageDir, capture})
-            std::filesystem::create_directory(folder);
+        for (const auto& made : {home, data, exportDir, runtime, packageDir, capture})
+            std::filesystem::create_directory(made);
     }
 
     void TearDown() override {

@@ -61,7 +61,7 @@ TEST(ShortcutFile, CreatesAnApplicationEntryAndRemovesIt) {
     auto shortcut = dir / "autostart" / "ferrybox.desktop";
     EXPECT_FALSE(ShortcutFile::exists(shortcut));
 
-    ASSERT_TRUE(ShortcutFile::create(shortcut, "/opt/ferry box/ferrybox", {.icon = "ferrybox"}));
+    ASSERT_TRUE(ShortcutFile::create(shortcut, "/opt/ferry box/ferrybox", {.icon = "ferrybox", .home = {}}));
     EXPECT_TRUE(ShortcutFile::exists(shortcut));
     EXPECT_EQ(test::readFile(shortcut),
               "[Desktop Entry]\nType=Application\nName=ferrybox\n"
@@ -79,7 +79,7 @@ TEST(ShortcutFile, RefusesWhatAnEntryCannotHold) {
     test::TempDir dir;
     EXPECT_FALSE(ShortcutFile::create(dir / "ferrybox.desktop", "/opt/\xff/ferrybox", {}));
     EXPECT_FALSE(
-        ShortcutFile::create(dir / "ferrybox.desktop", "/opt/ferrybox", {.home = "/srv/\xff"}));
+        ShortcutFile::create(dir / "ferrybox.desktop", "/opt/ferrybox", {.icon = {}, .home = "/srv/\xff"}));
     EXPECT_FALSE(ShortcutFile::exists(dir / "ferrybox.desktop"));
     test::writeFile(dir / "blocker", "");
     EXPECT_FALSE(ShortcutFile::create(dir / "blocker" / "ferrybox.desktop", "/opt/ferrybox", {}));
@@ -92,7 +92,7 @@ TEST(ShortcutFile, EntriesPassTheDesktopEntryValidator) {
     std::filesystem::create_directory(exe.parent_path());
     const ShortcutFile::Details cases[] = {
         {},
-        {.icon = "ferrybox"},
+        {.icon = "ferrybox", .home = {}},
         ShortcutFile::detailsFor(exe, Environment::fixed({{"FERRYBOX_HOME", "/srv/a b;$x%"}})),
     };
     for (const auto& details : cases) {

@@ -219,9 +219,12 @@ TEST_F(EmailChannelTest, AttachmentsOfEverySizeAroundTheEncodingBlocksComeBackWh
         // Lines of 76 characters, the last one shorter or full, wherever a block ended.
         const auto& lines = bodies[i];
         ASSERT_EQ(lines.size(), (sizes[i] + 56) / 57);
-        for (std::size_t line = 0; line + 1 < lines.size(); ++line)
+        for (std::size_t line = 0; line + 1 < lines.size(); ++line) {
             ASSERT_EQ(lines[line].size(), 76u);
-        if (!lines.empty()) EXPECT_EQ(lines.back().size(), ((sizes[i] - 1) % 57 + 3) / 3 * 4);
+        }
+        if (!lines.empty()) {
+            EXPECT_EQ(lines.back().size(), ((sizes[i] - 1) % 57 + 3) / 3 * 4);
+        }
     }
 }
 
