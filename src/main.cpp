@@ -19,6 +19,10 @@ namespace {
 #ifdef FERRYBOX_WITH_DESKTOP
 // cron and ssh sessions have none of these; only the one-shot run works there.
 bool displayAvailable() {
+#ifdef _WIN32
+    // A Windows session always has its desktop; none of the variables below is ever set there.
+    return true;
+#endif
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         const char* value = std::getenv(variable);
         if (value && *value) return true;

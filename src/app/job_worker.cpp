@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +12,7 @@
 #include "app/cycle_runner.h"
 #include "app/jobs/job_message.h"
 #include "app/jobs/job_request.h"
+#include "platform/job_streams.h"
 #include "platform/posix/posix_write.h"
 #include "platform/program_folder.h"
 #include "platform/system_clock.h"
@@ -120,10 +120,7 @@ bool JobWorker::requested() {
 }
 
 int JobWorker::run(int input, int output) {
-    // Whatever this job starts (an update's restart among them) is no job process itself.
-    ::unsetenv(kEnvironmentVariable);
-    // A tray program that went away must not end a running cycle through a broken pipe.
-    std::signal(SIGPIPE, SIG_IGN);
+    JobStreams::prepare(kEnvironmentVariable);
     auto text = readAll(input);
     if (!text) {
         std::fputs("ferrybox: the job request cannot be read\n", stderr);

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/shortcut_file.h"
+
 namespace ferrybox {
 
 std::string ShortcutName(const std::filesystem::path& executable) {
@@ -15,7 +17,7 @@ std::string ShortcutName(const std::filesystem::path& executable) {
         for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (ending == kWindowsEnding) name.resize(name.size() - kWindowsEnding.size());
     }
-    return name + ".desktop";
+    return name + std::string(ShortcutFile::kFileEnding);
 }
 
 ShortcutPaths ResolveShortcutPaths(const std::filesystem::path& executable,

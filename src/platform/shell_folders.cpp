@@ -1,10 +1,7 @@
 #include "platform/shell_folders.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "platform/home_folder.h"
 #include "platform/text_file.h"
 
 namespace ferrybox {
@@ -29,11 +26,6 @@ std::string unquote(std::string_view value) {
     return text;
 }
 
-std::string readWholeFile(const std::filesystem::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
 }  // namespace
 
 std::filesystem::path ShellFolders::desktopFromUserDirs(std::string_view fileText,
@@ -51,20 +43,6 @@ std::filesystem::path ShellFolders::desktopFromUserDirs(std::string_view fileTex
         if (value.starts_with('/')) return value;
     }
     return {};
-}
-
-ShellFolders ShellFolders::locate(const Environment& environment) {
-    std::filesystem::path home = HomeFolder::locate(environment);
-    std::filesystem::path configHome = home / ".config";
-    if (auto configured = environment.get("XDG_CONFIG_HOME");
-        configured && configured->starts_with('/')) {
-        configHome = *configured;
-    }
-    ShellFolders folders;
-    folders.startup = configHome / "autostart";
-    folders.desktop = desktopFromUserDirs(readWholeFile(configHome / "user-dirs.dirs"), home);
-    if (folders.desktop.empty()) folders.desktop = home / "Desktop";
-    return folders;
 }
 
 }  // namespace ferrybox

@@ -70,6 +70,8 @@ void makeExecutable(const std::filesystem::path& shortcutPath) {
 
 }  // namespace
 
+const std::string_view ShortcutFile::kFileEnding = ".desktop";
+
 bool ShortcutFile::exists(const std::filesystem::path& shortcutPath) {
     std::error_code error;
     return std::filesystem::exists(shortcutPath, error);

@@ -2,13 +2,15 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "platform/environment.h"
 
 namespace ferrybox {
 
-// A shortcut to the program as a freedesktop desktop entry (the form that autostart folders and
-// desktops read). Failures are reported only as false: a missing shortcut is tried again later.
+// A shortcut to the program: a freedesktop desktop entry (the form that autostart folders and
+// desktops read), on Windows a shell link (.lnk). Failures are reported only as false: a missing
+// shortcut is tried again later.
 class ShortcutFile {
 public:
     // What an entry carries besides the executable.
@@ -22,6 +24,8 @@ public:
     // The theme name of the installed icon, and the picture a portable copy puts beside itself.
     static constexpr char kIconName[] = "ferrybox";
     static constexpr char kIconFileName[] = "ferrybox.svg";
+    // How a shortcut's file name ends.
+    static const std::string_view kFileEnding;
 
     static bool exists(const std::filesystem::path& shortcutPath);
     // Writes an executable application entry that starts targetExe with no arguments and no
@@ -38,7 +42,10 @@ public:
     static Details detailsFor(const std::filesystem::path& targetExe,
                               const Environment& environment);
 
-    // The entry's text; empty when a path cannot be written in an entry (no valid UTF-8).
+    // Windows: the target a shell link names; empty when it cannot be read.
+    static std::filesystem::path targetOf(const std::filesystem::path& shortcutPath);
+
+    // The desktop entry's text; empty when a path cannot be written in an entry (no valid UTF-8).
     static std::string entryText(const std::filesystem::path& shortcutPath,
                                  const std::filesystem::path& targetExe,
                                  const Details& details = {});

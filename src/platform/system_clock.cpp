@@ -3,13 +3,14 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/local_time.h"
+
 namespace ferrybox {
 
 LocalDateTime SystemClock::now() const {
     auto current = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(current);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    std::tm local = LocalTime::of(seconds);
     auto sinceEpoch = current.time_since_epoch();
     auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch) % 1000;
     return LocalDateTime{CivilDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "platform/path_text.h"
+
 namespace ferrybox {
 
 bool IsTransferName(const std::filesystem::path& fileName) {
-    const std::string& name = fileName.native();
+    std::string name = PathText::of(fileName);
     if (name.empty()) return false;
     // No letter outside ASCII upper-cases to one of the four, so the first byte decides.
     switch (name.front()) {

@@ -1,6 +1,7 @@
 #include "transfer/display_path.h"
 
 #include "platform/code_page_1251.h"
+#include "platform/path_text.h"
 
 namespace ferrybox {
 namespace {
@@ -16,7 +17,7 @@ std::size_t sequenceLength(unsigned char lead) {
 }  // namespace
 
 std::string DisplayPath(const std::filesystem::path& path) {
-    const std::string& bytes = path.native();
+    std::string bytes = PathText::of(path);
     std::string text;
     text.reserve(bytes.size());
     std::size_t pos = 0;

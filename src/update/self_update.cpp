@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/version_resource.h"
 #include "update/minisign_verifier.h"
-#include "update/posix_script_launcher.h"
 #include "update/update_log.h"
 #include "update/version_file.h"
 
@@ -26,7 +26,7 @@ std::optional<std::string> readWhole(const std::filesystem::path& path, std::uin
     return bytes;
 }
 
-PosixReplacement::Paths replacementPaths(const UpdateConfig& config) {
+Replacement::Paths replacementPaths(const UpdateConfig& config) {
     return {config.executable, config.programDir, config.tempDir};
 }
 
@@ -36,7 +36,7 @@ SelfUpdate::SelfUpdate(UpdateConfig config, Clock& clock)
     : m_config(std::move(config)),
       m_clock(&clock),
       m_ownVerifier(std::make_unique<MinisignVerifier>(m_config.publicKey)),
-      m_ownLauncher(std::make_unique<PosixScriptLauncher>()),
+      m_ownLauncher(std::make_unique<ReplacementLauncher>()),
       m_verifier(m_ownVerifier.get()),
       m_site(m_config.baseUrl, m_config.tempDir, m_config.limits),
       m_replacement(replacementPaths(m_config), m_config.ownPid, *m_ownLauncher) {}
@@ -133,9 +133,10 @@ bool SelfUpdate::downloadSigned(std::string_view name) const {
 }
 
 void SelfUpdate::ReadOwnFileVersion() {
-    // This platform has no version resource: the build's version setting is the same text the
-    // publisher writes into the version file for this build.
-    m_ownFileVersion = m_config.ownVersion;
+    // The running executable's version resource where the system has one (Windows); elsewhere
+    // the build's version setting, the same text the resource is made from.
+    m_ownFileVersion =
+        VersionResource::value(m_config.executable, "FileVersion").value_or(m_config.ownVersion);
 }
 
 std::optional<std::string> SelfUpdate::authenticContent(std::string_view name) const {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
-#include "update/posix_replacement.h"
+#include "update/replacement.h"
 #include "update/script_launcher.h"
 #include "update/signature_verifier.h"
 #include "update/update_config.h"
@@ -30,7 +30,7 @@ public:
     // Companion lines beyond these are left for a site that publishes fewer.
     static constexpr std::size_t kMaxCompanionsPerCheck = 32;
 
-    // The program's own form: minisign signatures and a detached shell script.
+    // The program's own form: minisign signatures and this system's replacement script.
     SelfUpdate(UpdateConfig config, Clock& clock);
     // With the checks and the start of the script replaced, for tests.
     SelfUpdate(UpdateConfig config, Clock& clock, const SignatureVerifier& verifier,
@@ -68,7 +68,7 @@ private:
     std::unique_ptr<ScriptLauncher> m_ownLauncher;
     const SignatureVerifier* m_verifier;
     UpdateSite m_site;
-    PosixReplacement m_replacement;
+    Replacement m_replacement;
     std::string m_ownFileVersion;
     // Of the check under way: what its downloads may still bring.
     mutable std::uint64_t m_bytesLeft = DownloadLimits{}.checkBytes;

@@ -1,11 +1,8 @@
 #include "update/update_log.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "platform/path_text.h"
 #include "platform/text_file.h"
 
 namespace ferrybox {
@@ -43,9 +40,10 @@ void UpdateLog::add(std::string_view message) {
 
 std::expected<void, UpdateError> UpdateLog::save() const {
     auto folder = m_path.parent_path();
-    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+    std::error_code error;
+    if (!std::filesystem::create_directory(folder, error) && error) {
         return std::unexpected(
-            UpdateError{"Cannot create " + folder.string() + ": " + std::strerror(errno)});
+            UpdateError{"Cannot create " + PathText::of(folder) + ": " + error.message()});
     }
     auto written = TextFile::writeLines(m_path, m_lines);
     if (!written) return std::unexpected(UpdateError{written.error().message});

@@ -1,8 +1,6 @@
 #include "update/update_site.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 #include <cstdint>
 
 #include "platform/curl_handle.h"
+#include "platform/curl_library.h"
+#include "platform/file_open.h"
 #include "update/version_file.h"
 
 namespace ferrybox {
@@ -19,8 +19,7 @@ namespace {
 class TargetFile {
 public:
     TargetFile(const std::filesystem::path& path, std::uint64_t maxBytes)
-        : m_descriptor(
-              ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644)),
+        : m_descriptor(FileOpen::descriptorForNewContent(path)),
           m_room(maxBytes) {}
     ~TargetFile() {
         if (m_descriptor >= 0) ::close(m_descriptor);
@@ -34,7 +33,9 @@ public:
         if (length > m_room) return false;
         m_room -= length;
         while (length > 0) {
-            ssize_t written = ::write(m_descriptor, bytes, length);
+            // Windows' write takes an unsigned int count.
+            auto chunk = static_cast<unsigned>(std::min<std::size_t>(length, 1u << 30));
+            ssize_t written = ::write(m_descriptor, bytes, chunk);
             if (written < 0) {
                 if (errno == EINTR) continue;
                 return false;
@@ -62,9 +63,9 @@ std::size_t writeBody(char* bytes, std::size_t size, std::size_t count, void* ta
 }
 
 bool ensureDirectory(const std::filesystem::path& directory) {
-    if (::mkdir(directory.c_str(), 0755) == 0) return true;
-    struct stat status {};
-    return errno == EEXIST && ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    std::error_code error;
+    if (std::filesystem::create_directory(directory, error)) return true;
+    return !error && std::filesystem::is_directory(directory, error);
 }
 
 }  // namespace

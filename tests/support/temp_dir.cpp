@@ -3,15 +3,21 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 
 namespace ferrybox::test {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ferrybox-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
+    // A name nobody else has, made by the one call that fails on an existing folder.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+        auto candidate =
+            std::filesystem::temp_directory_path() / ("ferrybox-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) m_path = candidate;
+    }
+    if (m_path.empty()) throw std::runtime_error("no fresh temporary folder");
     // Servers running as another user (vsftpd's chroot) need to enter the folder.
     std::filesystem::permissions(m_path, std::filesystem::perms::owner_all |
                                              std::filesystem::perms::group_exec |

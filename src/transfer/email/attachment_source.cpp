@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_open.h"
 #include "transfer/display_path.h"
 #include "transfer/email/mime_base64.h"
 #include "transfer/progress_sink.h"
@@ -60,7 +61,7 @@ AttachmentSource::Block AttachmentSource::appendNextBlock(std::string& text) {
 
 bool AttachmentSource::open() {
     m_opened = true;
-    m_file = std::fopen(m_path.c_str(), "rb");
+    m_file = FileOpen::forReading(m_path);
     if (!m_file) {
         fail(std::strerror(errno));
         return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/blanks.h"
+#include "platform/local_time.h"
 #include "transfer/email/mime_base64.h"
 
 namespace ferrybox {
@@ -102,9 +103,8 @@ std::string mailDateHeader(std::time_t when) {
                                                          "Thu", "Fri", "Sat"};
     static constexpr std::array<const char*, 12> kMonths = {
         "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::tm local{};
-    ::localtime_r(&when, &local);
-    long offsetMinutes = local.tm_gmtoff / 60;
+    std::tm local = LocalTime::of(when);
+    long offsetMinutes = LocalTime::utcOffsetMinutes(when);
     char sign = offsetMinutes < 0 ? '-' : '+';
     if (offsetMinutes < 0) offsetMinutes = -offsetMinutes;
     char text[64];

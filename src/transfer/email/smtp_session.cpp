@@ -1,7 +1,6 @@
 #include "transfer/email/smtp_session.h"
 
 #include <curl/curl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,8 @@
 #include <vector>
 
 #include "platform/curl_handle.h"
+#include "platform/curl_library.h"
+#include "platform/socket_wait.h"
 #include "transfer/curl_failure_text.h"
 #include "transfer/display_path.h"
 #include "transfer/email/mail_message.h"
@@ -131,8 +132,9 @@ void sayQuit(const CurlHandle& handle) {
             continue;
         }
         if (code != CURLE_AGAIN) return;
-        pollfd waitFor{socket, POLLIN, 0};
-        if (::poll(&waitFor, 1, kQuitReplyWaitMs) <= 0) return;
+        if (!SocketWait::until(socket, SocketWait::Event::Readable,
+                               std::chrono::milliseconds(kQuitReplyWaitMs)))
+            return;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "transfer/ftp/ftp_channel.h"
 
+#include "platform/path_text.h"
 #include "transfer/display_path.h"
 #include "transfer/ftp/ftp_login.h"
 #include "transfer/ftp/ftp_session.h"
@@ -68,7 +69,7 @@ std::optional<std::string> FtpChannel::refusal(const FtpLogin& login,
                                                const std::vector<std::filesystem::path>& files) {
     if (auto field = login.unsafeField()) return unsafeText(*field);
     for (const auto& file : files) {
-        if (breaksFtpCommand(file.filename().native()))
+        if (breaksFtpCommand(PathText::of(file.filename())))
             return unsafeText("file name of " + DisplayPath(file));
     }
     return std::nullopt;
@@ -94,7 +95,7 @@ std::expected<void, FtpFailure> FtpChannel::uploadAll(
         // Written before the upload, so after a failure the log shows how far it came.
         logLines.push_back("Файл на отправку " + DisplayPath(file));
         if (progress) progress->fileStarted(kChannelName, index + 1, files.size(), file);
-        auto stored = session.store(file, file.filename().native(), bytesSent);
+        auto stored = session.store(file, PathText::of(file.filename()), bytesSent);
         if (!stored) return stored;
     }
     return {};

@@ -1,22 +1,14 @@
 #include "transfer/ftp/ftp_data_socket.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
+#include "platform/socket_calls.h"
 #include "transfer/ftp/ftp_wait.h"
 
 namespace ferrybox {
 namespace {
 
-std::string systemReason(int error) { return std::strerror(error); }
+std::string systemReason(int error) { return SocketCalls::errorText(error); }
 
 std::expected<sockaddr_in, FtpFailure> ipv4Address(const std::string& ipv4, int port) {
     sockaddr_in address{};
@@ -27,9 +19,7 @@ std::expected<sockaddr_in, FtpFailure> ipv4Address(const std::string& ipv4, int 
     return address;
 }
 
-int nonBlockingSocket() {
-    return ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-}
+int nonBlockingSocket() { return SocketCalls::openNonBlocking(); }
 
 }  // namespace
 
@@ -41,21 +31,22 @@ std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::connectTo(const std::str
     FtpDataSocket socket(nonBlockingSocket());
     auto where = ipv4 + ":" + std::to_string(port);
     if (socket.m_descriptor < 0)
-        return std::unexpected(FtpFailure{"Cannot open a data connection: " + systemReason(errno)});
+        return std::unexpected(FtpFailure{"Cannot open a data connection: " +
+                                          systemReason(SocketCalls::lastError())});
     if (::connect(socket.m_descriptor, reinterpret_cast<const sockaddr*>(&*address),
                   sizeof *address) != 0 &&
-        errno != EINPROGRESS) {
-        return std::unexpected(
-            FtpFailure{"Cannot open the data connection to " + where + ": " + systemReason(errno)});
+        !SocketCalls::connectInProgress(SocketCalls::lastError())) {
+        return std::unexpected(FtpFailure{"Cannot open the data connection to " + where + ": " +
+                                          systemReason(SocketCalls::lastError())});
     }
-    if (!waitForSocket(socket.m_descriptor, POLLOUT, limit)) {
+    if (!waitForSocket(socket.m_descriptor, SocketWait::Event::Writable, limit)) {
         return std::unexpected(FtpFailure{"Cannot open the data connection to " + where +
                                           ": no answer within " + secondsText(limit),
                                           true});
     }
     int error = 0;
     socklen_t size = sizeof error;
-    ::getsockopt(socket.m_descriptor, SOL_SOCKET, SO_ERROR, &error, &size);
+    ::getsockopt(socket.m_descriptor, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
     if (error != 0) {
         return std::unexpected(
             FtpFailure{"Cannot open the data connection to " + where + ": " + systemReason(error)});
@@ -72,7 +63,7 @@ std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::listenOn(const std::stri
                sizeof *address) != 0 ||
         ::listen(socket.m_descriptor, 1) != 0) {
         return std::unexpected(FtpFailure{"Cannot listen for the data connection on " + ipv4 +
-                                          ": " + systemReason(errno)});
+                                          ": " + systemReason(SocketCalls::lastError())});
     }
     return socket;
 }
@@ -93,8 +84,9 @@ FtpDataSocket::~FtpDataSocket() {
     // Not finished means the transfer failed: reset the connection so that the server cannot
     // take a partial file for a whole one, and nothing lingers to flush a stalled buffer.
     linger abortive{1, 0};
-    ::setsockopt(m_descriptor, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
-    ::close(m_descriptor);
+    ::setsockopt(m_descriptor, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abortive),
+                 sizeof abortive);
+    SocketCalls::close(m_descriptor);
 }
 
 int FtpDataSocket::localPort() const {
@@ -106,15 +98,15 @@ int FtpDataSocket::localPort() const {
 
 std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::acceptOne(
     std::chrono::milliseconds limit) const {
-    if (!waitForSocket(m_descriptor, POLLIN, limit)) {
+    if (!waitForSocket(m_descriptor, SocketWait::Event::Readable, limit)) {
         return std::unexpected(FtpFailure{"The server did not open the data connection within " +
                                               secondsText(limit),
                                           true});
     }
-    FtpDataSocket accepted(::accept4(m_descriptor, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    FtpDataSocket accepted(SocketCalls::acceptNonBlocking(m_descriptor));
     if (accepted.m_descriptor < 0) {
         return std::unexpected(
-            FtpFailure{"Cannot take the data connection: " + systemReason(errno)});
+            FtpFailure{"Cannot take the data connection: " + systemReason(SocketCalls::lastError())});
     }
     return accepted;
 }
@@ -122,17 +114,18 @@ std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::acceptOne(
 std::expected<void, FtpFailure> FtpDataSocket::sendAll(std::span<const char> bytes,
                                                        std::chrono::milliseconds stallLimit) {
     while (!bytes.empty()) {
-        auto sent = ::send(m_descriptor, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        auto sent = SocketCalls::sendSome(m_descriptor, bytes.data(), bytes.size());
         if (sent > 0) {
             bytes = bytes.subspan(static_cast<std::size_t>(sent));
             continue;
         }
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        int error = sent < 0 ? SocketCalls::lastError() : 0;
+        if (sent < 0 && SocketCalls::interrupted(error)) continue;
+        if (sent < 0 && !SocketCalls::wouldBlock(error)) {
             return std::unexpected(
-                FtpFailure{"The data connection broke: " + systemReason(errno)});
+                FtpFailure{"The data connection broke: " + systemReason(error)});
         }
-        if (!waitForSocket(m_descriptor, POLLOUT, stallLimit)) {
+        if (!waitForSocket(m_descriptor, SocketWait::Event::Writable, stallLimit)) {
             return std::unexpected(FtpFailure{"The data connection stalled: nothing could be sent for " +
                                                   secondsText(stallLimit),
                                               true});
@@ -143,8 +136,7 @@ std::expected<void, FtpFailure> FtpDataSocket::sendAll(std::span<const char> byt
 
 void FtpDataSocket::finish() {
     if (m_descriptor < 0) return;
-    ::shutdown(m_descriptor, SHUT_WR);
-    ::close(m_descriptor);
+    SocketCalls::finishSending(m_descriptor);
     m_descriptor = -1;
 }
 

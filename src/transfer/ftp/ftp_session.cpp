@@ -1,8 +1,6 @@
 #include "transfer/ftp/ftp_session.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +14,9 @@
 #include <vector>
 
 #include "platform/curl_handle.h"
+#include "platform/curl_library.h"
+#include "platform/file_open.h"
+#include "platform/path_text.h"
 #include "transfer/curl_failure_text.h"
 #include "transfer/ftp/ftp_login.h"
 #include "transfer/ftp/ftp_reply_reader.h"
@@ -61,7 +62,7 @@ std::string portArgument(std::string ipv4, int port) {
 class LocalFile {
 public:
     explicit LocalFile(const std::filesystem::path& path)
-        : m_descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), m_path(path) {}
+        : m_descriptor(FileOpen::descriptorForReading(path)), m_path(path) {}
     ~LocalFile() {
         if (m_descriptor >= 0) ::close(m_descriptor);
     }
@@ -81,7 +82,7 @@ public:
                 return std::span<const char>(buffer.data(), static_cast<std::size_t>(count));
             if (errno != EINTR)
                 return std::unexpected(
-                    FtpFailure{"Cannot read " + m_path.string() + ": " + std::strerror(errno)});
+                    FtpFailure{"Cannot read " + PathText::of(m_path) + ": " + std::strerror(errno)});
         }
     }
 
@@ -203,7 +204,7 @@ std::expected<void, FtpFailure> FtpSession::sendLine(std::string_view line) {
         std::size_t sent = 0;
         CURLcode result = m_state->curl.send(rest, sent);
         if (result == CURLE_AGAIN) {
-            if (!waitForSocket(m_state->socket, POLLOUT, m_state->limits.read)) {
+            if (!waitForSocket(m_state->socket, SocketWait::Event::Writable, m_state->limits.read)) {
                 m_state->usable = false;
                 return std::unexpected(FtpFailure{std::string(line) +
                                                       ": the server took no data for " +
@@ -245,7 +246,7 @@ std::expected<FtpReply, FtpFailure> FtpSession::readReply(std::string_view line,
             // not stretch it.
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !waitForSocket(m_state->socket, POLLIN, left)) {
+            if (left.count() <= 0 || !waitForSocket(m_state->socket, SocketWait::Event::Readable, left)) {
                 m_state->usable = false;
                 return std::unexpected(FtpFailure{std::string(line) +
                                                       ": no reply from the server within " +

@@ -1,26 +1,14 @@
 #include "transfer/ftp/ftp_wait.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-
-#include <algorithm>
-#include <cerrno>
+#include "platform/socket_calls.h"
 
 namespace ferrybox {
 
-bool waitForSocket(int socket, short events, std::chrono::milliseconds limit) {
-    pollfd entry{socket, events, 0};
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (true) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        int ready = ::poll(&entry, 1, static_cast<int>(std::max<long long>(0, left.count())));
-        if (ready > 0) return true;
-        if (ready == 0 || errno != EINTR) return false;
-    }
+bool waitForSocket(curl_socket_t socket, SocketWait::Event event, std::chrono::milliseconds limit) {
+    return SocketWait::until(socket, event, limit);
 }
 
-void cutConnection(int socket) { ::shutdown(socket, SHUT_RDWR); }
+void cutConnection(curl_socket_t socket) { SocketCalls::shutdownBoth(static_cast<int>(socket)); }
 
 std::string secondsText(std::chrono::milliseconds limit) {
     auto tenths = (limit.count() + 50) / 100;

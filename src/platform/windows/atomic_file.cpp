@@ -1,0 +1,92 @@
+#include "platform/atomic_file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "platform/windows/owned_handle.h"
+#include "platform/windows/wide_text.h"
+
+namespace ferrybox {
+namespace {
+
+constexpr std::size_t kRandomPart = 6;
+
+PlatformError errorFor(const std::filesystem::path& target, std::string_view what, DWORD code) {
+    return PlatformError{"Cannot write " + WideText::pathText(target) + ": " + std::string(what) +
+                         ": " + WideText::errorText(code)};
+}
+
+std::wstring temporaryName(const std::filesystem::path& target) {
+    static constexpr wchar_t kLetters[] =
+        L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::wstring name = L"." + target.filename().native() + L".";
+    for (std::size_t i = 0; i < kRandomPart; ++i) name += kLetters[random() % 62];
+    return name;
+}
+
+bool writeAll(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+void AtomicFile::removeLeftovers(const std::filesystem::path& target) {
+    std::wstring prefix = L"." + target.filename().native() + L".";
+    std::error_code error;
+    auto directory =
+        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    for (std::filesystem::directory_iterator entries(directory, error), end;
+         !error && entries != end; entries.increment(error)) {
+        std::wstring name = entries->path().filename().native();
+        if (name.size() == prefix.size() + kRandomPart && name.starts_with(prefix)) {
+            std::error_code ignored;
+            std::filesystem::remove(entries->path(), ignored);
+        }
+    }
+}
+
+// The new file inherits its folder's access rules, as every file a Windows program makes: the
+// program folder of a branch office belongs to its user. OwnerOnly therefore asks for nothing.
+std::expected<void, PlatformError> AtomicFile::write(const std::filesystem::path& target,
+                                                     std::string_view bytes, NewFileMode) {
+    std::filesystem::path temporary;
+    OwnedHandle file;
+    for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
+        temporary = target.parent_path() / temporaryName(target);
+        file.reset(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (!file.valid()) return std::unexpected(errorFor(target, "temporary file", ::GetLastError()));
+
+    bool ok = writeAll(file.get(), bytes) && ::FlushFileBuffers(file.get());
+    DWORD code = ::GetLastError();
+    auto failure = errorFor(target, "data", code);
+    if (!file.close() && ok) {
+        ok = false;
+        failure = errorFor(target, "close", ::GetLastError());
+    }
+    // Write-through: the rename itself reaches the disk before this returns.
+    if (ok && !::MoveFileExW(temporary.c_str(), target.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = false;
+        failure = errorFor(target, "rename", ::GetLastError());
+    }
+    if (!ok) {
+        ::DeleteFileW(temporary.c_str());
+        return std::unexpected(failure);
+    }
+    return {};
+}
+
+}  // namespace ferrybox

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "build_config.h"
+#include "platform/atomic_file.h"
+#include "platform/default_export_folder.h"
+#include "platform/file_lock.h"
+#include "platform/file_move.h"
+#include "platform/named_mutex.h"
+#include "platform/path_text.h"
+#include "platform/program_folder.h"
+#include "platform/shell_folders.h"
+#include "platform/short_path.h"
+#include "platform/shortcut_file.h"
+#include "platform/text_file.h"
+#include "platform/version_resource.h"
+#include "support/temp_dir.h"
+
+namespace ferrybox {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+// A Cyrillic folder name that the ANSI code page of a Western machine cannot hold.
+const std::string kCyrillicFolder = "Отправка файлов";
+
+TEST(WindowsNamedMutex, TheSecondCreatorIsNotFirst) {
+    // A name of this test's own, so that a running ferrybox is not disturbed.
+    std::string name =
+        "ferrybox-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    EXPECT_TRUE(NamedMutex::createFirst(name));
+    EXPECT_FALSE(NamedMutex::createFirst(name));
+}
+
+TEST(WindowsShortcut, ALinkNamesTheExecutableAndIsRemoved) {
+    TempDir dir;
+    auto exe = ProgramFolder::executablePath();
+    auto link = dir / PathText::fromText(kCyrillicFolder + std::string(ShortcutFile::kFileEnding));
+    ASSERT_FALSE(ShortcutFile::exists(link));
+    ASSERT_TRUE(ShortcutFile::create(link, exe));
+    EXPECT_TRUE(ShortcutFile::exists(link));
+    EXPECT_EQ(ShortcutFile::targetOf(link), exe);
+    EXPECT_TRUE(ShortcutFile::remove(link));
+    EXPECT_FALSE(ShortcutFile::exists(link));
+}
+
+TEST(WindowsShortPath, AFolderWithBlanksGetsAFormWithout) {
+    TempDir dir;
+    auto folder = dir / "Program folder with blanks";
+    std::filesystem::create_directory(folder);
+    auto shortForm = PathText::of(ShortPath::of(folder));
+    EXPECT_EQ(shortForm.find(' ', PathText::of(dir.path()).size()), std::string::npos) << shortForm;
+    EXPECT_TRUE(std::filesystem::is_directory(PathText::fromText(shortForm)));
+    // A path that does not exist comes back as it was.
+    EXPECT_EQ(ShortPath::of(dir / "missing folder"), dir / "missing folder");
+}
+
+TEST(WindowsFiles, CyrillicNamesSurviveEveryOperation) {
+    TempDir dir;
+    auto folder = dir / PathText::fromText(kCyrillicFolder);
+    std::filesystem::create_directory(folder);
+    auto file = folder / PathText::fromText("Журнал.txt");
+    ASSERT_TRUE(TextFile::writeLines(file, {"Файл на отправку", "второй"}).has_value());
+    // The content stays Windows-1251 with CR LF; only the name is UTF-16.
+    EXPECT_EQ(readFile(file),
+              "\xD4\xE0\xE9\xEB \xED\xE0 \xEE\xF2\xEF\xF0\xE0\xE2\xEA\xF3\r\n"
+              "\xE2\xF2\xEE\xF0\xEE\xE9\r\n");
+    auto lines = TextFile::readLines(file);
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(lines->at(1), "второй");
+    EXPECT_EQ(PathText::of(file.filename()), "Журнал.txt");
+
+    auto archived = folder / PathText::fromText("Архив.txt");
+    ASSERT_TRUE(FileMove::moveNoReplace(file, archived).has_value());
+    writeFile(file, "new");
+    // The first file of a name that reaches the archive stays there.
+    EXPECT_FALSE(FileMove::moveNoReplace(file, archived).has_value());
+    EXPECT_TRUE(std::filesystem::exists(file));
+    ASSERT_TRUE(FileMove::renameReplacing(file, archived).has_value());
+    EXPECT_EQ(readFile(archived), "new");
+}
+
+TEST(WindowsFiles, AtomicWriteReplacesAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    auto target = dir / "data.ini";
+    ASSERT_TRUE(AtomicFile::write(target, "one").has_value());
+    ASSERT_TRUE(AtomicFile::write(target, "two", AtomicFile::NewFileMode::OwnerOnly).has_value());
+    EXPECT_EQ(readFile(target), "two");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(WindowsFiles, ALockHeldKeepsOthersOutUntilReleased) {
+    TempDir dir;
+    auto lockFile = dir / "data.ini.lock";
+    auto first = FileLock::acquire(lockFile, FileLock::Wait::DontBlock);
+    ASSERT_TRUE(first.has_value());
+    auto second = FileLock::acquire(lockFile, FileLock::Wait::DontBlock);
+    ASSERT_FALSE(second.has_value());
+    EXPECT_TRUE(second.error().message.empty()) << second.error().message;
+    { auto released = std::move(*first); }
+    EXPECT_TRUE(FileLock::acquire(lockFile, FileLock::Wait::DontBlock).has_value());
+}
+
+TEST(WindowsFolders, TheProgramsFoldersAreWindowsOnes) {
+    EXPECT_EQ(DefaultExportFolder::path(), "C:\\export");
+    auto exe = ProgramFolder::executablePath();
+    EXPECT_EQ(exe.extension(), ".exe");
+    EXPECT_TRUE(std::filesystem::exists(exe));
+    auto folders = ShellFolders::locate(Environment::system());
+    EXPECT_FALSE(folders.startup.empty());
+    EXPECT_FALSE(folders.desktop.empty());
+    EXPECT_NE(folders.startup, folders.desktop);
+}
+
+TEST(WindowsVersionResource, TheExecutableCarriesTheBuildSettings) {
+    std::filesystem::path exe = FERRYBOX_BINARY;
+    EXPECT_EQ(VersionResource::value(exe, "ProductName"), build::kProductName);
+    EXPECT_EQ(VersionResource::value(exe, "FileVersion"), build::kVersion);
+    EXPECT_EQ(VersionResource::value(exe, "LegalCopyright"), build::kAuthor);
+    // Cyrillic, through the resource's Windows-1251.
+    EXPECT_EQ(VersionResource::value(exe, "FileDescription"), build::kDescription);
+    EXPECT_EQ(VersionResource::value(exe, "NoSuchKey"), std::nullopt);
+    EXPECT_EQ(VersionResource::value(ProgramFolder::executablePath(), "FileVersion"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ferrybox
