@@ -85,8 +85,8 @@ JobMessage sendCycle(const JobRequest& request, LineWriter& writer) {
 
 JobMessage updateCheck(const JobRequest& request) {
     SystemClock clock;
-    UpdateConfig config = UpdateConfig::forThisBuild(request.programDir,
-                                                     ProgramFolder::executablePath());
+    UpdateConfig config =
+        UpdateConfig::forThisBuild(request.programDir, ProgramFolder::executablePath());
     // The executable is replaced once the tray program, not this job, has ended.
     config.ownPid = request.residentPid;
     auto handedOver = SelfUpdate::checkFunction(std::move(config), clock)();

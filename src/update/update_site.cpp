@@ -19,8 +19,7 @@ namespace {
 class TargetFile {
 public:
     TargetFile(const std::filesystem::path& path, std::uint64_t maxBytes)
-        : m_descriptor(FileOpen::descriptorForNewContent(path)),
-          m_room(maxBytes) {}
+        : m_descriptor(FileOpen::descriptorForNewContent(path)), m_room(maxBytes) {}
     ~TargetFile() {
         if (m_descriptor >= 0) ::close(m_descriptor);
     }

@@ -23,7 +23,18 @@ std::filesystem::path ProgramFolder::executablePath() {
     }
 }
 
-std::filesystem::path ProgramFolder::locate(const std::filesystem::path& executable,
+// Nothing installs the program on Windows: the copy a branch office runs is wherever its user
+// put it and keeps its files beside itself.
+bool ProgramFolder::isInstalledCopy(const std::filesystem::path&) { return false; }
+
+std::filesystem::path ProgramFolder::perUserFolder(const Environment& environment) {
+    if (auto appData = environment.get("APPDATA"); appData && !appData->empty()) {
+        return std::filesystem::path(WideText::fromUtf8(*appData)) / L"ferrybox";
+    }
+    return {};
+}
+
+std::filesystem::path ProgramFolder::choose(const std::filesystem::path& executable,
                                             const Environment& environment) {
     if (auto home = environment.get("FERRYBOX_HOME")) {
         std::filesystem::path configured(WideText::fromUtf8(*home));
@@ -32,6 +43,11 @@ std::filesystem::path ProgramFolder::locate(const std::filesystem::path& executa
         return error ? configured : absolute;
     }
     return executable.parent_path();
+}
+
+std::filesystem::path ProgramFolder::locate(const std::filesystem::path& executable,
+                                            const Environment& environment) {
+    return choose(executable, environment);
 }
 
 }  // namespace ferrybox

@@ -9,6 +9,8 @@
 #include <shobjidl.h>
 // clang-format on
 
+#include "platform/windows/wide_text.h"
+
 namespace ferrybox {
 namespace {
 
@@ -55,6 +57,15 @@ bool ShortcutFile::exists(const std::filesystem::path& shortcutPath) {
 // new link has it.
 bool ShortcutFile::create(const std::filesystem::path& shortcutPath,
                           const std::filesystem::path& targetExe) {
+    return create(shortcutPath, targetExe, Details{});
+}
+
+// A link shows the icon inside the executable, and it cannot carry an environment: a copy on
+// Windows keeps its files beside itself, so the link needs neither detail.
+bool ShortcutFile::create(const std::filesystem::path& shortcutPath,
+                          const std::filesystem::path& targetExe, const Details&) {
+    std::error_code error;
+    std::filesystem::create_directories(shortcutPath.parent_path(), error);
     ComScope com;
     ComPointer<IShellLinkW> link;
     if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
@@ -67,6 +78,18 @@ bool ShortcutFile::create(const std::filesystem::path& shortcutPath,
     ComPointer<IPersistFile> file;
     if (FAILED(link->QueryInterface(IID_IPersistFile, file.outVoid()))) return false;
     return SUCCEEDED(file->Save(shortcutPath.c_str(), TRUE));
+}
+
+ShortcutFile::Details ShortcutFile::detailsFor(const std::filesystem::path&,
+                                               const Environment& environment) {
+    Details details;
+    if (auto home = environment.get("FERRYBOX_HOME")) {
+        std::filesystem::path configured(WideText::fromUtf8(*home));
+        std::error_code error;
+        auto absolute = std::filesystem::absolute(configured, error);
+        details.home = error ? configured : absolute;
+    }
+    return details;
 }
 
 bool ShortcutFile::remove(const std::filesystem::path& shortcutPath) {

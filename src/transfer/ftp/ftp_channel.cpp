@@ -32,7 +32,7 @@ std::expected<void, TransferError> FtpChannel::checkSettings() const {
 }
 
 std::optional<std::string> FtpChannel::refusesName(const std::filesystem::path& file) const {
-    if (!breaksFtpCommand(file.filename().native())) return std::nullopt;
+    if (!breaksFtpCommand(PathText::of(file.filename()))) return std::nullopt;
     return "Файл " + DisplayPath(file) +
            " не выгружается на FTP: в его имени есть перевод строки, который оборвал бы команду "
            "сервера. Файл остается в очереди.";

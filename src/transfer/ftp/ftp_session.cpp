@@ -81,8 +81,8 @@ public:
             if (count >= 0)
                 return std::span<const char>(buffer.data(), static_cast<std::size_t>(count));
             if (errno != EINTR)
-                return std::unexpected(
-                    FtpFailure{"Cannot read " + PathText::of(m_path) + ": " + std::strerror(errno)});
+                return std::unexpected(FtpFailure{"Cannot read " + PathText::of(m_path) + ": " +
+                                                  std::strerror(errno)});
         }
     }
 
@@ -204,7 +204,8 @@ std::expected<void, FtpFailure> FtpSession::sendLine(std::string_view line) {
         std::size_t sent = 0;
         CURLcode result = m_state->curl.send(rest, sent);
         if (result == CURLE_AGAIN) {
-            if (!waitForSocket(m_state->socket, SocketWait::Event::Writable, m_state->limits.read)) {
+            if (!waitForSocket(m_state->socket, SocketWait::Event::Writable,
+                               m_state->limits.read)) {
                 m_state->usable = false;
                 return std::unexpected(FtpFailure{std::string(line) +
                                                       ": the server took no data for " +
@@ -246,7 +247,8 @@ std::expected<FtpReply, FtpFailure> FtpSession::readReply(std::string_view line,
             // not stretch it.
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !waitForSocket(m_state->socket, SocketWait::Event::Readable, left)) {
+            if (left.count() <= 0 ||
+                !waitForSocket(m_state->socket, SocketWait::Event::Readable, left)) {
                 m_state->usable = false;
                 return std::unexpected(FtpFailure{std::string(line) +
                                                       ": no reply from the server within " +
