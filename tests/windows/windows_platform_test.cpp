@@ -3,11 +3,14 @@
 #include <string>
 
 #include "build_config.h"
+#include "platform/append_file.h"
 #include "platform/atomic_file.h"
 #include "platform/default_export_folder.h"
 #include "platform/file_lock.h"
 #include "platform/file_move.h"
+#include "platform/file_read_check.h"
 #include "platform/named_mutex.h"
+#include "platform/owner_only_folder.h"
 #include "platform/path_text.h"
 #include "platform/program_folder.h"
 #include "platform/shell_folders.h"
@@ -105,6 +108,54 @@ TEST(WindowsFiles, ALockHeldKeepsOthersOutUntilReleased) {
     EXPECT_TRUE(second.error().message.empty()) << second.error().message;
     { auto released = std::move(*first); }
     EXPECT_TRUE(FileLock::acquire(lockFile, FileLock::Wait::DontBlock).has_value());
+}
+
+TEST(WindowsFiles, AnAppendFileGrowsAcrossOpeningsAndShowsItsTail) {
+    TempDir dir;
+    auto log = dir / PathText::fromText(kCyrillicFolder + ".log");
+    {
+        auto file = AppendFile::open(log);
+        ASSERT_TRUE(file) << file.error().message;
+        EXPECT_EQ(file->tail(10).value(), "");
+        ASSERT_TRUE(file->append("first\r\n"));
+    }
+    auto file = AppendFile::open(log);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->tail(3).value(), "t\r\n");
+    ASSERT_TRUE(file->append("second\r\n"));
+    EXPECT_EQ(file->tail(100).value(), "first\r\nsecond\r\n");
+    EXPECT_EQ(readFile(log), "first\r\nsecond\r\n");
+    EXPECT_FALSE(AppendFile::open(dir / "missing folder" / "a.log"));
+}
+
+TEST(WindowsFiles, OnlyAnExistingPlainFilePassesTheReadCheck) {
+    TempDir dir;
+    auto file = dir / PathText::fromText(kCyrillicFolder + ".txt");
+    writeFile(file, "x");
+    EXPECT_TRUE(FileReadCheck::regularAndReadable(file));
+    EXPECT_FALSE(FileReadCheck::regularAndReadable(dir.path()));
+    EXPECT_FALSE(FileReadCheck::regularAndReadable(dir / "missing.txt"));
+}
+
+TEST(WindowsFolders, AFolderIsMadeOnceAndAFileInItsPlaceIsAnError) {
+    TempDir dir;
+    auto folder = dir / PathText::fromText(kCyrillicFolder);
+    ASSERT_TRUE(OwnerOnlyFolder::make(folder));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(OwnerOnlyFolder::make(folder));
+    writeFile(dir / "taken", "x");
+    EXPECT_FALSE(OwnerOnlyFolder::make(dir / "taken"));
+    // One level only, as on Linux.
+    EXPECT_FALSE(OwnerOnlyFolder::make(dir / "a" / "b"));
+}
+
+TEST(WindowsFolders, ACopyIsAlwaysPortable) {
+    auto exe = ProgramFolder::executablePath();
+    EXPECT_FALSE(ProgramFolder::isInstalledCopy(exe));
+    EXPECT_EQ(ProgramFolder::choose(exe, Environment::fixed({{"APPDATA", "C:\\Users\\u"}})),
+              exe.parent_path());
+    EXPECT_EQ(ProgramFolder::choose(exe, Environment::fixed({{"FERRYBOX_HOME", "C:\\data"}})),
+              std::filesystem::path(L"C:\\data"));
 }
 
 TEST(WindowsFolders, TheProgramsFoldersAreWindowsOnes) {
