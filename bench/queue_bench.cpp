@@ -38,8 +38,8 @@ void makeFiles(const std::filesystem::path& folder, int count, std::size_t size)
     char name[32];
     for (int i = 0; i < count; ++i) {
         std::snprintf(name, sizeof name, "F%06d.dbf", i);
-        std::ofstream(folder / name, std::ios::binary).write(content.data(),
-                                                              static_cast<std::streamsize>(size));
+        std::ofstream(folder / name, std::ios::binary)
+            .write(content.data(), static_cast<std::streamsize>(size));
     }
 }
 
@@ -52,7 +52,8 @@ Seconds timeCycle(const std::filesystem::path& work, int count, std::size_t size
                   int deliveryType) {
     auto program = work / "prog";
     WorkingDirs dirs{program / "Logs", program / "Sents", program / "ForEmail", program / "ForFTP"};
-    for (const auto& folder : {dirs.logs, dirs.sents, dirs.forEmail, dirs.forFtp, work / "export"}) {
+    for (const auto& folder :
+         {dirs.logs, dirs.sents, dirs.forEmail, dirs.forFtp, work / "export"}) {
         resetFolder(folder);
     }
     makeFiles(work / "export", count, size);
@@ -124,13 +125,15 @@ int main(int argc, char** argv) {
 
     // The best of three runs on each side, taken in turn, so that none gets a warmer cache.
     Seconds oneChannel = Seconds::max(), bothChannels = Seconds::max();
-    Seconds copyOnce = Seconds::max(), copyTwice = Seconds::max(), copyTwiceFlushed = Seconds::max();
+    Seconds copyOnce = Seconds::max(), copyTwice = Seconds::max(),
+            copyTwiceFlushed = Seconds::max();
     for (int round = 0; round < 3; ++round) {
         oneChannel = std::min(oneChannel, timeCycle(work, count, size, 1));
         copyOnce = std::min(copyOnce, timeCopyAndRemove(work, count, size, 1, false));
         bothChannels = std::min(bothChannels, timeCycle(work, count, size, 2));
         copyTwice = std::min(copyTwice, timeCopyAndRemove(work, count, size, 2, false));
-        copyTwiceFlushed = std::min(copyTwiceFlushed, timeCopyAndRemove(work, count, size, 2, true));
+        copyTwiceFlushed =
+            std::min(copyTwiceFlushed, timeCopyAndRemove(work, count, size, 2, true));
     }
     std::filesystem::remove_all(work);
 

@@ -24,8 +24,7 @@ public:
 
     static std::expected<Exit, PlatformError> run(const std::filesystem::path& executable,
                                                   const std::string& variable,
-                                                  const std::string& value,
-                                                  std::string_view input,
+                                                  const std::string& value, std::string_view input,
                                                   const LineHandler& onLine);
 };
 

@@ -35,8 +35,8 @@ std::optional<TimeOfDay> parseTime(std::string_view text) {
     auto secondColon = text.find(':', firstColon + 1);
     auto hour = parseField(text.substr(0, firstColon));
     auto minute = parseField(text.substr(firstColon + 1, secondColon == std::string_view::npos
-                                                            ? std::string_view::npos
-                                                            : secondColon - firstColon - 1));
+                                                             ? std::string_view::npos
+                                                             : secondColon - firstColon - 1));
     std::optional<int> second = 0;
     if (secondColon != std::string_view::npos) second = parseField(text.substr(secondColon + 1));
     if (!hour || !minute || !second) return std::nullopt;

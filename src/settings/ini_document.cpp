@@ -57,7 +57,8 @@ std::string_view cutToMaxLength(std::string_view value) {
 
 std::string singleLine(std::string_view value) {
     std::string line(value);
-    std::ranges::replace_if(line, [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
+    std::ranges::replace_if(
+        line, [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
     return line;
 }
 

@@ -15,27 +15,27 @@ enum class DeliveryType : int { Email = 0, Ftp = 1, FtpAndEmail = 2 };
 // that edits it.
 struct LiveSettings {
     // General tab
-    bool startWithSystem = false;            // CheckBoxStart (the autostart entry exists)
-    bool desktopShortcut = false;            // CheckBoxIconDeskTop
-    std::string exportDir;                   // EditLocalDir            GENERAL/Dir
-    int deliveryType = 0;                    // ComboBoxTipUpload       GENERAL/TipUpload
-    std::string checkIntervalText = "15";    // EditIntervalCheck/UpDown1  GENERAL/IntervalCheck
-    TimeOfDay reminderTime{17, 0, 0};        // PickerTimeMess          GENERAL/TimeMess
-    std::string reminderIntervalText = "15"; // EditIntervalMess/UpDown2   GENERAL/IntervalMess
-    std::string reminderMessage;             // MemoMess                GENERAL/Message
+    bool startWithSystem = false;             // CheckBoxStart (the autostart entry exists)
+    bool desktopShortcut = false;             // CheckBoxIconDeskTop
+    std::string exportDir;                    // EditLocalDir            GENERAL/Dir
+    int deliveryType = 0;                     // ComboBoxTipUpload       GENERAL/TipUpload
+    std::string checkIntervalText = "15";     // EditIntervalCheck/UpDown1  GENERAL/IntervalCheck
+    TimeOfDay reminderTime{17, 0, 0};         // PickerTimeMess          GENERAL/TimeMess
+    std::string reminderIntervalText = "15";  // EditIntervalMess/UpDown2   GENERAL/IntervalMess
+    std::string reminderMessage;              // MemoMess                GENERAL/Message
     // GENERAL/SettleSeconds: how long a new file must keep its size and time before a send cycle
     // takes it. No control edits it; it is loaded with the rest and left in the file when saving.
     int settleSeconds = 2;
 
     // E-mail tab
-    std::string emailTo;        // EditEmailTo     SMTP/TO
-    std::string emailFrom;      // EditEmailFrom   SMTP/FROM
-    std::string smtpServer;     // EditSmtp        SMTP/SERVER
-    std::string smtpLogin;      // EditEmailLogin  SMTP/LOGIN
-    bool smtpAuth = true;       // CheckBoxSmtpAu  SMTP/AU
-    bool smtpSsl = false;       // CheckBoxSSL     SMTP/SSL
-    std::string smtpPassBox;    // EditEmailPass: "/HIDE/" while the stored password stands
-    std::string smtpPassStored; // SmtpPassStored  SMTP/PASSWORD (stored form)
+    std::string emailTo;         // EditEmailTo     SMTP/TO
+    std::string emailFrom;       // EditEmailFrom   SMTP/FROM
+    std::string smtpServer;      // EditSmtp        SMTP/SERVER
+    std::string smtpLogin;       // EditEmailLogin  SMTP/LOGIN
+    bool smtpAuth = true;        // CheckBoxSmtpAu  SMTP/AU
+    bool smtpSsl = false;        // CheckBoxSSL     SMTP/SSL
+    std::string smtpPassBox;     // EditEmailPass: "/HIDE/" while the stored password stands
+    std::string smtpPassStored;  // SmtpPassStored  SMTP/PASSWORD (stored form)
     // SMTP/CAFILE: an extra trusted root for STARTTLS, beside the system's. No control edits it;
     // it is loaded with the rest and left in the file as it stands when saving.
     std::string smtpCaFile;

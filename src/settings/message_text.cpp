@@ -11,10 +11,17 @@ std::string MessageText::escape(std::string_view message) {
     stored.reserve(message.size());
     for (char c : message) {
         switch (c) {
-        case '\\': stored += "\\\\"; break;
-        case '\n': stored += "\\n"; break;
-        case '\r': stored += "\\r"; break;
-        default: stored += c;
+            case '\\':
+                stored += "\\\\";
+                break;
+            case '\n':
+                stored += "\\n";
+                break;
+            case '\r':
+                stored += "\\r";
+                break;
+            default:
+                stored += c;
         }
     }
     return stored;

@@ -38,14 +38,15 @@ std::expected<std::string, SettingsError> PasswordCodec::decode(std::string_view
         unsigned value = 0;
         for (char digit : group) {
             if (digit < '0' || digit > '9') {
-                return std::unexpected(SettingsError{"'" + std::string(group) +
-                                                     "' is not a valid integer value"});
+                return std::unexpected(
+                    SettingsError{"'" + std::string(group) + "' is not a valid integer value"});
             }
             value = value * 10 + static_cast<unsigned>(digit - '0');
         }
         bytes += static_cast<char>(static_cast<unsigned char>(value & 0xFF));
     }
-    for (std::size_t p = 0; p < bytes.size(); ++p) bytes[p] = static_cast<char>(bytes[p] ^ keyCharFor(p));
+    for (std::size_t p = 0; p < bytes.size(); ++p)
+        bytes[p] = static_cast<char>(bytes[p] ^ keyCharFor(p));
     return CodePage1251::toUtf8(bytes);
 }
 

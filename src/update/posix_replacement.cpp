@@ -75,8 +75,8 @@ std::expected<void, UpdateError> PosixReplacement::stage(std::string_view bytes)
     std::string pattern = staged.string() + ".XXXXXX";
     int descriptor = ::mkstemp(pattern.data());
     if (descriptor < 0) return std::unexpected(errorFor(staged, "create"));
-    bool ok = ::fchmod(descriptor, old.st_mode & 07777) == 0 && PosixWrite::all(descriptor, bytes) &&
-              ::fsync(descriptor) == 0;
+    bool ok = ::fchmod(descriptor, old.st_mode & 07777) == 0 &&
+              PosixWrite::all(descriptor, bytes) && ::fsync(descriptor) == 0;
     ok = ::close(descriptor) == 0 && ok;
     if (ok && ::rename(pattern.c_str(), staged.c_str()) == 0) return {};
     auto failure = errorFor(staged, "write");

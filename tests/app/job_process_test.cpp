@@ -15,7 +15,7 @@ namespace {
 
 TEST(JobFields, AnyTextTravelsWholeOnOneLine) {
     const std::vector<std::string> fields{
-        "",   "plain", "tab\there", "two\r\nlines", "back\\slash", "\\t as typed", "Отчёт за день",
+        "",  "plain", "tab\there", "two\r\nlines", "back\\slash", "\\t as typed", "Отчёт за день",
         "\\"};
     std::string line = JobFields::join(fields);
     EXPECT_EQ(line.find('\n'), std::string::npos);

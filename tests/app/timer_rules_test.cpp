@@ -26,7 +26,10 @@ TEST(ArmTimers, FollowsIntervalsAndStartWithSystem) {
         {"negative from a hand-edited file", "-5", true, "-1", {{false, 0}, {false, 0}}},
         {"text that is no number", "abc", true, "", {{false, 0}, {false, 0}}},
         {"blanks or a fraction are no number", " 15", true, "1.5", {{false, 0}, {false, 0}}},
-        {"too long for a timer is cut", "99999999", true, "36000",
+        {"too long for a timer is cut",
+         "99999999",
+         true,
+         "36000",
          {{true, INT_MAX}, {true, INT_MAX}}},
     };
     for (const auto& c : cases) {

@@ -20,12 +20,11 @@ using ferrybox::IniDocument;
 // Sections and keys the program reads and writes, in the letter cases a hand-edited file may use.
 constexpr std::array<std::string_view, 5> kSections{"GENERAL", "SMTP", "FTP", "smtp", "General"};
 constexpr std::array<std::string_view, 8> kKeys{"Dir",    "TipUpload", "Now",   "IS",
-                                                 "SERVER", "PASSWORD",  "Login", "RemoutDir"};
+                                                "SERVER", "PASSWORD",  "Login", "RemoutDir"};
 
 bool sameName(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) {
-        return (x | 0x20) == (y | 0x20);
-    });
+    return std::ranges::equal(
+        a, b, [](unsigned char x, unsigned char y) { return (x | 0x20) == (y | 0x20); });
 }
 
 std::string_view trimBlanks(std::string_view text) {
@@ -42,7 +41,8 @@ std::size_t characterCount(std::string_view text) {
 // What a read of a written value gives: one line, blanks around and one pair of quotes gone.
 std::string expectedReadBack(std::string_view written) {
     std::string line(written);
-    std::ranges::replace_if(line, [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
+    std::ranges::replace_if(
+        line, [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
     std::string_view value = trimBlanks(line);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {

@@ -13,15 +13,22 @@ TEST(CodePage1251, RussianTextRoundTrips) {
 }
 
 TEST(CodePage1251, UnmappableAndMalformedBecomeQuestionMarks) {
-    struct Case { std::string utf8; std::string expected; };
+    struct Case {
+        std::string utf8;
+        std::string expected;
+    };
     const Case cases[] = {
-        {"a€b", "a\x88" "b"},
+        {"a€b",
+         "a\x88"
+         "b"},
         {"日本", "??"},
-        {"x\xff" "y", "x?y"},
+        {"x\xff"
+         "y",
+         "x?y"},
         {"\xd0", "?"},
         {"\xed\xa0\x80", "?"},  // an encoded surrogate is no character
         {"\xc0\xaf", "?"},      // overlong form of "/"
-        {"¡Ѐ™℣", "??\x99?"},     // gaps of the table and the first code point past it
+        {"¡Ѐ™℣", "??\x99?"},    // gaps of the table and the first code point past it
     };
     for (const auto& c : cases) EXPECT_EQ(CodePage1251::fromUtf8(c.utf8), c.expected) << c.utf8;
 }

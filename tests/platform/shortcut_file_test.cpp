@@ -61,7 +61,8 @@ TEST(ShortcutFile, CreatesAnApplicationEntryAndRemovesIt) {
     auto shortcut = dir / "autostart" / "ferrybox.desktop";
     EXPECT_FALSE(ShortcutFile::exists(shortcut));
 
-    ASSERT_TRUE(ShortcutFile::create(shortcut, "/opt/ferry box/ferrybox", {.icon = "ferrybox", .home = {}}));
+    ASSERT_TRUE(ShortcutFile::create(shortcut, "/opt/ferry box/ferrybox",
+                                     {.icon = "ferrybox", .home = {}}));
     EXPECT_TRUE(ShortcutFile::exists(shortcut));
     EXPECT_EQ(test::readFile(shortcut),
               "[Desktop Entry]\nType=Application\nName=ferrybox\n"
@@ -78,8 +79,8 @@ TEST(ShortcutFile, CreatesAnApplicationEntryAndRemovesIt) {
 TEST(ShortcutFile, RefusesWhatAnEntryCannotHold) {
     test::TempDir dir;
     EXPECT_FALSE(ShortcutFile::create(dir / "ferrybox.desktop", "/opt/\xff/ferrybox", {}));
-    EXPECT_FALSE(
-        ShortcutFile::create(dir / "ferrybox.desktop", "/opt/ferrybox", {.icon = {}, .home = "/srv/\xff"}));
+    EXPECT_FALSE(ShortcutFile::create(dir / "ferrybox.desktop", "/opt/ferrybox",
+                                      {.icon = {}, .home = "/srv/\xff"}));
     EXPECT_FALSE(ShortcutFile::exists(dir / "ferrybox.desktop"));
     test::writeFile(dir / "blocker", "");
     EXPECT_FALSE(ShortcutFile::create(dir / "blocker" / "ferrybox.desktop", "/opt/ferrybox", {}));

@@ -30,7 +30,9 @@ std::string base64(std::string_view bytes) {
     std::string out;
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
         auto byte = [&](std::size_t k) {
-            return i + k < bytes.size() ? static_cast<unsigned>(static_cast<unsigned char>(bytes[i + k])) : 0u;
+            return i + k < bytes.size()
+                       ? static_cast<unsigned>(static_cast<unsigned char>(bytes[i + k]))
+                       : 0u;
         };
         unsigned chunk = byte(0) << 16 | byte(1) << 8 | byte(2);
         std::size_t present = bytes.size() - i;
@@ -64,7 +66,7 @@ std::vector<std::string> leakForms(const std::string& user, const std::string& p
 }
 
 int modeOf(const std::filesystem::path& file) {
-    struct stat status{};
+    struct stat status {};
     if (::stat(file.c_str(), &status) != 0) return -1;
     return static_cast<int>(status.st_mode & 07777);
 }
@@ -114,10 +116,12 @@ protected:
         PasswordCodec codec;
         auto text = "[GENERAL]\r\nDir=" + exportDir.string() +
                     "\r\nTipUpload=2\r\nSettleSeconds=0\r\n"
-                    "[SMTP]\r\nSERVER=" + smtpAddress + "\r\nFROM=branch@example.test\r\n"
-                    "TO=office@example.test\r\nLOGIN=" + kSmtpUser + "\r\nAU=1\r\nSSL=" +
-                    (row.smtpTls ? "1" : "0") + "\r\nCAFILE=" +
-                    test::TestCertificates::get().file("ca.pem").string() +
+                    "[SMTP]\r\nSERVER=" +
+                    smtpAddress +
+                    "\r\nFROM=branch@example.test\r\n"
+                    "TO=office@example.test\r\nLOGIN=" +
+                    kSmtpUser + "\r\nAU=1\r\nSSL=" + (row.smtpTls ? "1" : "0") +
+                    "\r\nCAFILE=" + test::TestCertificates::get().file("ca.pem").string() +
                     "\r\nPASSWORD=" + codec.encode(row.smtpPassword) +
                     "\r\n[FTP]\r\nServer=" + ftpAddress + "\r\nLogin=" + row.ftpUser +
                     "\r\nRemoutDir=/\r\nPassMode=1\r\nPASSWORD=" + codec.encode(row.ftpPassword) +
@@ -173,7 +177,8 @@ TEST_P(SecretsTest, NoPasswordInAnythingTheProgramWrites) {
     ASSERT_EQ(output.exitStatus, kept ? 3 : 0) << output.errors;
     // The outcome the case is about, so that the search below covers that road.
     auto archived = std::filesystem::exists(program / "Sents" / "F0001.txt");
-    EXPECT_EQ(std::filesystem::exists(program / "ForEmail" / "F0001.txt"), row.email == Expect::Kept)
+    EXPECT_EQ(std::filesystem::exists(program / "ForEmail" / "F0001.txt"),
+              row.email == Expect::Kept)
         << smtp.log();
     EXPECT_EQ(std::filesystem::exists(program / "ForFTP" / "F0001.txt"), row.ftp == Expect::Kept);
     EXPECT_EQ(archived, row.email == Expect::Delivered || row.ftp == Expect::Delivered);
@@ -211,20 +216,42 @@ const std::vector<std::string> kTls = test::tlsOptions("localhost");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SecretsTest,
-    ::testing::Values(
-        SecretsCase{"BothDelivered", true, kTls, true, kSmtpPassword, true, kFtpUser,
-                    kFtpPassword, Expect::Delivered, Expect::Delivered},
-        SecretsCase{"WrongPasswords", true, kTls, true, kWrongPassword, true, kFtpUser,
-                    kWrongPassword, Expect::Kept, Expect::Kept},
-        SecretsCase{"UnknownFtpUser", true, kTls, true, kSmtpPassword, true, "nobody",
-                    kFtpPassword, Expect::Delivered, Expect::Kept},
-        SecretsCase{"RefusedAtGreeting", true, {"--fail", "greeting=421 closing"}, true,
-                    kSmtpPassword, true, kFtpUser, kFtpPassword, Expect::Kept, Expect::Delivered},
-        SecretsCase{"LoginOverPlainConnection", true, {"--auth", "LOGIN", "--require-auth"},
-                    false, kSmtpPassword, false, kFtpUser, kFtpPassword, Expect::Delivered,
-                    Expect::Kept},
-        SecretsCase{"ServersGone", false, {}, false, kSmtpPassword, true, kFtpUser, kFtpPassword,
-                    Expect::Kept, Expect::Kept}),
+    ::testing::Values(SecretsCase{"BothDelivered", true, kTls, true, kSmtpPassword, true, kFtpUser,
+                                  kFtpPassword, Expect::Delivered, Expect::Delivered},
+                      SecretsCase{"WrongPasswords", true, kTls, true, kWrongPassword, true,
+                                  kFtpUser, kWrongPassword, Expect::Kept, Expect::Kept},
+                      SecretsCase{"UnknownFtpUser", true, kTls, true, kSmtpPassword, true, "nobody",
+                                  kFtpPassword, Expect::Delivered, Expect::Kept},
+                      SecretsCase{"RefusedAtGreeting",
+                                  true,
+                                  {"--fail", "greeting=421 closing"},
+                                  true,
+                                  kSmtpPassword,
+                                  true,
+                                  kFtpUser,
+                                  kFtpPassword,
+                                  Expect::Kept,
+                                  Expect::Delivered},
+                      SecretsCase{"LoginOverPlainConnection",
+                                  true,
+                                  {"--auth", "LOGIN", "--require-auth"},
+                                  false,
+                                  kSmtpPassword,
+                                  false,
+                                  kFtpUser,
+                                  kFtpPassword,
+                                  Expect::Delivered,
+                                  Expect::Kept},
+                      SecretsCase{"ServersGone",
+                                  false,
+                                  {},
+                                  false,
+                                  kSmtpPassword,
+                                  true,
+                                  kFtpUser,
+                                  kFtpPassword,
+                                  Expect::Kept,
+                                  Expect::Kept}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

@@ -25,7 +25,7 @@ protected:
     ~SettingsFileModeTest() override { ::umask(m_umask); }
 
     int mode() const {
-        struct stat status{};
+        struct stat status {};
         EXPECT_EQ(::stat(file.c_str(), &status), 0);
         return static_cast<int>(status.st_mode & 07777);
     }
@@ -44,8 +44,12 @@ TEST_P(SettingsFileModeTest, EveryWriteLeavesTheFileOwnerOnly) {
     settings.ftpPassBox = "Qz-ftp-Word";
     const std::pair<const char*, std::function<void()>> writes[] = {
         {"save", [&] { ASSERT_TRUE(store.Save(settings).has_value()); }},
-        {"send record", [&] { ASSERT_TRUE(store.recordSendDate({2026, 12, 15}).has_value()); }},
-        {"save again", [&] {
+        {"send record",
+         [&] {
+             ASSERT_TRUE(store.recordSendDate({2026, 12, 15}).has_value());
+         }},
+        {"save again",
+         [&] {
              settings.ftpPassBox = "Qz-ftp-Other";
              ASSERT_TRUE(store.Save(settings).has_value());
          }},

@@ -28,11 +28,16 @@ TEST(IniDocument, ReadsValuesTheWayTheProfileFunctionsDo) {
         std::optional<std::string> value;
     };
     const Case cases[] = {
-        {"GENERAL", "Dir", "C:\\export"},       {"General", "DIR", "C:\\export"},
-        {"general", "Empty", ""},               {"GENERAL", "Missing", std::nullopt},
-        {"GENERAL", "Quoted", "  spaced  "},    {"GENERAL", "Twice", "first"},
-        {"SMTP", "server", "mail.local"},       {"GENERAL", "Late", std::nullopt},
-        {"FTP", "Server", "127.0.0.1:2121"},    {"NoSuch", "Dir", std::nullopt},
+        {"GENERAL", "Dir", "C:\\export"},
+        {"General", "DIR", "C:\\export"},
+        {"general", "Empty", ""},
+        {"GENERAL", "Missing", std::nullopt},
+        {"GENERAL", "Quoted", "  spaced  "},
+        {"GENERAL", "Twice", "first"},
+        {"SMTP", "server", "mail.local"},
+        {"GENERAL", "Late", std::nullopt},
+        {"FTP", "Server", "127.0.0.1:2121"},
+        {"NoSuch", "Dir", std::nullopt},
         {"GENERAL", "no equals sign here", std::nullopt},
     };
     for (const auto& c : cases) {

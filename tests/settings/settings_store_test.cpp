@@ -37,8 +37,9 @@ TEST_F(SettingsStoreTest, WithoutAFileEverySettingHasItsDefault) {
 }
 
 TEST_F(SettingsStoreTest, OddValuesReadAsTheirDefaultsOrAsTheyStand) {
-    writeIni("[general]\r\nDir=\r\nTipUpload=abc\r\nTimeMess=25:00:00\r\n"
-             "[Smtp]\r\nAU=yes\r\nSSL=2\r\nPASSWORD=\r\n[ftp]\r\nPassMode=0\r\nPASSWORD=123\r\n");
+    writeIni(
+        "[general]\r\nDir=\r\nTipUpload=abc\r\nTimeMess=25:00:00\r\n"
+        "[Smtp]\r\nAU=yes\r\nSSL=2\r\nPASSWORD=\r\n[ftp]\r\nPassMode=0\r\nPASSWORD=123\r\n");
     LiveSettings settings;
     ASSERT_TRUE(store().LoadSettings(settings));
     EXPECT_EQ(settings.exportDir, "");
@@ -53,8 +54,9 @@ TEST_F(SettingsStoreTest, OddValuesReadAsTheirDefaultsOrAsTheyStand) {
 }
 
 TEST_F(SettingsStoreTest, AnIntervalThatIsNoNumberStopsTheLoadAtItsStep) {
-    writeIni("[GENERAL]\r\nDir=/data/export\r\nTipUpload=2\r\nIntervalCheck=abc\r\n"
-             "TimeMess=09:30:00\r\n[SMTP]\r\nTO=head@office\r\n");
+    writeIni(
+        "[GENERAL]\r\nDir=/data/export\r\nTipUpload=2\r\nIntervalCheck=abc\r\n"
+        "TimeMess=09:30:00\r\n[SMTP]\r\nTO=head@office\r\n");
     LiveSettings settings;
     settings.emailTo = "before";
     settings.reminderTime = TimeOfDay{8, 0, 0};

@@ -22,7 +22,8 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 pid_t startProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                    const std::vector<std::string>& environment,
-                   const std::filesystem::path& outputFile, const std::filesystem::path& errorsFile) {
+                   const std::filesystem::path& outputFile,
+                   const std::filesystem::path& errorsFile) {
     std::vector<std::string> argv{program.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envp = environment;

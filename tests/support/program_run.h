@@ -13,7 +13,8 @@ namespace ferrybox::test {
 // same one. The process id; -1 when it cannot be started.
 pid_t startProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                    const std::vector<std::string>& environment,
-                   const std::filesystem::path& outputFile, const std::filesystem::path& errorsFile);
+                   const std::filesystem::path& outputFile,
+                   const std::filesystem::path& errorsFile);
 
 struct ProgramOutput {
     // -1 when the program could not be started or did not exit by itself.

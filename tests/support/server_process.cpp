@@ -46,7 +46,8 @@ ServerProcess::ServerProcess(const std::string& script, std::vector<std::string>
     while (std::chrono::steady_clock::now() < deadline) {
         std::ifstream ready(readyFile);
         std::string line;
-        if (ready && std::getline(ready, line) && !line.empty() && line.back() == '\n') line.pop_back();
+        if (ready && std::getline(ready, line) && !line.empty() && line.back() == '\n')
+            line.pop_back();
         if (!line.empty()) {
             std::istringstream words(line);
             int port = 0;

@@ -20,7 +20,8 @@ PlatformError errorFor(const std::filesystem::path& target, std::string_view wha
 }
 
 void syncDirectory(const std::filesystem::path& directory) {
-    int descriptor = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int descriptor =
+        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor >= 0) {
         ::fsync(descriptor);
         ::close(descriptor);
@@ -33,7 +34,8 @@ void AtomicFile::removeLeftovers(const std::filesystem::path& target) {
     std::string prefix = "." + target.filename().string() + ".";
     constexpr std::size_t kRandomPart = 6;  // the XXXXXX of mkstemp
     std::error_code error;
-    auto directory = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    auto directory =
+        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
     for (std::filesystem::directory_iterator entries(directory, error), end;
          !error && entries != end; entries.increment(error)) {
         std::string name = entries->path().filename().string();
@@ -51,7 +53,7 @@ std::expected<void, PlatformError> AtomicFile::write(const std::filesystem::path
     int descriptor = ::mkstemp(pattern.data());
     if (descriptor < 0) return std::unexpected(errorFor(target, "temporary file"));
 
-    struct stat existing{};
+    struct stat existing {};
     mode_t permissions = mode == NewFileMode::OwnerOnly ? 0600 : 0644;
     if (::stat(target.c_str(), &existing) == 0) {
         permissions = existing.st_mode & 07777;

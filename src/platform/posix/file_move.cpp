@@ -111,8 +111,9 @@ std::expected<void, PlatformError> FileMove::renameReplacing(const std::filesyst
                                                              const std::filesystem::path& target) {
     // A symbolic link would move instead of its content, and a file with a second name would
     // stay shared with it.
-    struct stat info{};
-    if (::lstat(source.c_str(), &info) != 0) return std::unexpected(moveError(source, target, errno));
+    struct stat info {};
+    if (::lstat(source.c_str(), &info) != 0)
+        return std::unexpected(moveError(source, target, errno));
     if (!S_ISREG(info.st_mode) || info.st_nlink != 1) {
         return std::unexpected(moveError(source, target, EPERM));
     }

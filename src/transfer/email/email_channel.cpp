@@ -40,8 +40,8 @@ std::expected<bool, TransferError> EmailChannel::deliver(
 }
 
 std::expected<void, std::string> EmailChannel::send(const std::string& password,
-                                                   const std::vector<std::filesystem::path>& files,
-                                                   ProgressSink* progress) const {
+                                                    const std::vector<std::filesystem::path>& files,
+                                                    ProgressSink* progress) const {
     auto server = SmtpServerAddress::parse(m_settings.smtpServer);
     if (!server) return std::unexpected(server.error());
     auto from = MailAddress::parse(m_settings.emailFrom, "адрес отправителя");

@@ -55,8 +55,8 @@ std::expected<SmtpServerAddress, std::string> SmtpServerAddress::parse(std::stri
     } else {
         auto colon = text.find(':');
         auto hostPart = text.substr(0, colon);
-        if (!std::ranges::all_of(hostPart,
-                                 [](char c) { return isHostNameChar(static_cast<unsigned char>(c)); }))
+        if (!std::ranges::all_of(
+                hostPart, [](char c) { return isHostNameChar(static_cast<unsigned char>(c)); }))
             return std::unexpected(refusal(text));
         address.host = std::string(hostPart);
         if (colon != std::string_view::npos) rest = text.substr(colon);

@@ -10,15 +10,15 @@ bool isBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 std::string_view trimmed(std::string_view text) {
     auto first = std::find_if_not(text.begin(), text.end(), isBlankOrControl);
-    auto last = std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), isBlankOrControl);
+    auto last =
+        std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), isBlankOrControl);
     return {first, last.base()};
 }
 
 std::expected<int, TransferError> parsePort(std::string_view text) {
     // Digits only: from_chars alone would take a leading "-" and stop quietly at a letter.
-    bool allDigits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    });
+    bool allDigits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                  [](char c) { return c >= '0' && c <= '9'; });
     int port = 0;
     if (!allDigits ||
         std::from_chars(text.data(), text.data() + text.size(), port).ec != std::errc{}) {

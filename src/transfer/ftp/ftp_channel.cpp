@@ -80,8 +80,8 @@ std::expected<void, FtpFailure> FtpChannel::uploadAll(
     const std::vector<std::filesystem::path>& files, ProgressSink* progress) const {
     // Two commands on purpose: a directory without a leading "/" is taken from the server's
     // root, whatever the login directory is.
-    for (const auto& line : {std::string(kTransferType), std::string("CWD /"),
-                             "CWD " + login.remoteDir}) {
+    for (const auto& line :
+         {std::string(kTransferType), std::string("CWD /"), "CWD " + login.remoteDir}) {
         if (auto reply = session.command(line); !reply) return std::unexpected(reply.error());
     }
     FtpSession::BytesSent bytesSent;

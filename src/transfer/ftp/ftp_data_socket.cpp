@@ -23,16 +23,15 @@ int nonBlockingSocket() { return SocketCalls::openNonBlocking(); }
 
 }  // namespace
 
-std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::connectTo(const std::string& ipv4,
-                                                                  int port,
+std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::connectTo(const std::string& ipv4, int port,
                                                                   std::chrono::milliseconds limit) {
     auto address = ipv4Address(ipv4, port);
     if (!address) return std::unexpected(address.error());
     FtpDataSocket socket(nonBlockingSocket());
     auto where = ipv4 + ":" + std::to_string(port);
     if (socket.m_descriptor < 0)
-        return std::unexpected(FtpFailure{"Cannot open a data connection: " +
-                                          systemReason(SocketCalls::lastError())});
+        return std::unexpected(
+            FtpFailure{"Cannot open a data connection: " + systemReason(SocketCalls::lastError())});
     if (::connect(socket.m_descriptor, reinterpret_cast<const sockaddr*>(&*address),
                   sizeof *address) != 0 &&
         !SocketCalls::connectInProgress(SocketCalls::lastError())) {
@@ -41,7 +40,7 @@ std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::connectTo(const std::str
     }
     if (!waitForSocket(socket.m_descriptor, SocketWait::Event::Writable, limit)) {
         return std::unexpected(FtpFailure{"Cannot open the data connection to " + where +
-                                          ": no answer within " + secondsText(limit),
+                                              ": no answer within " + secondsText(limit),
                                           true});
     }
     int error = 0;
@@ -99,14 +98,13 @@ int FtpDataSocket::localPort() const {
 std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::acceptOne(
     std::chrono::milliseconds limit) const {
     if (!waitForSocket(m_descriptor, SocketWait::Event::Readable, limit)) {
-        return std::unexpected(FtpFailure{"The server did not open the data connection within " +
-                                              secondsText(limit),
-                                          true});
+        return std::unexpected(FtpFailure{
+            "The server did not open the data connection within " + secondsText(limit), true});
     }
     FtpDataSocket accepted(SocketCalls::acceptNonBlocking(m_descriptor));
     if (accepted.m_descriptor < 0) {
-        return std::unexpected(
-            FtpFailure{"Cannot take the data connection: " + systemReason(SocketCalls::lastError())});
+        return std::unexpected(FtpFailure{"Cannot take the data connection: " +
+                                          systemReason(SocketCalls::lastError())});
     }
     return accepted;
 }
@@ -122,13 +120,12 @@ std::expected<void, FtpFailure> FtpDataSocket::sendAll(std::span<const char> byt
         int error = sent < 0 ? SocketCalls::lastError() : 0;
         if (sent < 0 && SocketCalls::interrupted(error)) continue;
         if (sent < 0 && !SocketCalls::wouldBlock(error)) {
-            return std::unexpected(
-                FtpFailure{"The data connection broke: " + systemReason(error)});
+            return std::unexpected(FtpFailure{"The data connection broke: " + systemReason(error)});
         }
         if (!waitForSocket(m_descriptor, SocketWait::Event::Writable, stallLimit)) {
-            return std::unexpected(FtpFailure{"The data connection stalled: nothing could be sent for " +
-                                                  secondsText(stallLimit),
-                                              true});
+            return std::unexpected(FtpFailure{
+                "The data connection stalled: nothing could be sent for " + secondsText(stallLimit),
+                true});
         }
     }
     return {};

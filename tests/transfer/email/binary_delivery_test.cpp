@@ -78,11 +78,11 @@ TEST_P(BinaryDelivery, DeliversArchivesAndLogsTheWholePass) {
     for (const auto& [name, bytes] : dropped) test::writeFile(m_export / name, bytes);
     auto day = SystemClock().now().date;
 
-    auto run = test::runProgram(FERRYBOX_BINARY, {},
-                                {"HOME=" + (m_root / "home").string(),
-                                 "XDG_RUNTIME_DIR=" + (m_root / "run").string(),
-                                 "PATH=/usr/bin:/bin", "FERRYBOX_HOME=" + m_program.string()},
-                                m_root.path());
+    auto run = test::runProgram(
+        FERRYBOX_BINARY, {},
+        {"HOME=" + (m_root / "home").string(), "XDG_RUNTIME_DIR=" + (m_root / "run").string(),
+         "PATH=/usr/bin:/bin", "FERRYBOX_HOME=" + m_program.string()},
+        m_root.path());
 
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     auto log = *TextFile::readLines(m_program / "Logs" / (formatLogDate(day) + ".txt"));

@@ -72,7 +72,9 @@ protected:
     }
 
     std::vector<std::filesystem::path> threeFiles() {
-        return queue({{"F1.TXT", "first file\r\n"}, {"Z2.bin", binaryBytes(200000, 2)}, {"E3.dat", "third"}});
+        return queue({{"F1.TXT", "first file\r\n"},
+                      {"Z2.bin", binaryBytes(200000, 2)},
+                      {"E3.dat", "third"}});
     }
 
     std::vector<std::string> fileLines(const std::vector<std::filesystem::path>& files) const {
@@ -97,7 +99,8 @@ TEST_F(EmailChannelTest, MailsTheQueueAsOneMessageThatReadsBackByteForByte) {
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(*result) << ::testing::PrintToString(m_log) << server.log();
     EXPECT_EQ(m_log, fileLines(files));
-    EXPECT_THAT(progress.started, ElementsAre("Email 1/3 F1.TXT", "Email 2/3 Z2.bin", "Email 3/3 E3.dat"));
+    EXPECT_THAT(progress.started,
+                ElementsAre("Email 1/3 F1.TXT", "Email 2/3 Z2.bin", "Email 3/3 E3.dat"));
     EXPECT_EQ(progress.lastSent, progress.lastTotal);
 
     auto commands = server.commands();
@@ -149,10 +152,10 @@ TEST_F(EmailChannelTest, NamesThatAreNoPlainAsciiTravelEncodedAndComeBackUnchang
     EXPECT_EQ(m_log, fileLines(files));
     EXPECT_THAT(m_log, Contains(HasSubstr("E??Bcc: someone@example.test.txt")));
     auto message = test::readMessage(server.messages().at(0), m_dir.path());
-    EXPECT_THAT(message.attachmentNames,
-                ElementsAre("Z_отчёт за май.txt", "F \"quoted\" name; x=1.txt",
-                            "E\r\nBcc: someone@example.test.txt", longName + ".txt",
-                            "L_empty.txt"));
+    EXPECT_THAT(
+        message.attachmentNames,
+        ElementsAre("Z_отчёт за май.txt", "F \"quoted\" name; x=1.txt",
+                    "E\r\nBcc: someone@example.test.txt", longName + ".txt", "L_empty.txt"));
     EXPECT_EQ(message.attachmentBytes.back(), "");
     EXPECT_FALSE(message.hasHeaderNamed("Bcc"));
     EXPECT_TRUE(message.hasHeader("To: Головной офис <office@example.test>"));
@@ -190,11 +193,20 @@ TEST_F(EmailChannelTest, AttachmentsOfEverySizeAroundTheEncodingBlocksComeBackWh
     test::SmtpTestServer server;
     // Base64 goes out in blocks of 57 x 1024 input bytes (whole 76-character lines).
     const std::size_t kBlock = 57 * 1024;
-    const std::size_t sizes[] = {
-        0, 1, 2, 47, 57, 58,                      // within the first line and around its end
-        48 * 1024 - 1, 48 * 1024, 48 * 1024 + 1,  // around 48 KiB
-        kBlock - 1, kBlock, kBlock + 1, 2 * kBlock,
-        3 * 1024 * 1024 + 7};
+    const std::size_t sizes[] = {0,
+                                 1,
+                                 2,
+                                 47,
+                                 57,
+                                 58,  // within the first line and around its end
+                                 48 * 1024 - 1,
+                                 48 * 1024,
+                                 48 * 1024 + 1,  // around 48 KiB
+                                 kBlock - 1,
+                                 kBlock,
+                                 kBlock + 1,
+                                 2 * kBlock,
+                                 3 * 1024 * 1024 + 7};
     std::vector<std::pair<std::string, std::string>> namesAndBytes;
     unsigned seed = 0;
     for (auto size : sizes) {
@@ -284,7 +296,8 @@ struct TlsCase {
     bool delivered;
 };
 
-class EmailChannelTlsTest : public EmailChannelTest, public ::testing::WithParamInterface<TlsCase> {};
+class EmailChannelTlsTest : public EmailChannelTest,
+                            public ::testing::WithParamInterface<TlsCase> {};
 
 TEST_P(EmailChannelTlsTest, FollowsTheSslBoxAndChecksTheCertificate) {
     const auto& row = GetParam();
@@ -346,7 +359,8 @@ TEST_P(EmailChannelLoginTest, LogsInWithLoginWhenOfferedAndAUserIsSet) {
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, row.delivered) << ::testing::PrintToString(m_log) << server.log();
     auto commands = server.commands();
-    EXPECT_EQ(server.received("AUTH LOGIN"), row.sendsAuthLogin) << ::testing::PrintToString(commands);
+    EXPECT_EQ(server.received("AUTH LOGIN"), row.sendsAuthLogin)
+        << ::testing::PrintToString(commands);
     EXPECT_EQ(server.received("AUTH"), row.sendsAuthLogin);
     if (!row.delivered) {
         EXPECT_THAT(m_log.back(), HasSubstr(row.logged));
@@ -361,14 +375,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EmailChannelLoginTest,
     ::testing::Values(
         LoginCase{"AuthBoxOn", kLoginAndPlain, "user", true, "secret", "/HIDE/", true, true, ""},
-        LoginCase{"AuthBoxOffStillLogsIn", kLoginAndPlain, "user", false, "secret", "/HIDE/", true, true, ""},
-        LoginCase{"StoredPasswordNotTheBox", kLoginAndPlain, "user", true, "secret", "unsaved", true, true, ""},
+        LoginCase{"AuthBoxOffStillLogsIn", kLoginAndPlain, "user", false, "secret", "/HIDE/", true,
+                  true, ""},
+        LoginCase{"StoredPasswordNotTheBox", kLoginAndPlain, "user", true, "secret", "unsaved",
+                  true, true, ""},
         LoginCase{"EmptyUserNoAuth", kLoginAndPlain, "", true, "secret", "/HIDE/", false, true, ""},
         LoginCase{"PlainOnlyNoAuth", kPlainOnly, "user", true, "secret", "/HIDE/", false, true, ""},
-        LoginCase{"NoAuthOffered", {"--auth", "none"}, "user", true, "secret", "/HIDE/", false, true, ""},
-        LoginCase{"WrongPassword", kLoginAndPlain, "user", false, "wrong-one", "/HIDE/", true, false, "535"},
+        LoginCase{
+            "NoAuthOffered", {"--auth", "none"}, "user", true, "secret", "/HIDE/", false, true, ""},
+        LoginCase{"WrongPassword", kLoginAndPlain, "user", false, "wrong-one", "/HIDE/", true,
+                  false, "535"},
         LoginCase{"ServerNeedsLoginButOffersNoLogin",
-                  {"--auth", "PLAIN", "--require-auth"}, "user", true, "secret", "/HIDE/", false, false, "530"}),
+                  {"--auth", "PLAIN", "--require-auth"},
+                  "user",
+                  true,
+                  "secret",
+                  "/HIDE/",
+                  false,
+                  false,
+                  "530"}),
     [](const auto& testCase) { return testCase.param.name; });
 
 TEST_F(EmailChannelTest, ARefusedRecipientFailsWithTheServersReply) {

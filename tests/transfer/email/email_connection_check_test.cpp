@@ -97,11 +97,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EmailConnectionAuthTest,
     ::testing::Values(
         AuthCase{"StarttlsAndLogin", {}, true, true, "/HIDE/", Kind::Passed, "Все Ок!", true},
-        AuthCase{"UnsavedPasswordInTheBox", {}, false, false, "secret", Kind::Passed, "Все Ок!", true},
+        AuthCase{
+            "UnsavedPasswordInTheBox", {}, false, false, "secret", Kind::Passed, "Все Ок!", true},
         AuthCase{"WrongPassword", {}, false, false, "wrong", Kind::Failed, "535", false},
         AuthCase{"NoStarttlsOnOffer", {}, false, true, "/HIDE/", Kind::Failed, "", false},
-        AuthCase{"PlainOnlyMeansNoLogin", {"--auth", "PLAIN"}, false, false, "/HIDE/", Kind::Passed,
-                 "Все Ок!", false}),
+        AuthCase{"PlainOnlyMeansNoLogin",
+                 {"--auth", "PLAIN"},
+                 false,
+                 false,
+                 "/HIDE/",
+                 Kind::Passed,
+                 "Все Ок!",
+                 false}),
     [](const auto& testCase) { return testCase.param.name; });
 
 TEST(EmailConnectionCheck, AnUndecodableStoredPasswordIsAnError) {

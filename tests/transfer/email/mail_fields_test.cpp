@@ -13,13 +13,11 @@ TEST(SmtpServerAddress, ReadsHostAndOptionalPort) {
         const char* host;
         int port;
     };
-    for (const auto& row : {Row{"mail.example.test", "mail.example.test", 25},
-                            Row{"mail.example.test:587", "mail.example.test", 587},
-                            Row{"127.0.0.1:2525", "127.0.0.1", 2525},
-                            Row{"[::1]:2525", "::1", 2525},
-                            Row{"[::1]", "::1", 25},
-                            Row{"почта.пример", "почта.пример", 25},
-                            Row{"", "", 25}}) {
+    for (const auto& row :
+         {Row{"mail.example.test", "mail.example.test", 25},
+          Row{"mail.example.test:587", "mail.example.test", 587},
+          Row{"127.0.0.1:2525", "127.0.0.1", 2525}, Row{"[::1]:2525", "::1", 2525},
+          Row{"[::1]", "::1", 25}, Row{"почта.пример", "почта.пример", 25}, Row{"", "", 25}}) {
         auto address = SmtpServerAddress::parse(row.text);
         ASSERT_TRUE(address.has_value()) << row.text;
         EXPECT_EQ(address->host, row.host) << row.text;
@@ -29,9 +27,9 @@ TEST(SmtpServerAddress, ReadsHostAndOptionalPort) {
 }
 
 TEST(SmtpServerAddress, RefusesWhatIsNoHostAndPort) {
-    for (const char* text : {"host:", "host:0", "host:65536", "host:2x", "host:25:26", "a b",
-                             "user@host", "host/path", "host?x", "host#x", "[::1", "[::1]x",
-                             "[evil@x]", "host\r\n", "ho%41st"}) {
+    for (const char* text :
+         {"host:", "host:0", "host:65536", "host:2x", "host:25:26", "a b", "user@host", "host/path",
+          "host?x", "host#x", "[::1", "[::1]x", "[evil@x]", "host\r\n", "ho%41st"}) {
         EXPECT_FALSE(SmtpServerAddress::parse(text).has_value()) << text;
     }
 }
@@ -42,12 +40,11 @@ TEST(MailAddress, KeepsTheTextWholeAndTakesTheEnvelopeFromAngleBrackets) {
         const char* header;
         const char* envelope;
     };
-    for (const auto& row : {Row{"office@example.test", "office@example.test", "office@example.test"},
-                            Row{" <office@example.test> ", "<office@example.test>", "office@example.test"},
-                            Row{"Офис <office@example.test>", "Офис <office@example.test>",
-                                "office@example.test"},
-                            Row{"a@x, b@y", "a@x, b@y", "a@x, b@y"},
-                            Row{"", "", ""}}) {
+    for (const auto& row :
+         {Row{"office@example.test", "office@example.test", "office@example.test"},
+          Row{" <office@example.test> ", "<office@example.test>", "office@example.test"},
+          Row{"Офис <office@example.test>", "Офис <office@example.test>", "office@example.test"},
+          Row{"a@x, b@y", "a@x, b@y", "a@x, b@y"}, Row{"", "", ""}}) {
         auto address = MailAddress::parse(row.text, "адрес");
         ASSERT_TRUE(address.has_value()) << row.text;
         EXPECT_EQ(address->headerText, row.header);

@@ -23,7 +23,8 @@ std::string script(const std::string& name) {
 const TestCertificates& TestCertificates::get() {
     static TempDir folder;
     static TestCertificates certificates = [] {
-        commandOutput({FERRYBOX_TEST_PYTHON, script("make_certs.py"), folder.path().string()}, true);
+        commandOutput({FERRYBOX_TEST_PYTHON, script("make_certs.py"), folder.path().string()},
+                      true);
         return TestCertificates{folder.path()};
     }();
     return certificates;
@@ -73,19 +74,25 @@ std::vector<std::string> tlsOptions(const std::string& certificate) {
             certificates.file(certificate + ".key").string()};
 }
 
-ReadMessage readMessage(const std::filesystem::path& message, const std::filesystem::path& workDir) {
+ReadMessage readMessage(const std::filesystem::path& message,
+                        const std::filesystem::path& workDir) {
     auto outDir = workDir / "attachments";
     std::istringstream output(commandOutput(
-        {FERRYBOX_TEST_PYTHON, script("read_message.py"), message.string(), outDir.string()}, true));
+        {FERRYBOX_TEST_PYTHON, script("read_message.py"), message.string(), outDir.string()},
+        true));
     ReadMessage result;
     for (std::string line; std::getline(output, line);) {
         auto space = line.find(' ');
         auto kind = line.substr(0, space);
         auto rest = space == std::string::npos ? std::string() : line.substr(space + 1);
-        if (kind == "header") result.headers.push_back(rest);
-        else if (kind == "content-type") result.contentType = rest;
-        else if (kind == "longest-line") result.longestLine = std::stoi(rest);
-        else if (kind == "body-text") result.bodyTexts = std::stoi(rest);
+        if (kind == "header")
+            result.headers.push_back(rest);
+        else if (kind == "content-type")
+            result.contentType = rest;
+        else if (kind == "longest-line")
+            result.longestLine = std::stoi(rest);
+        else if (kind == "body-text")
+            result.bodyTexts = std::stoi(rest);
         else if (kind == "attachment") {
             auto nameAt = rest.find(' ');
             result.attachmentNames.push_back(fromHex(rest.substr(nameAt + 1)));

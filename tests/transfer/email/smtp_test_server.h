@@ -19,7 +19,7 @@ struct TestCertificates {
 
 // One message as a mail program reads it back (Python's email package).
 struct ReadMessage {
-    std::vector<std::string> headers;          // "Name: value" for the headers of interest
+    std::vector<std::string> headers;  // "Name: value" for the headers of interest
     std::string contentType;
     int longestLine = 0;
     int bodyTexts = 0;

@@ -28,10 +28,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"ftp.example.test:2121", "ftp.example.test", 2121},
                       AddressCase{" \t192.168.0.5:21\r\n ", "192.168.0.5", 21},
                       // Only the ends are trimmed: a blank before the colon stays in the host.
-                      AddressCase{"host :2121", "host ", 2121},
-                      AddressCase{"", "", 21}, AddressCase{"h:1", "h", 1},
-                      AddressCase{"h:65535", "h", 65535}, AddressCase{"h:0021", "h", 21},
-                      AddressCase{"Сервер:21", "Сервер", 21}));
+                      AddressCase{"host :2121", "host ", 2121}, AddressCase{"", "", 21},
+                      AddressCase{"h:1", "h", 1}, AddressCase{"h:65535", "h", 65535},
+                      AddressCase{"h:0021", "h", 21}, AddressCase{"Сервер:21", "Сервер", 21}));
 
 struct BadPortCase {
     friend void PrintTo(const BadPortCase& testCase, std::ostream* out) {
@@ -60,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPortCase{"host:0x15", "'0x15' is not a valid integer value"},
                       BadPortCase{"host:99999999999", "'99999999999' is not a valid integer value"},
                       BadPortCase{"host:0", "'0' is not a valid port number (1 to 65535)"},
-                      BadPortCase{"host:65536", "'65536' is not a valid port number (1 to 65535)"}));
+                      BadPortCase{"host:65536",
+                                  "'65536' is not a valid port number (1 to 65535)"}));
 
 }  // namespace
 }  // namespace ferrybox

@@ -14,12 +14,12 @@
 namespace ferrybox {
 namespace {
 
+using test::FtpTestServer;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using test::FtpTestServer;
 
 const PasswordCodec kCodec("Ab12Cd");
 
@@ -150,11 +150,9 @@ TEST_F(FtpChannelTest, AnEmptyRemoteDirectoryIsSentAsItIsAndTheServerDecides) {
         auto outcome = deliver(strict.settings(""), queue({{"F1.txt", "x"}}));
         ASSERT_TRUE(outcome.result);
         EXPECT_FALSE(*outcome.result);
-        EXPECT_THAT(outcome.log,
-                    ElementsAre("CWD : 501 Syntax error: command needs an argument."));
-        EXPECT_THAT(strict.commands(),
-                    ElementsAre("USER branch", "PASS ****", "PWD", "TYPE I", "CWD /", "CWD ",
-                                "QUIT"));
+        EXPECT_THAT(outcome.log, ElementsAre("CWD : 501 Syntax error: command needs an argument."));
+        EXPECT_THAT(strict.commands(), ElementsAre("USER branch", "PASS ****", "PWD", "TYPE I",
+                                                   "CWD /", "CWD ", "QUIT"));
     }
     // This server takes it for "/".
     auto& lenient = startServer();
@@ -183,11 +181,13 @@ TEST_F(FtpChannelTest, AnUnreachableServerLeavesTheErrorTextAlone) {
     LiveSettings settings;
     settings.ftpServer = "127.0.0.1:" + std::to_string(test::closedPort());
     settings.ftpLogin = "branch";
-    auto outcome = deliver(settings, queue({{"F1.txt", "x"}}), nullptr, FtpLimits{kShortLimit, FtpLimits().read});
+    auto outcome = deliver(settings, queue({{"F1.txt", "x"}}), nullptr,
+                           FtpLimits{kShortLimit, FtpLimits().read});
     ASSERT_TRUE(outcome.result);
     EXPECT_FALSE(*outcome.result);
     ASSERT_EQ(outcome.log.size(), 1u);
-    EXPECT_THAT(outcome.log[0], HasSubstr("FTP " + settings.ftpServer + ": Не удалось подключиться к серверу"));
+    EXPECT_THAT(outcome.log[0],
+                HasSubstr("FTP " + settings.ftpServer + ": Не удалось подключиться к серверу"));
 }
 
 TEST_F(FtpChannelTest, ARefusedWriteStopsTheDeliveryAfterTheLinesOfTheFilesTried) {
@@ -245,7 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 struct SetUpFaultCase {
-    friend void PrintTo(const SetUpFaultCase& testCase, std::ostream* out) { *out << testCase.name; }
+    friend void PrintTo(const SetUpFaultCase& testCase, std::ostream* out) {
+        *out << testCase.name;
+    }
     std::string name;
     std::string server;  // "@" stands for the test server's address
     std::string passBox;
@@ -287,10 +289,10 @@ TEST_F(FtpChannelTest, NamesWithALineBreakAreTheOnlyOnesItCannotCarry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FtpChannelSetUpFaults,
-    ::testing::Values(
-        SetUpFaultCase{"PortMissing", "127.0.0.1:", "secret", "", "'' is not a valid integer value"},
-        SetUpFaultCase{"PortOutOfRange", "127.0.0.1:70000", "secret", "", "'70000'"},
-        SetUpFaultCase{"StoredPasswordNoNumber", "@", "/HIDE/", "12a456", "12a"}),
+    ::testing::Values(SetUpFaultCase{"PortMissing", "127.0.0.1:", "secret", "",
+                                     "'' is not a valid integer value"},
+                      SetUpFaultCase{"PortOutOfRange", "127.0.0.1:70000", "secret", "", "'70000'"},
+                      SetUpFaultCase{"StoredPasswordNoNumber", "@", "/HIDE/", "12a456", "12a"}),
     caseName);
 
 struct InjectionCase {
@@ -330,8 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
         InjectionCase{"RemoteDir", "in\r\nDELE F0.txt", "branch", "secret", "F2.txt",
                       "remote directory"},
         InjectionCase{"User", "/", "branch\nSITE x", "secret", "F2.txt", "user name"},
-        InjectionCase{"Password", "/", "branch", std::string("sec\0ret", 7), "F2.txt",
-                      "password"},
+        InjectionCase{"Password", "/", "branch", std::string("sec\0ret", 7), "F2.txt", "password"},
         InjectionCase{"FileName", "/", "branch", "secret", "F2\r.txt", "file name of"}),
     caseName);
 
@@ -342,7 +343,8 @@ TEST_F(FtpChannelTest, AStalledDataConnectionHitsTheReadLimit) {
     // The limit holds for every reply on the control connection too, so it leaves a loaded
     // machine's server time to answer the commands before the upload.
     constexpr std::chrono::milliseconds kStallLimit{2000};
-    auto outcome = deliver(server.settings("/"), files, nullptr, FtpLimits{FtpLimits().connect, kStallLimit});
+    auto outcome =
+        deliver(server.settings("/"), files, nullptr, FtpLimits{FtpLimits().connect, kStallLimit});
     ASSERT_TRUE(outcome.result);
     EXPECT_FALSE(*outcome.result);
     EXPECT_THAT(outcome.log, ElementsAre(fileLines(files)[0],

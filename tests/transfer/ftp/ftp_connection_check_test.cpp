@@ -12,11 +12,11 @@
 namespace ferrybox {
 namespace {
 
+using test::FtpTestServer;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
-using test::FtpTestServer;
 
 const PasswordCodec kCodec("Ab12Cd");
 

@@ -30,11 +30,13 @@ FtpTestServerOptions& FtpTestServerOptions::refusingEmptyCwd() {
 FtpTestServer::FtpTestServer(FtpTestServerOptions options)
     : m_root(m_dir / "root"), m_record(m_dir / "record.txt") {
     std::filesystem::create_directories(m_root / options.loginDir.substr(1));
-    std::vector<std::string> arguments = {"--root", m_root.string(), "--record", m_record.string(),
-                                          "--user", kUser, "--password", kPassword,
-                                          "--login-dir", options.loginDir};
-    for (const auto& name : options.refuseStor) arguments.insert(arguments.end(), {"--refuse-stor", name});
-    for (const auto& name : options.stallStor) arguments.insert(arguments.end(), {"--stall-stor", name});
+    std::vector<std::string> arguments = {
+        "--root", m_root.string(), "--record", m_record.string(), "--user",
+        kUser,    "--password",    kPassword,  "--login-dir",     options.loginDir};
+    for (const auto& name : options.refuseStor)
+        arguments.insert(arguments.end(), {"--refuse-stor", name});
+    for (const auto& name : options.stallStor)
+        arguments.insert(arguments.end(), {"--stall-stor", name});
     if (options.refuseEmptyCwd) arguments.push_back("--refuse-empty-cwd");
     m_process = std::make_unique<ServerProcess>("ftp_server.py", arguments, m_dir.path());
 }
