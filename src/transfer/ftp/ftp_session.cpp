@@ -77,7 +77,9 @@ public:
     // The next piece of the file; empty at its end.
     std::expected<std::span<const char>, FtpFailure> read(std::vector<char>& buffer) {
         while (true) {
-            auto count = ::read(m_descriptor, buffer.data(), buffer.size());
+            // A buffer of a few hundred kilobytes fits the narrower count that Windows' read takes.
+            auto count =
+                ::read(m_descriptor, buffer.data(), static_cast<unsigned int>(buffer.size()));
             if (count >= 0)
                 return std::span<const char>(buffer.data(), static_cast<std::size_t>(count));
             if (errno != EINTR)
