@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -13,7 +14,9 @@ public:
     // False with errno set when the system refuses; retries what EINTR or a short write left.
     static bool all(int descriptor, std::string_view bytes) {
         while (!bytes.empty()) {
-            ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+            // Windows' write takes an unsigned int count, so no piece is over 1 GiB.
+            auto piece = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), 1u << 30));
+            ssize_t written = ::write(descriptor, bytes.data(), piece);
             if (written < 0) {
                 if (errno == EINTR) continue;
                 return false;
