@@ -18,6 +18,9 @@ public:
     std::optional<std::string> get(std::string_view name) const;
 
 private:
+    // The process's own variable, read the way its system keeps them.
+    static std::optional<std::string> processValue(std::string_view name);
+
     bool m_useProcess = true;
     std::map<std::string, std::string, std::less<>> m_values;
 };
