@@ -67,7 +67,10 @@ std::expected<void, SettingsError> IniFile::write(std::span<const IniValue> valu
     AtomicFile::removeLeftovers(m_path);
     auto document = load();
     if (!document) return std::unexpected(document.error());
-    for (const auto& value : values) document->set(value.section, value.key, value.value);
+    for (const auto& value : values) {
+        if (value.onlyWhereHeld && !document->value(value.section, value.key)) continue;
+        document->set(value.section, value.key, value.value);
+    }
     auto written = AtomicFile::write(m_path, CodePage1251::fromUtf8(document->text()),
                                      AtomicFile::NewFileMode::OwnerOnly);
     if (!written) return std::unexpected(SettingsError{written.error().message});

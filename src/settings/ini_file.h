@@ -16,6 +16,9 @@ struct IniValue {
     std::string_view section;
     std::string_view key;
     std::string value;
+    // Written only over a key the file holds already: a setting at its default stays out of
+    // files that never had it, so they keep their bytes.
+    bool onlyWhereHeld = false;
 };
 
 // data.ini on disk: Windows-1251 with CR LF, read whole for every read and never held open.

@@ -26,6 +26,8 @@ struct LiveSettings {
     // GENERAL/SettleSeconds: how long a new file must keep its size and time before a send cycle
     // takes it. No control edits it; it is loaded with the rest and left in the file when saving.
     int settleSeconds = 2;
+    // After how many failed passes in a row a channel is shown as failing; 0: never.
+    int alertAfter = 3;  // EditAlertAfter/UpDownAlertAfter GENERAL/AlertAfter
 
     // E-mail tab
     std::string emailTo;         // EditEmailTo     SMTP/TO

@@ -164,7 +164,9 @@ std::vector<IniValue> SettingRow::fileValues(const LiveSettings& settings,
             section, key,
             PasswordBox::storedForm(settings.*password->box, settings.*password->stored, codec)}};
     }
-    return {IniValue{section, key, fileText(liveValue(settings))}};
+    std::string text = fileText(liveValue(settings));
+    bool atDefault = omittedAtDefault && text == fileText(fileValue(IniDocument::parse("")));
+    return {IniValue{section, key, std::move(text), atDefault}};
 }
 
 void SettingRow::keepSaved(LiveSettings& settings, const PasswordCodec& codec) const {

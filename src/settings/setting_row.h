@@ -62,6 +62,9 @@ struct SettingRow {
     // set, replaces it (a default that depends on the machine).
     std::string_view fallback{};
     std::string (*computedFallback)() = nullptr;
+    // A setting added after files were in use: at its default it is written only where the file
+    // holds its key already.
+    bool omittedAtDefault = false;
     // The object name of the settings window's control that edits it; empty: none.
     std::string_view control{};
     // Places in LoadSettings and SettingsChanged, from 1; 0: not read or not compared.

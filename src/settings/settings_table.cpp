@@ -46,6 +46,10 @@ const std::array kRows{
     SettingRow{.name = "settleSeconds", .kind = Integer, .member = &LS::settleSeconds,
                .use = LoadedOnly, .section = kGeneral, .key = "SettleSeconds", .fallback = "2",
                .readStep = 20},
+    SettingRow{.name = "alertAfter", .kind = Integer, .member = &LS::alertAfter,
+               .section = kGeneral, .key = "AlertAfter", .fallback = "3",
+               .omittedAtDefault = true, .control = "EditAlertAfter", .readStep = 21,
+               .compareStep = 19},
     // E-mail tab
     SettingRow{.name = "emailTo", .kind = Text, .member = &LS::emailTo, .section = kSmtp,
                .key = "TO", .control = "EditEmailTo", .readStep = 7, .compareStep = 2},

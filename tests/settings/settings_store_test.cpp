@@ -111,6 +111,28 @@ TEST_F(SettingsStoreTest, SaveWritesTheKeysInTheirOrderAndLeavesTheOthersAlone) 
               "RemoutDir=\r\nPassMode=1\r\nPASSWORD=\r\n");
 }
 
+// AlertAfter came after files were in use: at its default it stays out of a file that never
+// had it (the Save test above shows the bytes), and once there it follows the window.
+TEST_F(SettingsStoreTest, TheAlertCountIsWrittenOnceItLeavesItsDefault) {
+    LiveSettings settings;
+    ASSERT_TRUE(store().LoadSettings(settings));
+    EXPECT_EQ(settings.alertAfter, 3);
+    settings.alertAfter = 0;
+    EXPECT_TRUE(store().SettingsChanged(settings));
+    ASSERT_TRUE(store().Save(settings));
+    EXPECT_NE(test::readFile(file).find("AlertAfter=0\r\n"), std::string::npos);
+
+    settings.alertAfter = 3;
+    EXPECT_TRUE(store().SettingsChanged(settings));
+    ASSERT_TRUE(store().Save(settings));
+    EXPECT_NE(test::readFile(file).find("AlertAfter=3\r\n"), std::string::npos);
+    EXPECT_FALSE(store().SettingsChanged(settings));
+
+    writeIni("[GENERAL]\r\nAlertAfter=x\r\n");
+    ASSERT_TRUE(store().LoadSettings(settings));
+    EXPECT_EQ(settings.alertAfter, 3);
+}
+
 TEST_F(SettingsStoreTest, SaveStoresNewPasswordsAndShowsThePlaceholder) {
     LiveSettings settings;
     ASSERT_TRUE(store().LoadSettings(settings));

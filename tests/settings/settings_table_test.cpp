@@ -33,7 +33,7 @@ TEST(SettingsTable, EveryRowHasItsPlaceInLoadingAndComparing) {
     EXPECT_EQ(SettingsTable::inReadOrder().size(), readSteps.size());
     EXPECT_EQ(SettingsTable::inCompareOrder().size(), compareSteps.size());
     EXPECT_EQ(SettingsTable::inReadOrder().front()->key, "Dir");
-    EXPECT_EQ(SettingsTable::inCompareOrder().back()->key, "PassMode");
+    EXPECT_EQ(SettingsTable::inCompareOrder().back()->key, "AlertAfter");
 }
 
 }  // namespace
