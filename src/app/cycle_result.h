@@ -4,11 +4,23 @@
 
 namespace ferrybox {
 
+// What one channel's queue came to in a pass.
+struct ChannelPass {
+    enum class Outcome { NotTried, Delivered, Failed };
+    Outcome outcome = Outcome::NotTried;
+    // For a failure: the text the channel gave for it (the last line it logged).
+    std::string reason;
+
+    friend bool operator==(const ChannelPass&, const ChannelPass&) = default;
+};
+
 struct CycleResult {
     // A cycle was already running in this process, so this request did nothing.
     bool skipped = false;
     // The status text for the tray hint; empty when skipped.
     std::string statusText;
+    ChannelPass email;
+    ChannelPass ftp;
 };
 
 }  // namespace ferrybox

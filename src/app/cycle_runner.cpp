@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/pass_recording_channel.h"
 #include "platform/file_lock.h"
 #include "settings/settings_store.h"
 #include "transfer/send_cycle.h"
@@ -62,6 +63,11 @@ std::expected<CycleResult, TransferError> CycleRunner::run(LiveSettings settings
     if (!lock) return std::unexpected(TransferError{lock.error().message});
 
     DeliveryChannels channels = m_makeChannels(settings);
+    CycleResult result;
+    for (auto [channel, pass] :
+         {std::pair{&channels.email, &result.email}, std::pair{&channels.ftp, &result.ftp}}) {
+        if (*channel) *channel = std::make_unique<PassRecordingChannel>(std::move(*channel), *pass);
+    }
     SettingsStore store(m_programDir / "data.ini");
     auto status = SendCycle({.dirs = *dirs,
                              .exportDir = settings.exportDir,
@@ -74,7 +80,8 @@ std::expected<CycleResult, TransferError> CycleRunner::run(LiveSettings settings
                              .progress = progress})
                       .run();
     if (!status) return std::unexpected(status.error());
-    return CycleResult{.skipped = false, .statusText = std::move(*status)};
+    result.statusText = std::move(*status);
+    return result;
 }
 
 }  // namespace ferrybox

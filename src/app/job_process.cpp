@@ -77,7 +77,7 @@ std::expected<CycleResult, TransferError> JobProcess::sendCycle(
     auto message = run(cycle, progress);
     if (!message) return std::unexpected(TransferError{message.error()});
     if (const auto* done = std::get_if<CycleDoneMessage>(&*message)) {
-        return CycleResult{done->skipped, done->statusText};
+        return CycleResult{done->skipped, done->statusText, done->email, done->ftp};
     }
     if (const auto* failed = std::get_if<CycleFailedMessage>(&*message)) {
         return std::unexpected(TransferError{failed->message});

@@ -37,6 +37,9 @@ protected:
     // The runner owns the channels it makes; this one hands the work to the test's channel.
     struct Forwarder final : DeliveryChannel {
         explicit Forwarder(test::TestChannel& target) : m_target(target) {}
+        std::expected<void, TransferError> checkSettings() const override {
+            return m_target.checkSettings();
+        }
         std::expected<bool, TransferError> deliver(std::vector<std::string>& logLines,
                                                    const std::vector<std::filesystem::path>& files,
                                                    ProgressSink* progress) override {
@@ -66,6 +69,48 @@ TEST_F(CycleRunnerTest, RunsACycleWithTheChannelsItMakes) {
               "10:15:00 Отправка файлов.\n10:15:00 Отправка файлов на Email завершена.");
     EXPECT_TRUE(std::filesystem::exists(dirs.sents / "F1.txt"));
     EXPECT_EQ(clock.sleeps, 0);
+}
+
+// The resident program counts failures in a row from what each pass says of each channel.
+TEST_F(CycleRunnerTest, TellsHowEachChannelFaredAndWhy) {
+    using enum ChannelPass::Outcome;
+    struct Case {
+        const char* name;
+        bool fileQueued;
+        std::expected<bool, TransferError> answer;
+        std::optional<TransferError> settingsFault;
+        ChannelPass expected;
+    };
+    const Case cases[] = {
+        {"delivered", true, true, {}, {Delivered, ""}},
+        {"refused", true, false, {}, {Failed, "Соединение отклонено"}},
+        {"set-up fault",
+         true,
+         std::unexpected(TransferError{"no libcurl"}),
+         {},
+         {Failed, "no libcurl"}},
+        {"unusable settings",
+         true,
+         true,
+         TransferError{"Не указан адрес"},
+         {Failed, "Не указан адрес"}},
+        {"nothing queued", false, false, {}, {NotTried, ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dirs.forEmail);
+        std::filesystem::create_directory(dirs.forEmail);
+        if (c.fileQueued) test::writeFile(exportDir / "F1.txt", "x");
+        email.answer = c.answer;
+        email.settingsFault = c.settingsFault;
+        CycleRunner runner(program, clock, testChannel());
+
+        auto result = runner.run(settings, dirs);
+
+        ASSERT_TRUE(result) << result.error().message;
+        EXPECT_EQ(result->email, c.expected);
+        EXPECT_EQ(result->ftp, ChannelPass{});
+    }
 }
 
 TEST_F(CycleRunnerTest, ARequestWhileACycleRunsIsSkipped) {

@@ -65,14 +65,27 @@ std::optional<BytesSentMessage> BytesSentMessage::fromFields(std::span<const std
 }
 
 std::vector<std::string> CycleDoneMessage::fields() const {
-    return {flagText(skipped), statusText};
+    auto outcome = [](const ChannelPass& pass) {
+        return std::to_string(static_cast<int>(pass.outcome));
+    };
+    return {flagText(skipped), statusText, outcome(email), email.reason, outcome(ftp), ftp.reason};
 }
 
 std::optional<CycleDoneMessage> CycleDoneMessage::fromFields(std::span<const std::string> fields) {
-    if (fields.size() != 2) return std::nullopt;
+    if (fields.size() != 6) return std::nullopt;
     auto skipped = toFlag(fields[0]);
     if (!skipped) return std::nullopt;
-    return CycleDoneMessage{*skipped, fields[1]};
+    auto pass = [&](std::size_t at) -> std::optional<ChannelPass> {
+        auto outcome = toNumber(fields[at]);
+        if (!outcome || *outcome > static_cast<std::uint64_t>(ChannelPass::Outcome::Failed)) {
+            return std::nullopt;
+        }
+        return ChannelPass{static_cast<ChannelPass::Outcome>(*outcome), fields[at + 1]};
+    };
+    auto email = pass(2);
+    auto ftp = pass(4);
+    if (!email || !ftp) return std::nullopt;
+    return CycleDoneMessage{*skipped, fields[1], *email, *ftp};
 }
 
 std::vector<std::string> CycleFailedMessage::fields() const { return {message}; }

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "app/cycle_result.h"
+
 namespace ferrybox {
 
 // The lines a job process writes to the tray program: progress while it runs, then one result.
@@ -43,6 +45,8 @@ struct CycleDoneMessage {
     static constexpr char kTag[] = "cycle";
     bool skipped = false;
     std::string statusText;
+    ChannelPass email;
+    ChannelPass ftp;
 
     std::vector<std::string> fields() const;
     static std::optional<CycleDoneMessage> fromFields(std::span<const std::string> fields);

@@ -1,0 +1,44 @@
+#include "app/pass_recording_channel.h"
+
+#include <utility>
+
+namespace ferrybox {
+
+PassRecordingChannel::PassRecordingChannel(std::unique_ptr<DeliveryChannel> channel,
+                                           ChannelPass& pass)
+    : m_channel(std::move(channel)), m_pass(pass) {}
+
+void PassRecordingChannel::failed(std::string reason) const {
+    m_pass.outcome = ChannelPass::Outcome::Failed;
+    m_pass.reason = std::move(reason);
+}
+
+std::expected<void, TransferError> PassRecordingChannel::checkSettings() const {
+    auto checked = m_channel->checkSettings();
+    if (!checked) failed(checked.error().message);
+    return checked;
+}
+
+std::optional<std::string> PassRecordingChannel::refusesName(
+    const std::filesystem::path& file) const {
+    // One file that cannot go says nothing about the channel: the rest of its queue still goes.
+    return m_channel->refusesName(file);
+}
+
+std::expected<bool, TransferError> PassRecordingChannel::deliver(
+    std::vector<std::string>& logLines, const std::vector<std::filesystem::path>& files,
+    ProgressSink* progress) {
+    std::size_t linesBefore = logLines.size();
+    auto delivered = m_channel->deliver(logLines, files, progress);
+    if (!delivered) {
+        failed(delivered.error().message);
+    } else if (*delivered) {
+        m_pass = ChannelPass{.outcome = ChannelPass::Outcome::Delivered, .reason = {}};
+    } else {
+        // A failed delivery ends its lines with the failure's text.
+        failed(logLines.size() > linesBefore ? logLines.back() : std::string());
+    }
+    return delivered;
+}
+
+}  // namespace ferrybox

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+#include "app/cycle_result.h"
+#include "transfer/delivery_channel.h"
+
+namespace ferrybox {
+
+// Passes each delivery on to its channel unchanged and notes how the channel's queue fared, with
+// the reason of a failure, so that the resident program can count failures in a row.
+class PassRecordingChannel : public DeliveryChannel {
+public:
+    // pass must outlive the channel.
+    PassRecordingChannel(std::unique_ptr<DeliveryChannel> channel, ChannelPass& pass);
+
+    // Settings the channel cannot use fail it as surely as a refused login.
+    std::expected<void, TransferError> checkSettings() const override;
+    std::optional<std::string> refusesName(const std::filesystem::path& file) const override;
+    std::expected<bool, TransferError> deliver(std::vector<std::string>& logLines,
+                                               const std::vector<std::filesystem::path>& files,
+                                               ProgressSink* progress) override;
+
+private:
+    void failed(std::string reason) const;
+
+    std::unique_ptr<DeliveryChannel> m_channel;
+    ChannelPass& m_pass;
+};
+
+}  // namespace ferrybox

@@ -1,0 +1,99 @@
+#include "app/channel_alerts.h"
+
+#include <gtest/gtest.h>
+
+#include "app/channel_alert_file.h"
+#include "support/temp_dir.h"
+
+namespace ferrybox {
+namespace {
+
+using enum ChannelPass::Outcome;
+using enum AlertChannel;
+
+CycleResult pass(ChannelPass::Outcome email, ChannelPass::Outcome ftp = NotTried) {
+    CycleResult result;
+    result.email = {email, email == Failed ? "530 Login incorrect." : ""};
+    result.ftp = {ftp, ftp == Failed ? "Нет соединения" : ""};
+    return result;
+}
+
+TEST(ChannelAlerts, AStreakAlertsOnceAtItsCountAndADeliveryEndsIt) {
+    ChannelAlerts alerts;
+    EXPECT_TRUE(alerts.record(pass(Failed), 3).empty());
+    EXPECT_TRUE(alerts.record(pass(NotTried), 3).empty());  // no news keeps the streak
+    EXPECT_TRUE(alerts.record(pass(Failed), 3).empty());
+    EXPECT_FALSE(alerts.alerting(Email, 3));
+    EXPECT_EQ(alerts.record(pass(Failed), 3), std::vector{Email});
+    EXPECT_TRUE(alerts.alerting(Email, 3));
+    EXPECT_EQ(alerts.alertText(3), "Неудачных отправок на Email подряд: 3. 530 Login incorrect.");
+    EXPECT_TRUE(alerts.record(pass(Failed), 3).empty());  // told once, not at every pass
+    EXPECT_EQ(alerts.streak(Email).failures, 4);
+
+    EXPECT_TRUE(alerts.record(pass(Delivered), 3).empty());
+    EXPECT_FALSE(alerts.alerting(Email, 3));
+    EXPECT_EQ(alerts.streak(Email), ChannelStreak{});
+    EXPECT_EQ(alerts.alertText(3), "");
+    // A new streak is told about again.
+    alerts.record(pass(Failed), 1);
+    EXPECT_TRUE(alerts.alerting(Email, 1));
+}
+
+TEST(ChannelAlerts, ZeroNeverAlertsAndChannelsCountApart) {
+    ChannelAlerts alerts;
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(alerts.record(pass(Failed, Failed), 0).empty());
+    EXPECT_FALSE(alerts.alerting(Email, 0));
+    EXPECT_EQ(alerts.alertText(0), "");
+    // The count still runs: a setting raised from 0 shows the streak at the next failure.
+    EXPECT_EQ(alerts.record(pass(Failed, Delivered), 2), std::vector{Email});
+    EXPECT_EQ(alerts.streak(Ftp).failures, 0);
+    EXPECT_EQ(alerts.record(pass(Delivered, Failed), 2), std::vector<AlertChannel>{});
+    EXPECT_EQ(alerts.record(pass(NotTried, Failed), 2), std::vector{Ftp});
+    EXPECT_EQ(alerts.alertText(2), "Неудачных отправок на FTP подряд: 2. Нет соединения");
+    EXPECT_EQ(alerts.record(pass(Failed, Failed), 1), std::vector{Email});
+    EXPECT_EQ(alerts.alertText(1),
+              "Неудачных отправок на Email подряд: 1. 530 Login incorrect.\n"
+              "Неудачных отправок на FTP подряд: 3. Нет соединения");
+}
+
+TEST(ChannelAlerts, StreaksOutliveARestartInTheSettingsFile) {
+    test::TempDir dir;
+    auto file = dir / "data.ini";
+    test::writeFile(file, "[GENERAL]\r\nDir=C:\\export\r\n");
+    ChannelAlertFile store(file);
+
+    ChannelAlerts before;
+    ChannelAlerts alerts;
+    for (int i = 0; i < 3; ++i) alerts.record(pass(Failed), 3);
+    ASSERT_TRUE(store.write(before, alerts));
+    EXPECT_EQ(test::readFile(file),
+              "[GENERAL]\r\nDir=C:\\export\r\n[ALERTS]\r\nEmailFailures=3\r\n"
+              "EmailReason=530 Login incorrect.\r\n");
+
+    // After the restart the alert stands, and it was told about before.
+    ChannelAlerts restored;
+    restored.restore(store.read(Email), store.read(Ftp), 3);
+    EXPECT_TRUE(restored.alerting(Email, 3));
+    EXPECT_FALSE(restored.alerting(Ftp, 3));
+    EXPECT_TRUE(restored.record(pass(Failed), 3).empty());
+
+    // Nothing changed, nothing written: the file keeps its time and bytes.
+    auto stamp = std::filesystem::last_write_time(file);
+    std::filesystem::last_write_time(file, stamp - std::chrono::hours(1));
+    ASSERT_TRUE(store.write(restored, restored));
+    EXPECT_EQ(std::filesystem::last_write_time(file), stamp - std::chrono::hours(1));
+
+    ChannelAlerts delivered = restored;
+    delivered.record(pass(Delivered), 3);
+    ASSERT_TRUE(store.write(restored, delivered));
+    EXPECT_EQ(test::readFile(file),
+              "[GENERAL]\r\nDir=C:\\export\r\n[ALERTS]\r\nEmailFailures=0\r\nEmailReason=\r\n");
+    EXPECT_EQ(store.read(Email), ChannelStreak{});
+
+    // A hand-edited count that is no streak reads as none.
+    test::writeFile(file, "[ALERTS]\r\nFTPFailures=-2\r\nFTPReason=x\r\n");
+    EXPECT_EQ(store.read(Ftp), ChannelStreak{});
+}
+
+}  // namespace
+}  // namespace ferrybox
