@@ -10,6 +10,8 @@ struct ChannelPass {
     Outcome outcome = Outcome::NotTried;
     // For a failure: the text the channel gave for it (the last line it logged).
     std::string reason;
+    // A file the channel cannot carry for its name stays queued while the rest goes.
+    bool leftAFileQueued = false;
 
     friend bool operator==(const ChannelPass&, const ChannelPass&) = default;
 };

@@ -52,7 +52,8 @@ std::chrono::milliseconds CycleRunner::settleInterval(const LiveSettings& settin
 std::expected<CycleResult, TransferError> CycleRunner::run(LiveSettings settings,
                                                            const std::optional<WorkingDirs>& dirs,
                                                            ProgressSink* progress) {
-    if (m_running.exchange(true)) return CycleResult{.skipped = true, .statusText = {}};
+    if (m_running.exchange(true))
+        return CycleResult{.skipped = true, .statusText = {}, .email = {}, .ftp = {}};
     RunningFlag running(m_running);
 
     if (auto ready = checkFolders(dirs); !ready) return std::unexpected(ready.error());

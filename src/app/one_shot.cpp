@@ -1,8 +1,10 @@
 #include "app/one_shot.h"
 
+#include <algorithm>
+#include <array>
+
 #include "app/cycle_runner.h"
 #include "app/exit_status.h"
-#include "app/outcome_recording_channel.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "platform/text_file.h"
@@ -31,27 +33,22 @@ void echoNewLines(const std::filesystem::path& log, std::size_t known, std::FILE
 }  // namespace
 
 int RunOneShot(const StartupState& state, Clock& clock, std::FILE* errors, bool verbose) {
-    bool channelFailed = false;
-    auto recordingChannels = [&channelFailed](const LiveSettings& settings) {
-        DeliveryChannels channels = MakeDeliveryChannels(settings);
-        for (auto* channel : {&channels.email, &channels.ftp}) {
-            if (*channel) {
-                *channel =
-                    std::make_unique<OutcomeRecordingChannel>(std::move(*channel), channelFailed);
-            }
-        }
-        return channels;
-    };
     auto log = dayLog(state, clock);
     std::size_t known = verbose ? logLines(log).size() : 0;
 
-    CycleRunner runner(state.programDir, clock, recordingChannels);
+    CycleRunner runner(state.programDir, clock);
     auto result = runner.run(state.settings, state.dirs);
     if (verbose) echoNewLines(log, known, errors);
     if (!result) {
         std::fprintf(errors, "ferrybox: %s\n", result.error().message.c_str());
         return ExitStatus::kFault;
     }
+    // A channel whose settings are unusable, or that leaves a file queued for its name, has not
+    // got its queue through either.
+    bool channelFailed =
+        std::ranges::any_of(std::array{result->email, result->ftp}, [](const ChannelPass& pass) {
+            return pass.outcome == ChannelPass::Outcome::Failed || pass.leftAFileQueued;
+        });
     return channelFailed ? ExitStatus::kChannelFailed : ExitStatus::kOk;
 }
 

@@ -21,8 +21,10 @@ std::expected<void, TransferError> PassRecordingChannel::checkSettings() const {
 
 std::optional<std::string> PassRecordingChannel::refusesName(
     const std::filesystem::path& file) const {
-    // One file that cannot go says nothing about the channel: the rest of its queue still goes.
-    return m_channel->refusesName(file);
+    // One file that cannot go is no failure of the channel: the rest of its queue still goes.
+    auto why = m_channel->refusesName(file);
+    if (why) m_pass.leftAFileQueued = true;
+    return why;
 }
 
 std::expected<bool, TransferError> PassRecordingChannel::deliver(
@@ -33,7 +35,8 @@ std::expected<bool, TransferError> PassRecordingChannel::deliver(
     if (!delivered) {
         failed(delivered.error().message);
     } else if (*delivered) {
-        m_pass = ChannelPass{.outcome = ChannelPass::Outcome::Delivered, .reason = {}};
+        m_pass.outcome = ChannelPass::Outcome::Delivered;
+        m_pass.reason.clear();
     } else {
         // A failed delivery ends its lines with the failure's text.
         failed(logLines.size() > linesBefore ? logLines.back() : std::string());

@@ -8,13 +8,15 @@
 namespace ferrybox {
 
 // Passes each delivery on to its channel unchanged and notes how the channel's queue fared, with
-// the reason of a failure, so that the resident program can count failures in a row.
+// the reason of a failure: the resident program counts failures in a row from it, and a one-shot
+// run tells cron about a queue left waiting.
 class PassRecordingChannel : public DeliveryChannel {
 public:
     // pass must outlive the channel.
     PassRecordingChannel(std::unique_ptr<DeliveryChannel> channel, ChannelPass& pass);
 
-    // Settings the channel cannot use fail it as surely as a refused login.
+    // Settings the channel cannot use fail it as surely as a refused login; a file refused for
+    // its name is noted apart.
     std::expected<void, TransferError> checkSettings() const override;
     std::optional<std::string> refusesName(const std::filesystem::path& file) const override;
     std::expected<bool, TransferError> deliver(std::vector<std::string>& logLines,

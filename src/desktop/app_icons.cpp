@@ -117,6 +117,15 @@ void drawGeneral(QPainter& p) {
     for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF(knobs[i], rows[i]), 2.0, 2.0);
 }
 
+// A written page: the send log.
+void drawLog(QPainter& p) {
+    p.setPen(QPen(QColor(0x6b, 0x6b, 0x6b), 0.8));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(2.5, 0.5, 11, 15));
+    p.setPen(QPen(QColor(0x2a, 0x5d, 0xa8), 0.9));
+    for (double y : {3.5, 6.0, 8.5, 11.0, 13.0}) p.drawLine(QPointF(4.5, y), QPointF(11.5, y));
+}
+
 Draw drawingFor(int index) {
     switch (index) {
         case AppIcons::Ftp:
@@ -133,6 +142,8 @@ Draw drawingFor(int index) {
             return drawEmail;
         case AppIcons::FtpAndEmail:
             return drawBoth;
+        case AppIcons::Log:
+            return drawLog;
         default:
             return nullptr;
     }
@@ -182,6 +193,23 @@ void drawProgram(QPainter& p) {
     p.drawPath(waves);
 }
 
+// A red disc with an exclamation mark in the lower right corner, over whatever lies beneath:
+// the tray icon wears it while a channel keeps failing.
+void drawFailureMark(QPainter& p) {
+    p.setPen(QPen(Qt::white, 0.8));
+    p.setBrush(QColor(0xd3, 0x1f, 0x1f));
+    p.drawEllipse(QRectF(7.2, 7.2, 8.4, 8.4));
+    QPen mark(Qt::white, 1.5, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(mark);
+    p.drawLine(QPointF(11.4, 9.2), QPointF(11.4, 12.0));
+    p.drawPoint(QPointF(11.4, 13.9));
+}
+
+void drawFailingProgram(QPainter& p) {
+    drawProgram(p);
+    drawFailureMark(p);
+}
+
 QIcon iconFrom(Draw draw) {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64}) icon.addPixmap(render(draw, size));
@@ -197,6 +225,10 @@ QPixmap AppIcons::imagePixmap(int index, int size) { return render(drawingFor(in
 QIcon AppIcons::programIcon() { return iconFrom(drawProgram); }
 
 QPixmap AppIcons::programPixmap(int size) { return render(drawProgram, size); }
+
+QIcon AppIcons::failingProgramIcon() { return iconFrom(drawFailingProgram); }
+
+QPixmap AppIcons::failingProgramPixmap(int size) { return render(drawFailingProgram, size); }
 
 int AppIcons::imageForDeliveryType(int deliveryType) {
     switch (deliveryType) {

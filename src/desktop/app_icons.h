@@ -18,12 +18,16 @@ public:
         Settings = 5,
         Email = 6,
         FtpAndEmail = 7,
+        Log = 8,
     };
 
     static QIcon image(int index);
     static QPixmap imagePixmap(int index, int size);
     static QIcon programIcon();
     static QPixmap programPixmap(int size);
+    // The program's icon with the failure mark: a channel has failed too often in a row.
+    static QIcon failingProgramIcon();
+    static QPixmap failingProgramPixmap(int size);
     // The picture that stands for a delivery type (0 e-mail, 1 FTP, anything else both).
     static int imageForDeliveryType(int deliveryType);
 };

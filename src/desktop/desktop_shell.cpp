@@ -10,6 +10,7 @@
 #include "app/working_dirs_setup.h"
 #include "desktop/about_box.h"
 #include "desktop/app_icons.h"
+#include "desktop/log_window.h"
 #include "desktop/message_box.h"
 #include "desktop/run_guarded.h"
 #include "desktop/timer_change.h"
@@ -48,6 +49,17 @@ TimerChange applyTimer(QTimer& timer, const TimerSetting& setting) {
     return change;
 }
 
+// Wherever the window is (hidden, minimised, behind others), it comes to the front.
+void bringToFront(QWidget& window) {
+    if (window.isMinimized()) {
+        window.showNormal();
+    } else {
+        window.show();
+    }
+    window.raise();
+    window.activateWindow();
+}
+
 }  // namespace
 
 DesktopShell::DesktopShell(StartupState& state, DesktopServices services, QObject* parent)
@@ -55,6 +67,7 @@ DesktopShell::DesktopShell(StartupState& state, DesktopServices services, QObjec
       m_state(state),
       m_services(std::move(services)),
       m_store(state.programDir / "data.ini"),
+      m_alertFile(state.programDir / "data.ini"),
       m_progress(&m_tray),
       m_fileWatcher(state.programDir / "data.ini") {
     m_timer1.setObjectName(QStringLiteral("Timer1"));
@@ -68,6 +81,7 @@ void DesktopShell::connectParts() {
     connect(&m_timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
     connect(&m_timer2, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
     connect(&m_tray, &TrayIcon::sendChosen, this, [this] { guarded([this] { N4Click(); }); });
+    connect(&m_tray, &TrayIcon::logChosen, this, [this] { guarded([this] { N5Click(); }); });
     connect(&m_tray, &TrayIcon::settingsChosen, this, [this] { guarded([this] { N2Click(); }); });
     connect(&m_tray, &TrayIcon::aboutChosen, this, [this] { guarded([this] { N3Click(); }); });
     connect(&m_tray, &TrayIcon::exitChosen, this, [this] { guarded([this] { N1Click(); }); });
@@ -86,6 +100,15 @@ SettingsWindow& DesktopShell::window() {
 AboutBox& DesktopShell::about() {
     if (!m_about) makeWindow();
     return *m_about;
+}
+
+LogWindow& DesktopShell::logWindow() {
+    if (!m_logWindow) {
+        // After a start-up error the folders may be missing; the window says the day has no log.
+        WorkingDirs dirs = m_state.dirs.value_or(WorkingDirsIn(m_state.programDir));
+        m_logWindow = std::make_unique<LogWindow>(dirs.logs);
+    }
+    return *m_logWindow;
 }
 
 void DesktopShell::makeWindow() {
@@ -107,7 +130,10 @@ void DesktopShell::makeWindow() {
 void DesktopShell::connectWindow() {
     SettingsWindow* window = m_window.get();
     connect(window, &SettingsWindow::sendImageChanged, &m_tray, &TrayIcon::setSendImage);
-    connect(window, &SettingsWindow::timersNeedArming, this, [this] { armTimers(); });
+    connect(window, &SettingsWindow::timersNeedArming, this, [this] {
+        armTimers();
+        showAlerts();
+    });
     connect(window, &SettingsWindow::closeRequested, this,
             [this] { guarded([this] { requestClose(); }); });
     connect(window, &SettingsWindow::emailTestRequested, this, [this] {
@@ -130,6 +156,7 @@ void DesktopShell::start(bool trayAvailable) {
     m_trayAvailable = trayAvailable;
     m_tray.setSendImage(AppIcons::imageForDeliveryType(m_state.settings.deliveryType));
     if (m_state.settingsLoaded) armTimers();
+    restoreAlerts();
     if (m_trayAvailable) m_tray.show();
     bool showWindow = !m_trayAvailable || m_state.runMode == RunMode::Settings;
     if (showWindow) window().show();
@@ -228,16 +255,16 @@ void DesktopShell::N4Click() {
     }
 }
 
+void DesktopShell::N5Click() {
+    LogWindow& shown = logWindow();
+    // A window already open keeps the day it shows; one opened anew starts at today's log.
+    if (!shown.isVisible()) shown.showDay(m_services.clock->now().date);
+    bringToFront(shown);
+}
+
 void DesktopShell::N2Click() {
     // An open window keeps its edits; wherever it is, it comes to the front.
-    SettingsWindow& shown = window();
-    if (shown.isMinimized()) {
-        shown.showNormal();
-    } else {
-        shown.show();
-    }
-    shown.raise();
-    shown.activateWindow();
+    bringToFront(window());
 }
 
 void DesktopShell::N3Click() {
@@ -254,6 +281,7 @@ void DesktopShell::requestClose() {
     m_timer1.stop();
     m_timer2.stop();
     if (m_window) m_window->hide();
+    if (m_logWindow) m_logWindow->hide();
     // The icon goes at once; a running pass ends in its own process and the program after it.
     m_tray.hide();
     endWhenIdle();
@@ -319,6 +347,39 @@ void DesktopShell::cycleFinished(const std::expected<CycleResult, TransferError>
         return;
     }
     m_tray.setHint(fromUtf8(result->statusText));
+    recordPass(*result);
+    // The pass has just written today's log.
+    if (m_logWindow && m_logWindow->isVisible()) m_logWindow->reload();
+}
+
+void DesktopShell::restoreAlerts() {
+    m_alerts.restore(m_alertFile.read(AlertChannel::Email), m_alertFile.read(AlertChannel::Ftp),
+                     m_state.settings.alertAfter);
+    showAlerts();
+}
+
+void DesktopShell::recordPass(const CycleResult& result) {
+    ChannelAlerts before = m_alerts;
+    std::vector<AlertChannel> begun = m_alerts.record(result, m_state.settings.alertAfter);
+    // A streak that cannot be kept only fails to outlive a restart; this run still shows it, and
+    // an error box at every pass would be worse than the fault.
+    (void)m_alertFile.write(before, m_alerts);
+    showAlerts();
+    if (begun.empty()) return;
+    std::string text;
+    for (AlertChannel channel : begun) {
+        if (!text.empty()) text += "\n";
+        text += m_alerts.lineFor(channel);
+    }
+    if (m_trayAvailable) {
+        m_tray.showAlertNotice(fromUtf8(text));
+    } else {
+        window().showNotice(kNoTrayNotice + QLatin1Char('\n') + fromUtf8(text));
+    }
+}
+
+void DesktopShell::showAlerts() {
+    m_tray.setAlert(fromUtf8(m_alerts.alertText(m_state.settings.alertAfter)));
 }
 
 void DesktopShell::runConnectionTest(
@@ -381,6 +442,7 @@ void DesktopShell::settingsFileChanged() {
         return;
     }
     armTimers();
+    showAlerts();
     m_tray.setSendImage(AppIcons::imageForDeliveryType(m_state.settings.deliveryType));
 }
 

@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/channel_alert_file.h"
+#include "app/channel_alerts.h"
 #include "desktop/background_jobs.h"
 #include "desktop/desktop_services.h"
 #include "desktop/hint_progress.h"
@@ -16,6 +18,7 @@
 namespace ferrybox {
 
 class AboutBox;
+class LogWindow;
 struct StartupState;
 
 // The resident program: the settings window, the tray icon and its menu, the check timer and
@@ -42,6 +45,10 @@ public:
     bool windowMade() const { return m_window != nullptr; }
     TrayIcon& tray() { return m_tray; }
     AboutBox& about();
+    // The send log's window, made the first time it is asked for.
+    LogWindow& logWindow();
+    bool logWindowMade() const { return m_logWindow != nullptr; }
+    const ChannelAlerts& alerts() const { return m_alerts; }
     QTimer& checkTimer() { return m_timer1; }
     QTimer& reminderTimer() { return m_timer2; }
     BackgroundJobs& jobs() { return m_jobs; }
@@ -53,6 +60,8 @@ public:
     void Timer1Timer();
     void Timer2Timer();
     void N4Click();
+    // Log: the send log's window, today's log when it was closed, brought to the front.
+    void N5Click();
     void N2Click();
     void N3Click();
     void N1Click();
@@ -76,6 +85,10 @@ private:
     bool launchSendCycle();
     bool ensureWorkingDirs();
     void cycleFinished(const std::expected<CycleResult, TransferError>& result);
+    void restoreAlerts();
+    void recordPass(const CycleResult& result);
+    // The mark and the hint follow the streaks and the setting as they stand.
+    void showAlerts();
     void runConnectionTest(const std::function<ConnectionTestReport(const LiveSettings&)>& test,
                            TestButton button, const QString& title);
     void connectionTestFinished(const ConnectionTestReport& report, const QString& title);
@@ -92,6 +105,9 @@ private:
     TrayIcon m_tray;
     std::unique_ptr<SettingsWindow> m_window;
     std::unique_ptr<AboutBox> m_about;
+    std::unique_ptr<LogWindow> m_logWindow;
+    ChannelAlerts m_alerts;
+    ChannelAlertFile m_alertFile;
     QTimer m_timer1;
     QTimer m_timer2;
     HintProgress m_progress;

@@ -143,6 +143,7 @@ void SettingsWindow::setKeyboardOrder() {
                                    m_chooseDir,
                                    m_deliveryType,
                                    m_intervalCheck,
+                                   m_alertAfter,
                                    m_timeMess,
                                    m_intervalMess,
                                    m_message,
@@ -204,6 +205,9 @@ QWidget* SettingsWindow::buildGeneralTab() {
     m_intervalCheck = lineEdit("EditIntervalCheck");
     m_intervalCheck->setFixedWidth(40);
     m_upDownCheck = named(new UpDown(m_intervalCheck, 0, 720, 5), "UpDown1");
+    m_alertAfter = lineEdit("EditAlertAfter");
+    m_alertAfter->setFixedWidth(28);
+    m_upDownAlert = named(new UpDown(m_alertAfter, 0, 99, 1), "UpDownAlertAfter");
 
     auto* frame = named(new QGroupBox, "GroupBox1");
     auto* when = label("Label4",
@@ -249,6 +253,13 @@ QWidget* SettingsWindow::buildGeneralTab() {
     intervalRow->addStretch();
     intervalRow->addWidget(m_intervalCheck);
     intervalRow->addWidget(m_upDownCheck);
+    auto* alertRow = new QHBoxLayout;
+    alertRow->setSpacing(2);
+    auto* alertLabel = label("LabelAlertAfter", "Предупреждать после неудачных отправок подряд:");
+    alertLabel->setWordWrap(true);
+    alertRow->addWidget(alertLabel, 1);
+    alertRow->addWidget(m_alertAfter);
+    alertRow->addWidget(m_upDownAlert);
 
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(4, 4, 4, 4);
@@ -259,6 +270,7 @@ QWidget* SettingsWindow::buildGeneralTab() {
     column->addLayout(dirRow);
     column->addLayout(typeRow);
     column->addLayout(intervalRow);
+    column->addLayout(alertRow);
     column->addWidget(frame);
     column->addStretch();
     return tab;
@@ -361,6 +373,11 @@ void SettingsWindow::connectModel() {
     bindCheck(m_smtpAuth, &LiveSettings::smtpAuth);
     bindCheck(m_smtpSsl, &LiveSettings::smtpSsl);
     bindCheck(m_ftpPassive, &LiveSettings::ftpPassive);
+    connect(m_alertAfter, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // The up-down writes only numbers; a text that is none keeps the number the model has.
+        auto number = IniFile::toInteger(toUtf8(text));
+        if (!m_refreshing && number) m_model.alertAfter = *number;
+    });
     connect(m_deliveryType, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_refreshing) m_model.deliveryType = index;
     });
@@ -385,6 +402,7 @@ void SettingsWindow::refreshFromModel() {
     bool knownType = m_model.deliveryType >= 0 && m_model.deliveryType <= 2;
     m_deliveryType->setCurrentIndex(knownType ? m_model.deliveryType : -1);
     setText(m_intervalCheck, m_model.checkIntervalText);
+    setText(m_alertAfter, std::to_string(m_model.alertAfter));
     m_timeMess->setTime(toQTime(m_model.reminderTime));
     setText(m_intervalMess, m_model.reminderIntervalText);
     if (m_message->toPlainText() != fromUtf8(m_model.reminderMessage)) {

@@ -118,6 +118,8 @@ private:
     QComboBox* m_deliveryType = nullptr;
     QLineEdit* m_intervalCheck = nullptr;
     UpDown* m_upDownCheck = nullptr;
+    QLineEdit* m_alertAfter = nullptr;
+    UpDown* m_upDownAlert = nullptr;
     QTimeEdit* m_timeMess = nullptr;
     QLineEdit* m_intervalMess = nullptr;
     UpDown* m_upDownMess = nullptr;

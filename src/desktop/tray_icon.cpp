@@ -35,6 +35,7 @@ TrayIcon::TrayIcon(QObject* parent)
     : QObject(parent), m_icon(new QSystemTrayIcon(this)), m_menu(new QMenu) {
     m_menu->setObjectName(QStringLiteral("PopupMenu1"));
     m_send = addItem(m_menu, "N4", QStringLiteral("Отправ&ить"), AppIcons::Email);
+    auto* log = addItem(m_menu, "N5", QStringLiteral("&Журнал"), AppIcons::Log);
     auto* settings = addItem(m_menu, "N2", QStringLiteral("&Настройки"), AppIcons::Settings);
     auto* about = addItem(m_menu, "N3", QStringLiteral("О &программе..."), AppIcons::About);
     auto* exit = addItem(m_menu, "N1", QStringLiteral("&Выход"), AppIcons::Exit);
@@ -43,13 +44,15 @@ TrayIcon::TrayIcon(QObject* parent)
     m_send->setFont(bold);
     m_menu->setDefaultAction(m_send);
     connect(m_send, &QAction::triggered, this, &TrayIcon::sendChosen);
+    connect(log, &QAction::triggered, this, &TrayIcon::logChosen);
     connect(settings, &QAction::triggered, this, &TrayIcon::settingsChosen);
     connect(about, &QAction::triggered, this, &TrayIcon::aboutChosen);
     connect(exit, &QAction::triggered, this, &TrayIcon::exitChosen);
 
     m_icon->setObjectName(QStringLiteral("TrayIcon1"));
     m_icon->setIcon(AppIcons::programIcon());
-    m_icon->setToolTip(QStringLiteral("Отправка еще не производилась."));
+    m_status = QStringLiteral("Отправка еще не производилась.");
+    m_icon->setToolTip(m_status);
     // The menu opens on a right click only; activated() is left unconnected on purpose, so a
     // left or double click does nothing.
     m_icon->setContextMenu(m_menu);
@@ -66,11 +69,44 @@ void TrayIcon::hide() { m_icon->hide(); }
 
 bool TrayIcon::isShown() const { return m_icon->isVisible(); }
 
-QString TrayIcon::hint() const { return m_icon->toolTip(); }
+QString TrayIcon::hint() const { return m_status; }
+
+QIcon TrayIcon::icon() const { return m_icon->icon(); }
+
+QString TrayIcon::toolTip() const { return m_icon->toolTip(); }
 
 void TrayIcon::setHint(const QString& text) {
-    QString shown = firstCharacters(text, kHintLength);
+    m_status = firstCharacters(text, kHintLength);
+    showToolTip();
+}
+
+void TrayIcon::showToolTip() {
+    // The alert comes first: it is what the user must not miss when the hint is cut.
+    QString full = m_alert.isEmpty() ? m_status : m_alert + QLatin1Char('\n') + m_status;
+    QString shown = firstCharacters(full, kHintLength);
     if (shown != m_icon->toolTip()) m_icon->setToolTip(shown);
+}
+
+void TrayIcon::setAlert(const QString& text) {
+    if (text == m_alert) return;
+    bool markChanges = text.isEmpty() != m_alert.isEmpty();
+    m_alert = text;
+    if (markChanges) {
+        m_icon->setIcon(m_alert.isEmpty() ? AppIcons::programIcon()
+                                          : AppIcons::failingProgramIcon());
+    }
+    showToolTip();
+}
+
+void TrayIcon::showAlertNotice(const QString& text) {
+    m_lastAlertNotice = firstCharacters(text, kBalloonLength);
+    ++m_alertNotices;
+    const QString title = QApplication::applicationName();
+    if (DesktopNotifier::notify(title, m_lastAlertNotice, DesktopNotifier::Urgency::Normal,
+                                QStringLiteral("dialog-warning"), kBalloonMs)) {
+        return;
+    }
+    m_icon->showMessage(title, m_lastAlertNotice, QSystemTrayIcon::Warning, kBalloonMs);
 }
 
 void TrayIcon::postHint(const QString& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <mutex>
@@ -11,7 +12,7 @@ class QSystemTrayIcon;
 
 namespace ferrybox {
 
-// The program's icon in the notification area with its menu: Send (the default item, bold),
+// The program's icon in the notification area with its menu: Send (the default item, bold), Log,
 // Settings, About, Exit. Left and double clicks do nothing; a right click opens the menu.
 class TrayIcon : public QObject {
     Q_OBJECT
@@ -28,9 +29,22 @@ public:
     void hide();
     bool isShown() const;
     QMenu* menu() const { return m_menu; }
+    // The status part of the hint, as setHint() left it.
     QString hint() const;
-    // The first 127 characters show; the same text again changes nothing.
+    // The first 127 characters show, after the alert if there is one; the same text again
+    // changes nothing.
     void setHint(const QString& text);
+    // What the tooltip shows: the alert, then the status.
+    QString toolTip() const;
+    // A channel keeps failing: the icon wears the failure mark and the hint starts with text.
+    // An empty text takes both away.
+    void setAlert(const QString& text);
+    bool alertShown() const { return !m_alert.isEmpty(); }
+    QIcon icon() const;
+    // The notice that a channel has begun to fail, shown once per streak.
+    void showAlertNotice(const QString& text);
+    QString lastAlertNoticeText() const { return m_lastAlertNotice; }
+    int alertNoticeCount() const { return m_alertNotices; }
     // setHint for other threads: the latest text wins and is shown by the GUI thread.
     void postHint(const QString& text);
     void setSendImage(int imageIndex);
@@ -44,6 +58,7 @@ public:
 
 signals:
     void sendChosen();
+    void logChosen();
     void settingsChosen();
     void aboutChosen();
     void exitChosen();
@@ -52,9 +67,15 @@ private slots:
     void showPostedHint();
 
 private:
+    void showToolTip();
+
     QSystemTrayIcon* m_icon;
     QMenu* m_menu;
     QAction* m_send;
+    QString m_status;
+    QString m_alert;
+    QString m_lastAlertNotice;
+    int m_alertNotices = 0;
     QString m_lastBalloon;
     QString m_lastNotice;
     std::mutex m_postedHintMutex;

@@ -13,8 +13,8 @@ using enum AlertChannel;
 
 CycleResult pass(ChannelPass::Outcome email, ChannelPass::Outcome ftp = NotTried) {
     CycleResult result;
-    result.email = {email, email == Failed ? "530 Login incorrect." : ""};
-    result.ftp = {ftp, ftp == Failed ? "Нет соединения" : ""};
+    result.email = {email, email == Failed ? "530 Login incorrect." : "", false};
+    result.ftp = {ftp, ftp == Failed ? "Нет соединения" : "", false};
     return result;
 }
 

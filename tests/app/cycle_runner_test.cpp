@@ -82,19 +82,19 @@ TEST_F(CycleRunnerTest, TellsHowEachChannelFaredAndWhy) {
         ChannelPass expected;
     };
     const Case cases[] = {
-        {"delivered", true, true, {}, {Delivered, ""}},
-        {"refused", true, false, {}, {Failed, "Соединение отклонено"}},
+        {"delivered", true, true, {}, {Delivered, "", false}},
+        {"refused", true, false, {}, {Failed, "Соединение отклонено", false}},
         {"set-up fault",
          true,
          std::unexpected(TransferError{"no libcurl"}),
          {},
-         {Failed, "no libcurl"}},
+         {Failed, "no libcurl", false}},
         {"unusable settings",
          true,
          true,
          TransferError{"Не указан адрес"},
-         {Failed, "Не указан адрес"}},
-        {"nothing queued", false, false, {}, {NotTried, ""}},
+         {Failed, "Не указан адрес", false}},
+        {"nothing queued", false, false, {}, {NotTried, "", false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

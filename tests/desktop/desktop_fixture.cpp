@@ -33,7 +33,7 @@ DesktopServices::CycleFunction HeldCycle::function() {
         if (duringRun) duringRun(progress);
         gate.pass();
         if (failure) return std::unexpected(TransferError{*failure});
-        return CycleResult{.skipped = false, .statusText = status};
+        return CycleResult{.skipped = false, .statusText = status, .email = email, .ftp = ftp};
     };
 }
 

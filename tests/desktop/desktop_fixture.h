@@ -44,6 +44,9 @@ public:
     std::string status = "Отправлено файлов: 1";
     // Set: the cycle ends with this error instead of the status.
     std::optional<std::string> failure;
+    // What each channel's queue came to; set only while no cycle runs.
+    ChannelPass email;
+    ChannelPass ftp;
     // Runs on the worker before the cycle waits.
     std::function<void(ProgressSink*)> duringRun;
 

@@ -93,7 +93,7 @@ TEST_F(Shell, ExitWithoutChangesEndsAtOnce) {
     EXPECT_TRUE(m_finished);
 }
 
-TEST_F(Shell, TrayMenuHasItsFourItemsWithSendAsDefault) {
+TEST_F(Shell, TrayMenuHasItsItemsWithSendAsDefault) {
     startShell(RunMode::Resident);
     QMenu* menu = m_shell->tray().menu();
     struct Item {
@@ -102,12 +102,13 @@ TEST_F(Shell, TrayMenuHasItsFourItemsWithSendAsDefault) {
         int image;
     };
     const Item expected[] = {{"N4", "Отправ&ить", AppIcons::Email},
+                             {"N5", "&Журнал", AppIcons::Log},
                              {"N2", "&Настройки", AppIcons::Settings},
                              {"N3", "О &программе...", AppIcons::About},
                              {"N1", "&Выход", AppIcons::Exit}};
     QList<QAction*> actions = menu->actions();
-    ASSERT_EQ(actions.size(), 4);
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(actions.size(), std::ssize(expected));
+    for (int i = 0; i < std::ssize(expected); ++i) {
         EXPECT_EQ(actions[i]->objectName(), expected[i].name);
         EXPECT_EQ(actions[i]->text(), QString::fromUtf8(expected[i].text));
         EXPECT_EQ(actions[i]->property("imageIndex").toInt(), expected[i].image);

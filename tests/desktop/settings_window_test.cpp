@@ -41,6 +41,7 @@ TEST_F(Window, CarriesEveryControlWithItsCaption) {
         {"SpeedButton1", "..."},
         {"Label2", "Тип выгрузки:"},
         {"Label3", "Проверять и выгружать каждые(мин.)"},
+        {"LabelAlertAfter", "Предупреждать после неудачных отправок подряд:"},
         {"Label4",
          "Если небыло новых файлов в течении рабочего дня, то выводить сообщение "
          "начиная с"},
@@ -78,6 +79,7 @@ TEST_F(Window, CarriesEveryControlWithItsCaption) {
     EXPECT_EQ(find<QLineEdit>("EditEmailPass")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(find<QLineEdit>("EditFTPPass")->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(find<QLineEdit>("EditIntervalCheck")->isReadOnly());
+    EXPECT_TRUE(find<QLineEdit>("EditAlertAfter")->isReadOnly());
     EXPECT_EQ(find<QTimeEdit>("PickerTimeMess")->displayFormat(), "HH:mm:ss");
     find<QPlainTextEdit>("MemoMess");
     find<QGroupBox>("GroupBox1");
@@ -163,6 +165,9 @@ TEST_F(Window, UpDownEditsTheLiveSettingsAtOnce) {
     EXPECT_EQ(m_state.settings.checkIntervalText, "20");
     QTest::keyClick(find<QLineEdit>("EditIntervalMess"), Qt::Key_Down);
     EXPECT_EQ(m_state.settings.reminderIntervalText, "14");
+    find<UpDown>("UpDownAlertAfter")->stepBy(-3);
+    EXPECT_EQ(m_state.settings.alertAfter, 0);
+    EXPECT_TRUE(m_shell->window().hasOwnEdits());
 }
 
 struct TypeCase {
@@ -373,8 +378,8 @@ TEST_F(Window, TabWalksEveryControlOfEachPageInOrder) {
     const PageOrder pages[] = {
         {0,
          {"CheckBoxStart", "CheckBoxIconDeskTop", "EditLocalDir", "SpeedButton1",
-          "ComboBoxTipUpload", "EditIntervalCheck", "PickerTimeMess", "EditIntervalMess",
-          "MemoMess"}},
+          "ComboBoxTipUpload", "EditIntervalCheck", "EditAlertAfter", "PickerTimeMess",
+          "EditIntervalMess", "MemoMess"}},
         {1,
          {"EditEmailTo", "EditEmailFrom", "EditSmtp", "CheckBoxSmtpAu", "CheckBoxSSL",
           "EditEmailLogin", "EditEmailPass", "BitBtn2"}},

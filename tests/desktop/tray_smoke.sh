@@ -6,7 +6,8 @@
 # SIGTERM. Servers are closed loopback ports; nothing leaves the machine.
 #   tray_smoke.sh FERRYBOX [SCREEN_GRAB SHOT_DIR]
 # With SCREEN_GRAB and SHOT_DIR it also stores PNG pictures of the three tabs, the tray menu, the
-# close prompt, the About box and the reminder notification.
+# close prompt, the About box, the reminder notification, the send log's window and the failure
+# mark on the tray icon with its hint.
 # Exit 77: a tool is missing (the test counts as skipped).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -127,11 +128,11 @@ x_session_poll 50 menu_closed || fail "the menu stayed open after Escape"
 # The program's windows other than the settings window: a menu, a box, the fallback balloon.
 other_windows() { top_windows | grep -v '"ferrybox [0-9]'; }
 if [ -n "$shots" ]; then
-  # Settings (the second item) shows the window, titled with the version; Ctrl+Tab goes through
+  # Settings (the third item) shows the window, titled with the version; Ctrl+Tab goes through
   # the tabs.
   settings_window() { top_windows | grep '"ferrybox [0-9]'; }
   open_menu
-  xdotool key Down Down Return
+  xdotool key Down Down Down Return
   x_session_poll 50 settings_window || fail "Settings showed no window"
   window=$(settings_window | geometry)
   xdotool windowfocus "$(settings_window | awk '{ print $1 }')"
@@ -145,22 +146,31 @@ if [ -n "$shots" ]; then
   xdotool key Tab Tab Tab
   xdotool type --delay 20 x
   open_menu
-  xdotool key Down Down Down Down Return
+  xdotool key Down Down Down Down Down Return
   x_session_poll 50 other_windows || fail "Exit with an edit brought no close prompt"
   sleep 0.3
   shoot close-prompt "$(other_windows | head -1 | geometry)" "$window"
   xdotool key Escape
   x_session_poll 50 eval '[ -z "$(other_windows)" ]' || fail "the close prompt stayed after Escape"
   alive || fail "Cancel in the close prompt ended the program"
-  # About (the third item); Enter presses its default button.
+  # About (the fourth item); Enter presses its default button.
   open_menu
-  xdotool key Down Down Down Return
+  xdotool key Down Down Down Down Return
   x_session_poll 50 other_windows || fail "About showed no box"
   sleep 0.3
   about=$(other_windows | head -1 | geometry)
   shoot about-box "$about" "$about"
   xdotool key Return
   x_session_poll 50 eval '[ -z "$(other_windows)" ]' || fail "the About box stayed after Enter"
+  # Log (the second item) shows today's send log, written by the start-up pass; Escape closes it.
+  open_menu
+  xdotool key Down Down Return
+  x_session_poll 50 other_windows || fail "Log showed no window"
+  sleep 0.5
+  log_window=$(other_windows | head -1)
+  shoot log-window "$(geometry <<<"$log_window")" "$(geometry <<<"$log_window")"
+  xdotool windowfocus "${log_window%% *}" key Escape
+  x_session_poll 50 eval '[ -z "$(other_windows)" ]' || fail "the log window stayed after Escape"
 fi
 
 # The reminder goes to the session's notification service, not to a balloon of the program's.
@@ -182,6 +192,20 @@ if [ -n "$shots" ]; then
   sleep 0.3
   notice=$(notice_window | head -1 | geometry)
   shoot reminder-notification "$notice" "$notice"
+  # Two more passes by Send (the default item) make three failed passes in a row: the icon
+  # wears the failure mark, the hint names the channel, and the notice comes once.
+  for pass in 2 3; do
+    open_menu
+    xdotool key Down Return
+    x_session_poll 300 eval "grep -q 'FTPFailures=$pass' '$folder/data.ini'" ||
+      fail "the failed pass $pass was not counted"
+  done
+  alerted() { grep -q 'Неудачных отправок на FTP подряд: 3' "$work/notifications.log"; }
+  x_session_poll 100 alerted || fail "no notice of the failing channel"
+  xdotool mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2))
+  x_session_poll 50 other_windows || fail "no hint over the tray icon"
+  sleep 0.5
+  shoot tray-alert "$(other_windows | head -1 | geometry)" "$icon"
 fi
 
 alive || fail "the program ended during the run"

@@ -65,14 +65,17 @@ std::optional<BytesSentMessage> BytesSentMessage::fromFields(std::span<const std
 }
 
 std::vector<std::string> CycleDoneMessage::fields() const {
-    auto outcome = [](const ChannelPass& pass) {
-        return std::to_string(static_cast<int>(pass.outcome));
-    };
-    return {flagText(skipped), statusText, outcome(email), email.reason, outcome(ftp), ftp.reason};
+    std::vector<std::string> fields{flagText(skipped), statusText};
+    for (const ChannelPass* pass : {&email, &ftp}) {
+        fields.push_back(std::to_string(static_cast<int>(pass->outcome)));
+        fields.push_back(pass->reason);
+        fields.push_back(flagText(pass->leftAFileQueued));
+    }
+    return fields;
 }
 
 std::optional<CycleDoneMessage> CycleDoneMessage::fromFields(std::span<const std::string> fields) {
-    if (fields.size() != 6) return std::nullopt;
+    if (fields.size() != 8) return std::nullopt;
     auto skipped = toFlag(fields[0]);
     if (!skipped) return std::nullopt;
     auto pass = [&](std::size_t at) -> std::optional<ChannelPass> {
@@ -80,10 +83,13 @@ std::optional<CycleDoneMessage> CycleDoneMessage::fromFields(std::span<const std
         if (!outcome || *outcome > static_cast<std::uint64_t>(ChannelPass::Outcome::Failed)) {
             return std::nullopt;
         }
-        return ChannelPass{static_cast<ChannelPass::Outcome>(*outcome), fields[at + 1]};
+        auto leftAFileQueued = toFlag(fields[at + 2]);
+        if (!leftAFileQueued) return std::nullopt;
+        return ChannelPass{static_cast<ChannelPass::Outcome>(*outcome), fields[at + 1],
+                           *leftAFileQueued};
     };
     auto email = pass(2);
-    auto ftp = pass(4);
+    auto ftp = pass(5);
     if (!email || !ftp) return std::nullopt;
     return CycleDoneMessage{*skipped, fields[1], *email, *ftp};
 }

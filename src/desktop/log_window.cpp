@@ -1,0 +1,117 @@
+#include "desktop/log_window.h"
+
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/send_log_text.h"
+#include "desktop/app_icons.h"
+#include "platform/path_text.h"
+
+namespace ferrybox {
+namespace {
+
+QDate toQDate(const CivilDate& day) { return QDate(day.year, day.month, day.day); }
+
+CivilDate fromQDate(const QDate& date) { return CivilDate{date.year(), date.month(), date.day()}; }
+
+}  // namespace
+
+const QString LogWindow::kNoLogText = QStringLiteral("За этот день журнала нет.");
+
+LogWindow::LogWindow(std::filesystem::path logsDir, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_logsDir(std::move(logsDir)) {
+    setObjectName(QStringLiteral("FormLog"));
+    setWindowTitle(QStringLiteral("Журнал отправки"));
+    setWindowIcon(AppIcons::image(AppIcons::Log));
+
+    m_date = new QDateEdit;
+    m_date->setObjectName(QStringLiteral("PickerLogDate"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_text = new QPlainTextEdit;
+    m_text->setObjectName(QStringLiteral("MemoLog"));
+    m_text->setReadOnly(true);
+    // Log lines are columns of times and names; they read best unbroken.
+    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_state = new QLabel;
+    m_state->setObjectName(QStringLiteral("LabelLogState"));
+    m_openFolder = new QPushButton(QStringLiteral("Открыть папку журналов"));
+    m_openFolder->setObjectName(QStringLiteral("ButtonOpenLogs"));
+    m_openFolder->setIcon(QIcon::fromTheme(QStringLiteral("folder-open")));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Журнал за:")));
+    top->addWidget(m_date);
+    top->addWidget(m_state, 1);
+    top->addWidget(m_openFolder);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(top);
+    column->addWidget(m_text, 1);
+    resize(640, 420);
+
+    m_openFolderUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    connect(m_date, &QDateEdit::dateChanged, this, [this] { loadShownDay(); });
+    connect(m_openFolder, &QPushButton::clicked, this, [this] { openLogFolder(); });
+}
+
+void LogWindow::showDay(const CivilDate& day) {
+    QDate date = toQDate(day);
+    // Days after today have no log yet.
+    m_date->setMaximumDate(date > m_date->maximumDate() ? date : m_date->maximumDate());
+    if (m_date->date() == date) {
+        loadShownDay();
+    } else {
+        m_date->setDate(date);
+    }
+}
+
+void LogWindow::reload() { loadShownDay(); }
+
+CivilDate LogWindow::shownDay() const { return fromQDate(m_date->date()); }
+
+void LogWindow::setFolderOpener(std::function<void(const QUrl&)> opener) {
+    m_openFolderUrl = std::move(opener);
+}
+
+void LogWindow::openLogFolder() {
+    m_openFolderUrl(QUrl::fromLocalFile(QString::fromStdString(PathText::of(m_logsDir))));
+}
+
+void LogWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void LogWindow::loadShownDay() {
+    auto text = SendLogText::read(m_logsDir, shownDay());
+    if (!text) {
+        m_text->clear();
+        m_state->setText(QString::fromStdString(text.error()));
+        return;
+    }
+    if (!*text) {
+        m_text->clear();
+        m_state->setText(kNoLogText);
+        return;
+    }
+    m_state->clear();
+    // One call for the whole text: the widget lays it out lazily, so a large log opens at once.
+    m_text->setPlainText(QString::fromStdString(**text));
+    // The latest pass is at the end.
+    m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->maximum());
+}
+
+}  // namespace ferrybox
