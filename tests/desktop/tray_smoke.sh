@@ -128,6 +128,22 @@ x_session_poll 50 menu_closed || fail "the menu stayed open after Escape"
 # The program's windows other than the settings window: a menu, a box, the fallback balloon.
 other_windows() { top_windows | grep -v '"ferrybox [0-9]'; }
 if [ -n "$shots" ]; then
+  # Two more passes by Send (the default item), before any edit in the window, make three failed
+  # passes in a row: the icon wears the failure mark and the notice comes once.
+  for pass in 1 2 3; do
+    if [ "$pass" -gt 1 ]; then
+      open_menu
+      xdotool key Down Return
+    fi
+    x_session_poll 300 eval "grep -q 'FTPFailures=$pass' '$folder/data.ini'" ||
+      fail "the failed pass $pass was not counted"
+  done
+  alerted() { grep -q 'Неудачных отправок на FTP подряд: 3' "$work/notifications.log"; }
+  x_session_poll 100 alerted || fail "no notice of the failing channel"
+  # The notice goes before the next pictures; the passes found files, so the reminder's day
+  # record is edited back as above.
+  DBUS_SESSION_BUS_ADDRESS=$x_session_bus dunstctl close-all
+  sed -i 's/^IS=1/IS=0/' "$folder/data.ini"
   # Settings (the third item) shows the window, titled with the version; Ctrl+Tab goes through
   # the tabs.
   settings_window() { top_windows | grep '"ferrybox [0-9]'; }
@@ -192,17 +208,10 @@ if [ -n "$shots" ]; then
   sleep 0.3
   notice=$(notice_window | head -1 | geometry)
   shoot reminder-notification "$notice" "$notice"
-  # Two more passes by Send (the default item) make three failed passes in a row: the icon
-  # wears the failure mark, the hint names the channel, and the notice comes once.
-  for pass in 2 3; do
-    open_menu
-    xdotool key Down Return
-    x_session_poll 300 eval "grep -q 'FTPFailures=$pass' '$folder/data.ini'" ||
-      fail "the failed pass $pass was not counted"
-  done
-  alerted() { grep -q 'Неудачных отправок на FTP подряд: 3' "$work/notifications.log"; }
-  x_session_poll 100 alerted || fail "no notice of the failing channel"
-  xdotool mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2))
+  # The failure mark stays on the icon; the hint over it names the channel.
+  # The pointer comes from elsewhere, so that the icon sees it enter.
+  xdotool mousemove 0 0 sleep 0.3 mousemove $((icon_x + icon_w / 2 - 1)) $((icon_y + icon_h / 2))
+  xdotool sleep 0.2 mousemove $((icon_x + icon_w / 2)) $((icon_y + icon_h / 2))
   x_session_poll 50 other_windows || fail "no hint over the tray icon"
   sleep 0.5
   shoot tray-alert "$(other_windows | head -1 | geometry)" "$icon"
