@@ -160,6 +160,7 @@ void SettingsWindow::setKeyboardOrder() {
                                    m_ftpPass,
                                    m_ftpPassive,
                                    m_ftpRemoteDir,
+                                   m_ftpTempUpload,
                                    m_ftpTest,
                                    findChild<QPushButton*>(QStringLiteral("BitBtn1")),
                                    findChild<QPushButton*>(QStringLiteral("BitBtn3"))};
@@ -324,6 +325,8 @@ QWidget* SettingsWindow::buildFtpTab() {
     m_ftpPassive =
         named(new QCheckBox(QStringLiteral("пассивный режим обмена")), "CheckBoxPassMode");
     m_ftpRemoteDir = lineEdit("EditRemoutDir");
+    m_ftpTempUpload = named(new QCheckBox(QStringLiteral("Загружать под временным именем")),
+                            "CheckBoxTempUpload");
     m_ftpTest = testButton("BitBtn4");
     connect(m_ftpTest, &QPushButton::clicked, this, &SettingsWindow::ftpTestRequested);
 
@@ -335,6 +338,7 @@ QWidget* SettingsWindow::buildFtpTab() {
     addLabelled(column, label("Label15", "пароль:"), m_ftpPass);
     column->addWidget(m_ftpPassive);
     addLabelled(column, label("Label16", "удаленный каталог:"), m_ftpRemoteDir);
+    column->addWidget(m_ftpTempUpload);
     column->addStretch();
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -378,6 +382,7 @@ void SettingsWindow::connectModel() {
         auto number = IniFile::toInteger(toUtf8(text));
         if (!m_refreshing && number) m_model.alertAfter = *number;
     });
+    bindCheck(m_ftpTempUpload, &LiveSettings::ftpTempUpload);
     connect(m_deliveryType, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_refreshing) m_model.deliveryType = index;
     });
@@ -419,6 +424,7 @@ void SettingsWindow::refreshFromModel() {
     setText(m_ftpLogin, m_model.ftpLogin);
     setText(m_ftpRemoteDir, m_model.ftpRemoteDir);
     m_ftpPassive->setChecked(m_model.ftpPassive);
+    m_ftpTempUpload->setChecked(m_model.ftpTempUpload);
     setText(m_ftpPass, m_model.ftpPassBox);
     m_refreshing = false;
     CheckBoxSmtpAuthClick();

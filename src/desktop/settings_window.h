@@ -137,6 +137,7 @@ private:
     QLineEdit* m_ftpPass = nullptr;
     QCheckBox* m_ftpPassive = nullptr;
     QLineEdit* m_ftpRemoteDir = nullptr;
+    QCheckBox* m_ftpTempUpload = nullptr;
     QPushButton* m_ftpTest = nullptr;
     QLabel* m_notice = nullptr;
 };

@@ -43,10 +43,13 @@ struct LiveSettings {
     std::string smtpCaFile;
 
     // FTP tab
-    std::string ftpServer;      // EditFTP          FTP/Server
-    std::string ftpLogin;       // EditFTPLogin     FTP/Login
-    std::string ftpRemoteDir;   // EditRemoutDir    FTP/RemoutDir
-    bool ftpPassive = true;     // CheckBoxPassMode FTP/PassMode
+    std::string ftpServer;     // EditFTP          FTP/Server
+    std::string ftpLogin;      // EditFTPLogin     FTP/Login
+    std::string ftpRemoteDir;  // EditRemoutDir    FTP/RemoutDir
+    bool ftpPassive = true;    // CheckBoxPassMode FTP/PassMode
+    // CheckBoxTempUpload FTP/TempUpload: each file goes up as "<name>.part" and is renamed once
+    // it is whole, so the server never shows a partial file under its real name.
+    bool ftpTempUpload = false;
     std::string ftpPassBox;     // EditFTPPass
     std::string ftpPassStored;  // FtpPassStored    FTP/PASSWORD (stored form)
 

@@ -87,6 +87,9 @@ const std::array kRows{
     SettingRow{.name = "ftpPassword", .kind = Password,
                .member = PasswordMembers{&LS::ftpPassBox, &LS::ftpPassStored}, .section = kFtp,
                .key = "PASSWORD", .control = "EditFTPPass", .readStep = 18, .compareStep = 17},
+    SettingRow{.name = "ftpTempUpload", .kind = Flag, .member = &LS::ftpTempUpload,
+               .section = kFtp, .key = "TempUpload", .fallback = "0", .omittedAtDefault = true,
+               .control = "CheckBoxTempUpload", .readStep = 22, .compareStep = 20},
 };
 // clang-format on
 

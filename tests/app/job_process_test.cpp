@@ -49,6 +49,7 @@ LiveSettings everyFieldSet() {
     settings.ftpPassive = false;
     settings.ftpPassBox = "/HIDE/";
     settings.ftpPassStored = "ftp-stored";
+    settings.ftpTempUpload = true;
     settings.settleSeconds = 7;
     return settings;
 }

@@ -61,6 +61,7 @@ TEST_F(Window, CarriesEveryControlWithItsCaption) {
         {"Label15", "пароль:"},
         {"CheckBoxPassMode", "пассивный режим обмена"},
         {"Label16", "удаленный каталог:"},
+        {"CheckBoxTempUpload", "Загружать под временным именем"},
         {"BitBtn4", "&Проверить"},
         {"BitBtn1", "&Сохранить"},
         {"BitBtn3", "&Закрыть"},
@@ -385,7 +386,7 @@ TEST_F(Window, TabWalksEveryControlOfEachPageInOrder) {
           "EditEmailLogin", "EditEmailPass", "BitBtn2"}},
         {2,
          {"EditFTP", "EditFTPLogin", "EditFTPPass", "CheckBoxPassMode", "EditRemoutDir",
-          "BitBtn4"}},
+          "CheckBoxTempUpload", "BitBtn4"}},
     };
     auto* tabs = find<QTabWidget>("PageControl1");
     for (const auto& page : pages) {

@@ -80,10 +80,15 @@ std::size_t countLines(const std::vector<std::string>& lines, std::string_view s
 
 class CrashConsistencyTest : public ::testing::Test {
 protected:
+    // uploadUnderTemporaryNames: FTP/TempUpload on.
+    explicit CrashConsistencyTest(bool uploadUnderTemporaryNames = false)
+        : m_temporaryNames(uploadUnderTemporaryNames) {}
+
     // What the servers and folders show, to tell afterwards where in the pass a kill landed.
     struct Trace {
         std::size_t ftpCommands = 0;
         std::size_t ftpStors = 0;
+        std::size_t ftpRenames = 0;
         std::size_t smtpCommands = 0;
         std::size_t smtpData = 0;
         std::size_t exported = 0;
@@ -99,6 +104,7 @@ protected:
         return Trace{
             ftpCommands.size(),
             countLines(ftpCommands, "STOR "),
+            countLines(ftpCommands, "RNTO "),
             smtpCommands.size(),
             countLines(smtpCommands, "DATA"),
             countEntries(program.exportDir()),
@@ -112,6 +118,7 @@ protected:
     static std::string momentOf(const Trace& before, const Trace& after) {
         if (after.logsChanged != before.logsChanged) return "send log written, before the exit";
         if (after.archived != before.archived) return "archiving";
+        if (after.ftpRenames != before.ftpRenames) return "FTP rename (RNTO sent)";
         if (after.ftpStors != before.ftpStors) return "FTP upload (STOR sent)";
         if (after.ftpCommands != before.ftpCommands) return "FTP session before STOR";
         if (after.smtpData != before.smtpData) return "mail DATA";
@@ -122,19 +129,22 @@ protected:
     }
 
     std::vector<test::ProgramRecordsWatch::Key> settings() const {
-        return {{"GENERAL", "Dir", program.exportDir().string()},
-                {"GENERAL", "TipUpload", "2"},
-                {"GENERAL", "SettleSeconds", "0"},
-                {"SMTP", "SERVER", smtp.address()},
-                {"SMTP", "TO", "office@example.test"},
-                {"SMTP", "FROM", "branch@example.test"},
-                {"SMTP", "LOGIN", ""},
-                {"SMTP", "SSL", "0"},
-                {"FTP", "Server", ftp.address()},
-                {"FTP", "Login", test::FtpSink::kUser},
-                {"FTP", "PASSWORD", PasswordCodec().encode(test::FtpSink::kPassword)},
-                {"FTP", "RemoutDir", "/"},
-                {"FTP", "PassMode", "1"}};
+        std::vector<test::ProgramRecordsWatch::Key> keys{
+            {"GENERAL", "Dir", program.exportDir().string()},
+            {"GENERAL", "TipUpload", "2"},
+            {"GENERAL", "SettleSeconds", "0"},
+            {"SMTP", "SERVER", smtp.address()},
+            {"SMTP", "TO", "office@example.test"},
+            {"SMTP", "FROM", "branch@example.test"},
+            {"SMTP", "LOGIN", ""},
+            {"SMTP", "SSL", "0"},
+            {"FTP", "Server", ftp.address()},
+            {"FTP", "Login", test::FtpSink::kUser},
+            {"FTP", "PASSWORD", PasswordCodec().encode(test::FtpSink::kPassword)},
+            {"FTP", "RemoutDir", "/"},
+            {"FTP", "PassMode", "1"}};
+        if (m_temporaryNames) keys.push_back({"FTP", "TempUpload", "1"});
+        return keys;
     }
 
     // Runs passes, each killed at a random moment or left to end, until kills have landed; then
@@ -149,12 +159,13 @@ protected:
                   << smtp.log();
     }
 
+    const bool m_temporaryNames;
     test::FtpSink ftp{{"--throttle", kServerRate}};
     test::SmtpSink smtp{{"--throttle", kServerRate}};
     test::ProgramFolderRun program;
     test::DeliveryLedger ledger{{program.exportDir(), program.queue("ForFTP"),
                                  program.queue("ForEmail"), program.queue("Sents"), ftp.root(),
-                                 smtp.mailFolder()}};
+                                 smtp.mailFolder(), m_temporaryNames ? ".part" : ""}};
     test::ProgramRecordsWatch records{program.programDir(), settings()};
 };
 
@@ -250,6 +261,18 @@ TEST_F(CrashConsistencyTest, KillsWithTheArchiveOnAnotherFileSystem) {
     std::filesystem::create_directory_symlink(folder, program.queue("Sents"));
 
     killRandomly(environmentNumber("FERRYBOX_CRASH_KILLS", 30) / 3);
+}
+
+// Uploads go up under a temporary name and are renamed once whole: besides all of the above, the
+// server never holds a partial file under its real name, whenever the pass was killed.
+class TemporaryNameCrashTest : public CrashConsistencyTest {
+protected:
+    TemporaryNameCrashTest() : CrashConsistencyTest(true) {}
+};
+
+TEST_F(TemporaryNameCrashTest, KillsNeverLeaveAPartialFileUnderItsRealName) {
+    killRandomly(environmentNumber("FERRYBOX_CRASH_KILLS", 30));
+    EXPECT_THAT(ftp.commands(), ::testing::Contains(::testing::StartsWith("RNTO ")));
 }
 
 }  // namespace

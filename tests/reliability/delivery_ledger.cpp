@@ -114,6 +114,11 @@ void DeliveryLedger::checkFile(const std::string& name, const Dropped& dropped, 
             problems.push_back(name + " was not delivered by the clean pass");
         if (!places[3].content) problems.push_back(name + " is not in Sents after the clean pass");
     }
+    if (!m_places.ftpTemporarySuffix.empty()) {
+        if (matches(m_places.ftpRoot / name, dropped) == false)
+            problems.push_back("the FTP server holds " + name +
+                               " under its own name, but not whole or with other bytes");
+    }
     // A file leaves a queue only once its channel has delivered it, so a file that is in neither
     // the export folder nor a queue must be on that channel's server in full.
     if (!exported && !places[1].content) {
@@ -152,9 +157,15 @@ void DeliveryLedger::checkStrangers(bool final, std::vector<std::string>& proble
         problems.push_back("Sents holds " + name +
                            (final ? " after the clean pass" : ", which is no dropped file"));
     }
+    const std::string& suffix = m_places.ftpTemporarySuffix;
     for (const auto& name : namesIn(m_places.ftpRoot)) {
-        if (!m_taken.contains(name))
-            problems.push_back("the FTP server holds " + name + ", which is no dropped file");
+        if (m_taken.contains(name)) continue;
+        bool temporary = !suffix.empty() && name.ends_with(suffix) &&
+                         m_taken.contains(name.substr(0, name.size() - suffix.size()));
+        // A killed upload leaves its temporary name; the next delivery of the file renames it.
+        if (temporary && !final) continue;
+        problems.push_back("the FTP server holds " + name +
+                           (temporary ? " after the clean pass" : ", which is no dropped file"));
     }
 }
 

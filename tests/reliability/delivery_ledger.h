@@ -20,6 +20,10 @@ struct DeliveryPlaces {
     std::filesystem::path sents;
     std::filesystem::path ftpRoot;  // the FTP server's upload folder
     std::filesystem::path mailDir;  // the SMTP server's stored messages
+    // Set when the program uploads under a temporary name with this suffix and renames after:
+    // then no file under its own name on the FTP server may ever be partial, and only killed
+    // uploads may leave a temporary name behind.
+    std::string ftpTemporarySuffix;
 };
 
 // Every file dropped into the export folder, and the rules for where each may be. A file may

@@ -118,18 +118,15 @@ TEST_P(HostileFtpServer, ThePassEndsWithinTheLimitKeepsTheQueueAndTheNextDeliver
 
 // The connect limit (15 s) bounds the login; after it each reply has 60 s in all.
 const std::vector<HostileCase> kFtpCases{
-    {"EndlessMultiLineReply",
-     {"--fault", "endless"},
-     15s,
-     "TYPE I: the server's reply runs past 64 KiB"},
+    {"EndlessMultiLineReply", {"--fault", "endless"}, 15s, "TYPE I: ответ сервера длиннее 64 КБ"},
     {"EndlessPreliminaryReplies",
      {"--fault", "preliminary", "--pause", "0.5"},
      15s,
-     "TYPE I: the server sends preliminary replies without end"},
+     "TYPE I: сервер без конца присылает предварительные ответы"},
     {"ReplyDrippingAByteEveryTwoSeconds",
      {"--fault", "drip", "--pause", "2"},
      75s,
-     "TYPE I: no reply from the server within 60 s"},
+     "TYPE I: сервер не ответил за 60 с"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ftp, HostileFtpServer, ::testing::ValuesIn(kFtpCases),

@@ -10,6 +10,8 @@ the client's own address.
   --stall-stor NAME    accept the data connection of that file but never read from it
   --login-dir DIR      the directory a fresh login starts in (default: the root)
   --refuse-empty-cwd   answer a CWD without argument with 501 instead of going to "/"
+  --refuse-rename-over answer an RNTO whose target exists with 550 instead of replacing it, as
+                       servers that forbid overwriting do
   --throttle RATE      read uploads at no more than RATE bytes per second, so that a client
                        can be stopped while a file is on its way
   --exit-during-stor NAME
@@ -39,6 +41,7 @@ def parse_arguments():
     parser.add_argument("--stall-stor", action="append", default=[])
     parser.add_argument("--login-dir", default="/")
     parser.add_argument("--refuse-empty-cwd", action="store_true")
+    parser.add_argument("--refuse-rename-over", action="store_true")
     parser.add_argument("--throttle", type=int, default=0)
     parser.add_argument("--exit-during-stor", action="append", default=[])
     return parser.parse_args()
@@ -111,6 +114,13 @@ def make_handler(arguments):
                 self.respond("550 Permission denied.")
                 return None
             return super().ftp_STOR(file, mode)
+
+        def ftp_RNTO(self, path):
+            if arguments.refuse_rename_over and self._rnfr and os.path.exists(path):
+                self._rnfr = None
+                self.respond("550 Cannot rename over an existing file.")
+                return None
+            return super().ftp_RNTO(path)
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(arguments.user, arguments.password, arguments.root, perm="elradfmwMT")

@@ -1,5 +1,6 @@
 #include "settings/settings_store.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "build_config.h"
@@ -131,6 +132,32 @@ TEST_F(SettingsStoreTest, TheAlertCountIsWrittenOnceItLeavesItsDefault) {
     writeIni("[GENERAL]\r\nAlertAfter=x\r\n");
     ASSERT_TRUE(store().LoadSettings(settings));
     EXPECT_EQ(settings.alertAfter, 3);
+}
+
+// A key added later stays out of files that lack it while it is at its default, so saving leaves
+// them byte for byte as before; once in the file it is written like any other.
+TEST_F(SettingsStoreTest, TempUploadIsWrittenOnceItIsOnAndKeptAfterwards) {
+    const std::string before = "[FTP]\r\nServer=ftp.test\r\n";
+    writeIni(before);
+    LiveSettings settings;
+    ASSERT_TRUE(store().LoadSettings(settings));
+    EXPECT_FALSE(settings.ftpTempUpload);
+    ASSERT_TRUE(store().Save(settings));
+    EXPECT_EQ(test::readFile(file).find("TempUpload"), std::string::npos);
+    EXPECT_FALSE(store().SettingsChanged(settings));
+
+    settings.ftpTempUpload = true;
+    EXPECT_TRUE(store().SettingsChanged(settings));
+    ASSERT_TRUE(store().Save(settings));
+    EXPECT_THAT(test::readFile(file), ::testing::EndsWith("PASSWORD=\r\nTempUpload=1\r\n"));
+    LiveSettings reloaded;
+    ASSERT_TRUE(store().LoadSettings(reloaded));
+    EXPECT_TRUE(reloaded.ftpTempUpload);
+
+    settings.ftpTempUpload = false;
+    ASSERT_TRUE(store().Save(settings));
+    EXPECT_THAT(test::readFile(file), ::testing::EndsWith("PASSWORD=\r\nTempUpload=0\r\n"));
+    EXPECT_FALSE(store().SettingsChanged(settings));
 }
 
 TEST_F(SettingsStoreTest, SaveStoresNewPasswordsAndShowsThePlaceholder) {

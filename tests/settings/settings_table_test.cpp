@@ -33,7 +33,9 @@ TEST(SettingsTable, EveryRowHasItsPlaceInLoadingAndComparing) {
     EXPECT_EQ(SettingsTable::inReadOrder().size(), readSteps.size());
     EXPECT_EQ(SettingsTable::inCompareOrder().size(), compareSteps.size());
     EXPECT_EQ(SettingsTable::inReadOrder().front()->key, "Dir");
-    EXPECT_EQ(SettingsTable::inCompareOrder().back()->key, "AlertAfter");
+    // PassMode closes the keys every data.ini has; keys added later are compared after them.
+    EXPECT_EQ(SettingsTable::inCompareOrder()[17]->key, "PassMode");
+    EXPECT_EQ(SettingsTable::inCompareOrder()[18]->key, "AlertAfter");
 }
 
 }  // namespace

@@ -22,12 +22,12 @@ std::expected<int, TransferError> parsePort(std::string_view text) {
     int port = 0;
     if (!allDigits ||
         std::from_chars(text.data(), text.data() + text.size(), port).ec != std::errc{}) {
-        return std::unexpected(
-            TransferError{"'" + std::string(text) + "' is not a valid integer value"});
+        return std::unexpected(TransferError{"Порт '" + std::string(text) +
+                                             "' в адресе FTP-сервера не является целым числом"});
     }
     if (port < 1 || port > 65535) {
-        return std::unexpected(
-            TransferError{"'" + std::string(text) + "' is not a valid port number (1 to 65535)"});
+        return std::unexpected(TransferError{"Порт '" + std::string(text) +
+                                             "' в адресе FTP-сервера вне пределов от 1 до 65535"});
     }
     return port;
 }

@@ -4,6 +4,7 @@
 #include "transfer/display_path.h"
 #include "transfer/ftp/ftp_login.h"
 #include "transfer/ftp/ftp_session.h"
+#include "transfer/ftp/ftp_upload_name.h"
 #include "transfer/progress_sink.h"
 
 namespace ferrybox {
@@ -14,10 +15,11 @@ constexpr char kChannelName[] = "FTP";
 // LF, which breaks the .dbf files that make up most of the queue.
 constexpr char kTransferType[] = "TYPE I";
 
-std::string unsafeText(const std::string& what) {
-    return "FTP: the " + what +
-           " holds a line break or a NUL character, which would break an FTP command; nothing "
-           "was sent";
+// where: "в поле «логин»", "в имени файла <path>".
+std::string unsafeText(const std::string& where) {
+    return "FTP: " + where +
+           " есть перевод строки или символ NUL, который оборвал бы команду FTP; ничего не "
+           "отправлено";
 }
 
 }  // namespace
@@ -67,10 +69,10 @@ std::expected<bool, TransferError> FtpChannel::deliver(
 
 std::optional<std::string> FtpChannel::refusal(const FtpLogin& login,
                                                const std::vector<std::filesystem::path>& files) {
-    if (auto field = login.unsafeField()) return unsafeText(*field);
+    if (auto field = login.unsafeField()) return unsafeText("в поле «" + *field + "»");
     for (const auto& file : files) {
         if (breaksFtpCommand(PathText::of(file.filename())))
-            return unsafeText("file name of " + DisplayPath(file));
+            return unsafeText("в имени файла " + DisplayPath(file));
     }
     return std::nullopt;
 }
@@ -95,8 +97,12 @@ std::expected<void, FtpFailure> FtpChannel::uploadAll(
         // Written before the upload, so after a failure the log shows how far it came.
         logLines.push_back("Файл на отправку " + DisplayPath(file));
         if (progress) progress->fileStarted(kChannelName, index + 1, files.size(), file);
-        auto stored = session.store(file, PathText::of(file.filename()), bytesSent);
-        if (!stored) return stored;
+        auto name = FtpUploadName::of(PathText::of(file.filename()), m_settings.ftpTempUpload);
+        if (auto stored = session.store(file, name.storeAs, bytesSent); !stored) return stored;
+        if (name.renameTo) {
+            if (auto renamed = session.rename(name.storeAs, *name.renameTo); !renamed)
+                return renamed;
+        }
     }
     return {};
 }

@@ -12,8 +12,8 @@ std::expected<std::string, TransferError> FtpConnectionCheck::run() const {
     auto login = FtpLogin::fromSettings(m_settings, m_codec);
     if (!login) return std::unexpected(login.error());
     if (auto field = login->unsafeField()) {
-        return "The " + *field +
-               " holds a line break or a NUL character, which would break an FTP command";
+        return "В поле «" + *field +
+               "» есть перевод строки или символ NUL, который оборвал бы команду FTP";
     }
 
     auto session = FtpSession::open(*login, m_limits);

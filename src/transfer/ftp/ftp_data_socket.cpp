@@ -8,14 +8,16 @@
 namespace ferrybox {
 namespace {
 
-std::string systemReason(int error) { return SocketCalls::errorText(error); }
+// The system's own words, in brackets after the Russian sentence: they tell a refused
+// connection from a blocked one.
+std::string systemReason(int error) { return " (" + SocketCalls::errorText(error) + ")"; }
 
 std::expected<sockaddr_in, FtpFailure> ipv4Address(const std::string& ipv4, int port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     if (::inet_pton(AF_INET, ipv4.c_str(), &address.sin_addr) != 1)
-        return std::unexpected(FtpFailure{"'" + ipv4 + "' is no IPv4 address"});
+        return std::unexpected(FtpFailure{"'" + ipv4 + "' не является адресом IPv4"});
     return address;
 }
 
@@ -31,24 +33,24 @@ std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::connectTo(const std::str
     auto where = ipv4 + ":" + std::to_string(port);
     if (socket.m_descriptor < 0)
         return std::unexpected(
-            FtpFailure{"Cannot open a data connection: " + systemReason(SocketCalls::lastError())});
+            FtpFailure{"Не удалось открыть канал данных" + systemReason(SocketCalls::lastError())});
     if (::connect(socket.m_descriptor, reinterpret_cast<const sockaddr*>(&*address),
                   sizeof *address) != 0 &&
         !SocketCalls::connectInProgress(SocketCalls::lastError())) {
-        return std::unexpected(FtpFailure{"Cannot open the data connection to " + where + ": " +
+        return std::unexpected(FtpFailure{"Не удалось открыть канал данных к " + where +
                                           systemReason(SocketCalls::lastError())});
     }
     if (!waitForSocket(socket.m_descriptor, SocketWait::Event::Writable, limit)) {
-        return std::unexpected(FtpFailure{"Cannot open the data connection to " + where +
-                                              ": no answer within " + secondsText(limit),
-                                          true});
+        return std::unexpected(FtpFailure{
+            "Не удалось открыть канал данных к " + where + ": нет ответа за " + secondsText(limit),
+            true});
     }
     int error = 0;
     socklen_t size = sizeof error;
     ::getsockopt(socket.m_descriptor, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
     if (error != 0) {
         return std::unexpected(
-            FtpFailure{"Cannot open the data connection to " + where + ": " + systemReason(error)});
+            FtpFailure{"Не удалось открыть канал данных к " + where + systemReason(error)});
     }
     return socket;
 }
@@ -61,8 +63,8 @@ std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::listenOn(const std::stri
         ::bind(socket.m_descriptor, reinterpret_cast<const sockaddr*>(&*address),
                sizeof *address) != 0 ||
         ::listen(socket.m_descriptor, 1) != 0) {
-        return std::unexpected(FtpFailure{"Cannot listen for the data connection on " + ipv4 +
-                                          ": " + systemReason(SocketCalls::lastError())});
+        return std::unexpected(FtpFailure{"Не удалось открыть порт для канала данных на " + ipv4 +
+                                          systemReason(SocketCalls::lastError())});
     }
     return socket;
 }
@@ -98,13 +100,13 @@ int FtpDataSocket::localPort() const {
 std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::acceptOne(
     std::chrono::milliseconds limit) const {
     if (!waitForSocket(m_descriptor, SocketWait::Event::Readable, limit)) {
-        return std::unexpected(FtpFailure{
-            "The server did not open the data connection within " + secondsText(limit), true});
+        return std::unexpected(
+            FtpFailure{"Сервер не открыл канал данных за " + secondsText(limit), true});
     }
     FtpDataSocket accepted(SocketCalls::acceptNonBlocking(m_descriptor));
     if (accepted.m_descriptor < 0) {
-        return std::unexpected(FtpFailure{"Cannot take the data connection: " +
-                                          systemReason(SocketCalls::lastError())});
+        return std::unexpected(
+            FtpFailure{"Не удалось принять канал данных" + systemReason(SocketCalls::lastError())});
     }
     return accepted;
 }
@@ -120,11 +122,11 @@ std::expected<void, FtpFailure> FtpDataSocket::sendAll(std::span<const char> byt
         int error = sent < 0 ? SocketCalls::lastError() : 0;
         if (sent < 0 && SocketCalls::interrupted(error)) continue;
         if (sent < 0 && !SocketCalls::wouldBlock(error)) {
-            return std::unexpected(FtpFailure{"The data connection broke: " + systemReason(error)});
+            return std::unexpected(FtpFailure{"Канал данных оборвался" + systemReason(error)});
         }
         if (!waitForSocket(m_descriptor, SocketWait::Event::Writable, stallLimit)) {
             return std::unexpected(FtpFailure{
-                "The data connection stalled: nothing could be sent for " + secondsText(stallLimit),
+                "Передача остановилась: сервер ничего не принял за " + secondsText(stallLimit),
                 true});
         }
     }

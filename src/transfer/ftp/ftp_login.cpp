@@ -20,10 +20,10 @@ std::expected<FtpLogin, TransferError> FtpLogin::fromSettings(const LiveSettings
 }
 
 std::optional<std::string> FtpLogin::unsafeField() const {
-    if (breaksFtpCommand(address.host)) return "server address";
-    if (breaksFtpCommand(user)) return "user name";
-    if (breaksFtpCommand(password)) return "password";
-    if (breaksFtpCommand(remoteDir)) return "remote directory";
+    if (breaksFtpCommand(address.host)) return "адрес сервера";
+    if (breaksFtpCommand(user)) return "логин";
+    if (breaksFtpCommand(password)) return "пароль";
+    if (breaksFtpCommand(remoteDir)) return "удаленный каталог";
     return std::nullopt;
 }
 

@@ -18,8 +18,9 @@ struct FtpLogin {
     static std::expected<FtpLogin, TransferError> fromSettings(const LiveSettings& settings,
                                                                const PasswordCodec& codec);
 
-    // Which text, if any, holds CR, LF or NUL: sent on the control connection it would end the
-    // command early and let the rest run as a command of its own.
+    // Which text, if any, holds CR, LF or NUL, named as the FTP tab labels it: sent on the
+    // control connection it would end the command early and let the rest run as a command of
+    // its own.
     std::optional<std::string> unsafeField() const;
 
     FtpAddress address;

@@ -16,8 +16,8 @@
 #include "platform/curl_handle.h"
 #include "platform/curl_library.h"
 #include "platform/file_open.h"
-#include "platform/path_text.h"
 #include "transfer/curl_failure_text.h"
+#include "transfer/display_path.h"
 #include "transfer/ftp/ftp_login.h"
 #include "transfer/ftp/ftp_reply_reader.h"
 #include "transfer/ftp/ftp_wait.h"
@@ -53,6 +53,12 @@ std::optional<int> passivePort(const std::string& replyText) {
     return port;
 }
 
+// In the words the send cycle uses for a queued file it cannot read.
+FtpFailure unreadable(const std::filesystem::path& file, int error) {
+    return FtpFailure{"Файл " + DisplayPath(file) + " не удается прочитать (" +
+                      std::strerror(error) + ")"};
+}
+
 std::string portArgument(std::string ipv4, int port) {
     std::replace(ipv4.begin(), ipv4.end(), '.', ',');
     return ipv4 + "," + std::to_string(port / 256) + "," + std::to_string(port % 256);
@@ -82,9 +88,7 @@ public:
                 ::read(m_descriptor, buffer.data(), static_cast<unsigned int>(buffer.size()));
             if (count >= 0)
                 return std::span<const char>(buffer.data(), static_cast<std::size_t>(count));
-            if (errno != EINTR)
-                return std::unexpected(FtpFailure{"Cannot read " + PathText::of(m_path) + ": " +
-                                                  std::strerror(errno)});
+            if (errno != EINTR) return std::unexpected(unreadable(m_path, errno));
         }
     }
 
@@ -148,18 +152,19 @@ std::expected<FtpSession, FtpFailure> FtpSession::open(const FtpLogin& login,
                                                        const FtpLimits& limits) {
     const auto& address = login.address;
     auto where = address.host + ":" + std::to_string(address.port);
-    if (address.host.empty()) return std::unexpected(FtpFailure{"No FTP server address is set"});
+    if (address.host.empty()) return std::unexpected(FtpFailure{"Не задан адрес FTP-сервера"});
 
     auto handle = CurlHandle::create();
     if (!handle)
         return std::unexpected(
-            FtpFailure{"The FTP client could not be started: " + handle.error().message});
+            FtpFailure{"Не удалось запустить FTP-клиент: " + handle.error().message});
     auto state = std::make_unique<State>(std::move(*handle));
     state->limits = limits;
     state->passive = login.passive;
     CurlHandle& curl = state->curl;
     if (!curl.setServer("ftp", address.host, address.port))
-        return std::unexpected(FtpFailure{"'" + address.host + "' is not a valid FTP server name"});
+        return std::unexpected(
+            FtpFailure{"Адрес FTP-сервера '" + address.host + "' задан неверно"});
 
     auto responseSeconds = std::max<long>(1, static_cast<long>((limits.read.count() + 999) / 1000));
     curl.set(CURLOPT_PROTOCOLS_STR, "ftp");
@@ -193,7 +198,7 @@ std::expected<FtpSession, FtpFailure> FtpSession::open(const FtpLogin& login,
     curl.info(CURLINFO_PRIMARY_IP, &serverIp);
     curl.info(CURLINFO_LOCAL_IP, &localIp);
     if (state->socket == CURL_SOCKET_BAD || !serverIp || !localIp)
-        return std::unexpected(FtpFailure{"The FTP connection to " + where + " was lost"});
+        return std::unexpected(FtpFailure{"Соединение с FTP-сервером " + where + " потеряно"});
     state->serverIp = serverIp;
     state->localIp = localIp;
     return FtpSession(std::move(state));
@@ -210,7 +215,7 @@ std::expected<void, FtpFailure> FtpSession::sendLine(std::string_view line) {
                                m_state->limits.read)) {
                 m_state->usable = false;
                 return std::unexpected(FtpFailure{std::string(line) +
-                                                      ": the server took no data for " +
+                                                      ": сервер не принимал данные " +
                                                       secondsText(m_state->limits.read),
                                                   true});
             }
@@ -218,7 +223,7 @@ std::expected<void, FtpFailure> FtpSession::sendLine(std::string_view line) {
         }
         if (result != CURLE_OK) {
             m_state->usable = false;
-            return std::unexpected(FtpFailure{std::string(line) + ": the connection broke (" +
+            return std::unexpected(FtpFailure{std::string(line) + ": соединение оборвалось (" +
                                               curlFailureText(result) + ")"});
         }
         rest.remove_prefix(sent);
@@ -238,8 +243,8 @@ std::expected<FtpReply, FtpFailure> FtpSession::readReply(std::string_view line,
         if (!reply) {
             m_state->usable = false;
             return std::unexpected(
-                FtpFailure{std::string(line) + ": the server's reply runs past " +
-                           std::to_string(FtpReplyReader::kMaxReplyBytes / 1024) + " KiB"});
+                FtpFailure{std::string(line) + ": ответ сервера длиннее " +
+                           std::to_string(FtpReplyReader::kMaxReplyBytes / 1024) + " КБ"});
         }
         if (*reply) return **reply;
         std::size_t received = 0;
@@ -252,8 +257,7 @@ std::expected<FtpReply, FtpFailure> FtpSession::readReply(std::string_view line,
             if (left.count() <= 0 ||
                 !waitForSocket(m_state->socket, SocketWait::Event::Readable, left)) {
                 m_state->usable = false;
-                return std::unexpected(FtpFailure{std::string(line) +
-                                                      ": no reply from the server within " +
+                return std::unexpected(FtpFailure{std::string(line) + ": сервер не ответил за " +
                                                       secondsText(m_state->limits.read),
                                                   true});
             }
@@ -262,7 +266,7 @@ std::expected<FtpReply, FtpFailure> FtpSession::readReply(std::string_view line,
         if (result != CURLE_OK || received == 0) {
             m_state->usable = false;
             std::string why =
-                result != CURLE_OK ? curlFailureText(result) : "the server closed the connection";
+                result != CURLE_OK ? curlFailureText(result) : "сервер закрыл соединение";
             return std::unexpected(FtpFailure{std::string(line) + ": " + why});
         }
         m_state->replies.add(std::string_view(buffer.data(), received));
@@ -278,7 +282,7 @@ std::expected<FtpReply, FtpFailure> FtpSession::command(std::string_view line) {
         if (preliminary == kMaxPreliminaryReplies) {
             m_state->usable = false;
             return std::unexpected(FtpFailure{
-                std::string(line) + ": the server sends preliminary replies without end (" +
+                std::string(line) + ": сервер без конца присылает предварительные ответы (" +
                 reply->text + ")"});
         }
         reply = readReply(line, deadline);
@@ -295,7 +299,8 @@ std::expected<FtpDataSocket, FtpFailure> FtpSession::prepareDataConnection() {
         if (!reply) return std::unexpected(reply.error());
         auto port = passivePort(reply->text);
         if (!port)
-            return std::unexpected(FtpFailure{"PASV: no data port in the reply " + reply->text});
+            return std::unexpected(FtpFailure{
+                "PASV: в ответе нет порта для канала данных (ответ сервера: " + reply->text + ")"});
         return FtpDataSocket::connectTo(m_state->serverIp, *port, m_state->limits.connect);
     }
     auto listener = FtpDataSocket::listenOn(m_state->localIp);
@@ -311,10 +316,7 @@ std::expected<void, FtpFailure> FtpSession::store(const std::filesystem::path& l
     auto storLine = "STOR " + std::string(remoteName);
     // The file is opened first, so a file that cannot be read leaves nothing on the server.
     LocalFile file(localFile);
-    if (!file.isOpen()) {
-        return std::unexpected(
-            FtpFailure{"Cannot read " + localFile.string() + ": " + std::strerror(errno)});
-    }
+    if (!file.isOpen()) return std::unexpected(unreadable(localFile, errno));
 
     auto data = prepareDataConnection();
     if (!data) return std::unexpected(data.error());
@@ -347,6 +349,13 @@ std::expected<void, FtpFailure> FtpSession::store(const std::filesystem::path& l
     auto done = readReply(storLine);
     if (!done) return std::unexpected(done.error());
     if (!done->isSuccess()) return std::unexpected(FtpFailure{storLine + ": " + done->text});
+    return {};
+}
+
+std::expected<void, FtpFailure> FtpSession::rename(std::string_view from, std::string_view to) {
+    for (const auto& line : {"RNFR " + std::string(from), "RNTO " + std::string(to)}) {
+        if (auto reply = command(line); !reply) return std::unexpected(reply.error());
+    }
     return {};
 }
 

@@ -40,6 +40,8 @@ public:
     // PORT on this connection's local address).
     std::expected<void, FtpFailure> store(const std::filesystem::path& localFile,
                                           std::string_view remoteName, const BytesSent& progress);
+    // RNFR from, then RNTO to; a refusal of either fails with the server's reply.
+    std::expected<void, FtpFailure> rename(std::string_view from, std::string_view to);
     // QUIT, then the connection closes.
     std::expected<void, FtpFailure> quit();
     // Ends a session that failed: QUIT when the control connection still answers, else just

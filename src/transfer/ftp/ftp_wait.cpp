@@ -13,8 +13,8 @@ void cutConnection(curl_socket_t socket) { SocketCalls::shutdownBoth(static_cast
 std::string secondsText(std::chrono::milliseconds limit) {
     auto tenths = (limit.count() + 50) / 100;
     auto text = std::to_string(tenths / 10);
-    if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
-    return text + " s";
+    if (tenths % 10 != 0) text += "," + std::to_string(tenths % 10);
+    return text + " с";
 }
 
 }  // namespace ferrybox

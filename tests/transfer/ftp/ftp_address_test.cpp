@@ -37,7 +37,8 @@ struct BadPortCase {
         *out << ::testing::PrintToString(testCase.text);
     }
     std::string text;
-    std::string message;
+    std::string port;  // as the message quotes it
+    bool outOfRange = false;
 };
 
 class FtpAddressBadPort : public ::testing::TestWithParam<BadPortCase> {};
@@ -45,22 +46,19 @@ class FtpAddressBadPort : public ::testing::TestWithParam<BadPortCase> {};
 TEST_P(FtpAddressBadPort, IsAnErrorNamingTheText) {
     auto address = FtpAddress::parse(GetParam().text);
     ASSERT_FALSE(address);
-    EXPECT_EQ(address.error().message, GetParam().message);
+    EXPECT_EQ(address.error().message, "Порт '" + GetParam().port + "' в адресе FTP-сервера " +
+                                           (GetParam().outOfRange ? "вне пределов от 1 до 65535"
+                                                                  : "не является целым числом"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FtpAddressBadPort,
-    ::testing::Values(BadPortCase{"host:", "'' is not a valid integer value"},
-                      BadPortCase{"host: ", "'' is not a valid integer value"},
-                      BadPortCase{"host:21:22", "'21:22' is not a valid integer value"},
-                      BadPortCase{"host:2 1", "'2 1' is not a valid integer value"},
-                      BadPortCase{"host:-21", "'-21' is not a valid integer value"},
-                      BadPortCase{"host:+21", "'+21' is not a valid integer value"},
-                      BadPortCase{"host:0x15", "'0x15' is not a valid integer value"},
-                      BadPortCase{"host:99999999999", "'99999999999' is not a valid integer value"},
-                      BadPortCase{"host:0", "'0' is not a valid port number (1 to 65535)"},
-                      BadPortCase{"host:65536",
-                                  "'65536' is not a valid port number (1 to 65535)"}));
+    ::testing::Values(BadPortCase{"host:", ""}, BadPortCase{"host: ", ""},
+                      BadPortCase{"host:21:22", "21:22"}, BadPortCase{"host:2 1", "2 1"},
+                      BadPortCase{"host:-21", "-21"}, BadPortCase{"host:+21", "+21"},
+                      BadPortCase{"host:0x15", "0x15"},
+                      BadPortCase{"host:99999999999", "99999999999"},
+                      BadPortCase{"host:0", "0", true}, BadPortCase{"host:65536", "65536", true}));
 
 }  // namespace
 }  // namespace ferrybox

@@ -144,6 +144,55 @@ INSTANTIATE_TEST_SUITE_P(Modes, FtpChannelModes,
                                            ModeCase{"Active", false, "PORT 127,0,0,1"}),
                          caseName);
 
+TEST_F(FtpChannelTest, TemporaryNamesAreRenamedOnlyOnceTheServerHasTheWholeFile) {
+    auto& server = startServer();
+    std::filesystem::create_directories(server.root() / "in");
+    // What a cut upload left behind, and an older copy under the real name.
+    test::writeFile(server.root() / "in" / "F1.dbf.part", "cut off");
+    test::writeFile(server.root() / "in" / "l2.txt", "yesterday");
+    auto files = queue({{"F1.dbf", binaryBytes(300'000, 2)}, {"l2.txt", "line\r\n"}});
+    auto settings = server.settings("in");
+    settings.ftpTempUpload = true;
+
+    auto outcome = deliver(settings, files);
+
+    ASSERT_TRUE(outcome.result) << outcome.result.error().message;
+    EXPECT_TRUE(*outcome.result) << ::testing::PrintToString(outcome.log);
+    EXPECT_EQ(outcome.log, fileLines(files));
+    EXPECT_THAT(server.commands(),
+                ElementsAre("USER branch", "PASS ****", "PWD", "TYPE I", "CWD /", "CWD in", "PASV",
+                            "STOR F1.dbf.part", "RNFR F1.dbf.part", "RNTO F1.dbf", "PASV",
+                            "STOR l2.txt.part", "RNFR l2.txt.part", "RNTO l2.txt", "QUIT"));
+    std::vector<std::string> onServer;
+    for (const auto& entry : std::filesystem::directory_iterator(server.root() / "in")) {
+        onServer.push_back(entry.path().filename().string());
+        EXPECT_EQ(test::readFile(entry.path()), test::readFile(m_queue / entry.path().filename()));
+    }
+    EXPECT_THAT(onServer, ::testing::UnorderedElementsAre("F1.dbf", "l2.txt"));
+}
+
+TEST_F(FtpChannelTest, ARefusedRenameFailsTheDeliveryWithTheServersAnswer) {
+    auto& server = startServer(test::FtpTestServerOptions().refusingRenameOver());
+    test::writeFile(server.root() / "F2.dbf", "kept by the server");
+    auto files = queue({{"F1.dbf", "one"}, {"F2.dbf", "two"}, {"F3.dbf", "three"}});
+    auto settings = server.settings("/");
+    settings.ftpTempUpload = true;
+
+    auto outcome = deliver(settings, files);
+
+    ASSERT_TRUE(outcome.result);
+    EXPECT_FALSE(*outcome.result);
+    auto expected = fileLines({files[0], files[1]});
+    expected.push_back("RNTO F2.dbf: 550 Cannot rename over an existing file.");
+    EXPECT_EQ(outcome.log, expected);
+    EXPECT_EQ(server.commands().back(), "QUIT");
+    EXPECT_EQ(test::readFile(server.root() / "F1.dbf"), "one");
+    EXPECT_EQ(test::readFile(server.root() / "F2.dbf"), "kept by the server");
+    EXPECT_EQ(test::readFile(server.root() / "F2.dbf.part"), "two");
+    EXPECT_FALSE(std::filesystem::exists(server.root() / "F3.dbf.part"));
+    for (const auto& file : files) EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 TEST_F(FtpChannelTest, AnEmptyRemoteDirectoryIsSentAsItIsAndTheServerDecides) {
     {
         auto& strict = startServer(test::FtpTestServerOptions().refusingEmptyCwd());
@@ -290,8 +339,10 @@ TEST_F(FtpChannelTest, NamesWithALineBreakAreTheOnlyOnesItCannotCarry) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FtpChannelSetUpFaults,
     ::testing::Values(SetUpFaultCase{"PortMissing", "127.0.0.1:", "secret", "",
-                                     "'' is not a valid integer value"},
-                      SetUpFaultCase{"PortOutOfRange", "127.0.0.1:70000", "secret", "", "'70000'"},
+                                     "Порт '' в адресе FTP-сервера не является целым числом"},
+                      SetUpFaultCase{
+                          "PortOutOfRange", "127.0.0.1:70000", "secret", "",
+                          "Порт '70000' в адресе FTP-сервера вне пределов от 1 до 65535"},
                       SetUpFaultCase{"StoredPasswordNoNumber", "@", "/HIDE/", "12a456", "12a"}),
     caseName);
 
@@ -320,8 +371,12 @@ TEST_P(FtpChannelInjection, ALineBreakInACommandArgumentIsRefusedBeforeConnectin
     ASSERT_TRUE(outcome.result);
     EXPECT_FALSE(*outcome.result);
     ASSERT_EQ(outcome.log.size(), 1u);
-    EXPECT_THAT(outcome.log[0], HasSubstr("the " + GetParam().what));
-    EXPECT_THAT(outcome.log[0], HasSubstr("holds a line break"));
+    // "@" stands for the queued file, its line break shown as "?".
+    auto what = GetParam().what;
+    if (what.ends_with('@')) what.replace(what.size() - 1, 1, (m_queue / "F2?.txt").string());
+    EXPECT_EQ(outcome.log[0], "FTP: " + what +
+                                  " есть перевод строки или символ NUL, который оборвал бы "
+                                  "команду FTP; ничего не отправлено");
     EXPECT_THAT(server.commands(), IsEmpty());
     for (const auto& file : files) EXPECT_TRUE(std::filesystem::exists(file));
 }
@@ -330,10 +385,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FtpChannelInjection,
     ::testing::Values(
         InjectionCase{"RemoteDir", "in\r\nDELE F0.txt", "branch", "secret", "F2.txt",
-                      "remote directory"},
-        InjectionCase{"User", "/", "branch\nSITE x", "secret", "F2.txt", "user name"},
-        InjectionCase{"Password", "/", "branch", std::string("sec\0ret", 7), "F2.txt", "password"},
-        InjectionCase{"FileName", "/", "branch", "secret", "F2\r.txt", "file name of"}),
+                      "в поле «удаленный каталог»"},
+        InjectionCase{"User", "/", "branch\nSITE x", "secret", "F2.txt", "в поле «логин»"},
+        InjectionCase{"Password", "/", "branch", std::string("sec\0ret", 7), "F2.txt",
+                      "в поле «пароль»"},
+        InjectionCase{"FileName", "/", "branch", "secret", "F2\r.txt", "в имени файла @"}),
     caseName);
 
 TEST_F(FtpChannelTest, AStalledDataConnectionHitsTheReadLimit) {
@@ -348,8 +404,8 @@ TEST_F(FtpChannelTest, AStalledDataConnectionHitsTheReadLimit) {
     ASSERT_TRUE(outcome.result);
     EXPECT_FALSE(*outcome.result);
     EXPECT_THAT(outcome.log, ElementsAre(fileLines(files)[0],
-                                         "STOR F1.dbf: The data connection stalled: nothing "
-                                         "could be sent for 2 s"));
+                                         "STOR F1.dbf: Передача остановилась: сервер ничего "
+                                         "не принял за 2 с"));
 }
 
 }  // namespace

@@ -98,10 +98,13 @@ TEST_F(FtpConnectionCheckTest, SetUpFaultsAreErrorsForTheErrorBox) {
     auto badPassword = server.settings("/");
     badPassword.ftpPassBox = "/HIDE/";
     badPassword.ftpPassStored = "x12";
-    for (const auto& settings : {badPort, badPassword}) {
+    const std::pair<LiveSettings, std::string> cases[] = {
+        {badPort, "Порт '' в адресе FTP-сервера не является целым числом"},
+        {badPassword, "'x12' is not a valid integer value"}};
+    for (const auto& [settings, message] : cases) {
         auto result = check(settings);
         ASSERT_FALSE(result);
-        EXPECT_THAT(result.error().message, HasSubstr("is not a valid integer value"));
+        EXPECT_THAT(result.error().message, HasSubstr(message));
     }
     EXPECT_THAT(server.commands(), IsEmpty());
 }
@@ -110,7 +113,9 @@ TEST_F(FtpConnectionCheckTest, RefusesALineBreakInTheRemoteDirectory) {
     auto& server = startServer();
     auto result = check(server.settings("in\nDELE x"));
     ASSERT_TRUE(result);
-    EXPECT_THAT(*result, HasSubstr("remote directory holds a line break"));
+    EXPECT_EQ(*result,
+              "В поле «удаленный каталог» есть перевод строки или символ NUL, который оборвал бы "
+              "команду FTP");
     EXPECT_THAT(server.commands(), IsEmpty());
 }
 

@@ -26,6 +26,10 @@ FtpTestServerOptions& FtpTestServerOptions::refusingEmptyCwd() {
     refuseEmptyCwd = true;
     return *this;
 }
+FtpTestServerOptions& FtpTestServerOptions::refusingRenameOver() {
+    refuseRenameOver = true;
+    return *this;
+}
 
 FtpTestServer::FtpTestServer(FtpTestServerOptions options)
     : m_root(m_dir / "root"), m_record(m_dir / "record.txt") {
@@ -38,6 +42,7 @@ FtpTestServer::FtpTestServer(FtpTestServerOptions options)
     for (const auto& name : options.stallStor)
         arguments.insert(arguments.end(), {"--stall-stor", name});
     if (options.refuseEmptyCwd) arguments.push_back("--refuse-empty-cwd");
+    if (options.refuseRenameOver) arguments.push_back("--refuse-rename-over");
     m_process = std::make_unique<ServerProcess>("ftp_server.py", arguments, m_dir.path());
 }
 

@@ -16,11 +16,13 @@ struct FtpTestServerOptions {
     std::vector<std::string> stallStor;   // file names whose data is never read
     std::string loginDir = "/";           // where a login starts, below the root
     bool refuseEmptyCwd = false;          // "CWD " without argument: 501, not a change to "/"
+    bool refuseRenameOver = false;        // RNTO onto an existing file: 550, not a replacement
 
     FtpTestServerOptions& refusing(std::string name);
     FtpTestServerOptions& stalling(std::string name);
     FtpTestServerOptions& loginIn(std::string dir);
     FtpTestServerOptions& refusingEmptyCwd();
+    FtpTestServerOptions& refusingRenameOver();
 };
 
 // tests/servers/ftp_server.py on 127.0.0.1: one user whose home is root(), every command it
