@@ -149,14 +149,16 @@ TEST_F(SettingsStoreTest, TempUploadIsWrittenOnceItIsOnAndKeptAfterwards) {
     settings.ftpTempUpload = true;
     EXPECT_TRUE(store().SettingsChanged(settings));
     ASSERT_TRUE(store().Save(settings));
-    EXPECT_THAT(test::readFile(file), ::testing::EndsWith("PASSWORD=\r\nTempUpload=1\r\n"));
+    EXPECT_THAT(test::readFile(file),
+                ::testing::HasSubstr("PassMode=1\r\nPASSWORD=\r\nTempUpload=1\r\n["));
     LiveSettings reloaded;
     ASSERT_TRUE(store().LoadSettings(reloaded));
     EXPECT_TRUE(reloaded.ftpTempUpload);
 
     settings.ftpTempUpload = false;
     ASSERT_TRUE(store().Save(settings));
-    EXPECT_THAT(test::readFile(file), ::testing::EndsWith("PASSWORD=\r\nTempUpload=0\r\n"));
+    EXPECT_THAT(test::readFile(file),
+                ::testing::HasSubstr("PassMode=1\r\nPASSWORD=\r\nTempUpload=0\r\n["));
     EXPECT_FALSE(store().SettingsChanged(settings));
 }
 
