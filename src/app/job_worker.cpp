@@ -89,8 +89,8 @@ JobMessage updateCheck(const JobRequest& request) {
         UpdateConfig::forThisBuild(request.programDir, ProgramFolder::executablePath());
     // The executable is replaced once the tray program, not this job, has ended.
     config.ownPid = request.residentPid;
-    auto handedOver = SelfUpdate::checkFunction(std::move(config), clock)();
-    if (!handedOver) return UpdateFailedMessage{handedOver.error()};
+    auto handedOver = SelfUpdate(std::move(config), clock).CheckForUpdate();
+    if (!handedOver) return UpdateFailedMessage{handedOver.error().message};
     return UpdateDoneMessage{*handedOver};
 }
 

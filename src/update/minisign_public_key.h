@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "update/update_error.h"
+
 namespace ferrybox {
 
 // A publisher's Ed25519 key in minisign's form: the second line of a .pub file, base64 of the
@@ -16,7 +18,7 @@ struct MinisignPublicKey {
 
     // Blanks and line ends around the line are ignored; anything else that is not exactly that
     // form is refused with a reason. Safe on any input.
-    static std::expected<MinisignPublicKey, std::string> parse(std::string_view line);
+    static std::expected<MinisignPublicKey, UpdateError> parse(std::string_view line);
 };
 
 }  // namespace ferrybox

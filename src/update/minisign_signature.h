@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "update/update_error.h"
+
 namespace ferrybox {
 
 // The content of a detached minisign signature file (name + ".minisig"):
@@ -28,7 +30,7 @@ struct MinisignSignature {
 
     // Lines may end in LF or CR LF; empty lines after the fourth are allowed. Anything else is
     // refused with a reason. Safe on any input.
-    static std::expected<MinisignSignature, std::string> parse(std::string_view file);
+    static std::expected<MinisignSignature, UpdateError> parse(std::string_view file);
 };
 
 }  // namespace ferrybox

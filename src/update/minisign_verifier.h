@@ -8,6 +8,7 @@
 #include "update/minisign_public_key.h"
 #include "update/minisign_signature.h"
 #include "update/signature_verifier.h"
+#include "update/update_error.h"
 
 namespace ferrybox {
 
@@ -22,7 +23,7 @@ public:
     bool isAuthentic(std::string_view content, std::string_view signatureFile) const override;
 
     // The reason a file is refused, for tests and diagnostics.
-    static std::expected<void, std::string> verify(std::string_view content,
+    static std::expected<void, UpdateError> verify(std::string_view content,
                                                    std::string_view signatureFile,
                                                    const MinisignPublicKey& key);
 

@@ -164,14 +164,4 @@ void SelfUpdate::refreshCompanion(const std::string& name) const {
     (void)AtomicFile::write(m_config.programDir / name, *content);
 }
 
-std::function<std::expected<bool, std::string>()> SelfUpdate::checkFunction(UpdateConfig config,
-                                                                            Clock& clock) {
-    auto update = std::make_shared<SelfUpdate>(std::move(config), clock);
-    return [update]() -> std::expected<bool, std::string> {
-        auto handedOver = update->CheckForUpdate();
-        if (!handedOver) return std::unexpected(handedOver.error().message);
-        return *handedOver;
-    };
-}
-
 }  // namespace ferrybox

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,10 +47,6 @@ public:
     bool DownloadToTemp(std::string_view name) const;
     void ReadOwnFileVersion();
     const std::string& ownFileVersion() const { return m_ownFileVersion; }
-
-    // The check as the desktop program calls it, errors as texts for its error box.
-    static std::function<std::expected<bool, std::string>()> checkFunction(UpdateConfig config,
-                                                                           Clock& clock);
 
 private:
     // name and name + ".minisig" into Temp; true when both arrived.

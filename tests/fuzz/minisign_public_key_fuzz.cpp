@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view line(reinterpret_cast<const char*>(data), size);
     auto key = MinisignPublicKey::parse(line);
     if (!key) {
-        FUZZ_CHECK(!key.error().empty());
+        FUZZ_CHECK(!key.error().message.empty());
         FUZZ_CHECK(!ferrybox::MinisignVerifier(line).isAuthentic(
             ferrybox::fuzz::kSignedContent, ferrybox::fuzz::kPrehashedSignature));
         return 0;

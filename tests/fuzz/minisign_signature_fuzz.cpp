@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(signature->trustedComment.size() <= MinisignSignature::kMaxTrustedCommentSize);
         FUZZ_CHECK(signature->trustedComment.find('\n') == std::string::npos);
     } else {
-        FUZZ_CHECK(!signature.error().empty());
+        FUZZ_CHECK(!signature.error().message.empty());
     }
 
     auto verdict = MinisignVerifier::verify(keys::kSignedContent, file, key);

@@ -114,12 +114,12 @@ TEST(MinisignParsers, RefuseMalformedInputWithAReason) {
          }) {
         auto parsed = MinisignSignature::parse(text);
         ASSERT_FALSE(parsed.has_value()) << name;
-        EXPECT_FALSE(parsed.error().empty()) << name;
+        EXPECT_FALSE(parsed.error().message.empty()) << name;
     }
     for (std::string key : {"", "   ", "RWQ", "untrusted comment: minisign public key\n"}) {
         auto parsed = MinisignPublicKey::parse(key);
         ASSERT_FALSE(parsed.has_value()) << key;
-        EXPECT_FALSE(parsed.error().empty());
+        EXPECT_FALSE(parsed.error().message.empty());
     }
 }
 
