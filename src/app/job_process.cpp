@@ -39,10 +39,10 @@ std::string endOf(const ChildProcess::Exit& exit) {
 JobProcess::JobProcess(std::filesystem::path executable, std::filesystem::path programDir)
     : m_executable(std::move(executable)), m_programDir(std::move(programDir)) {}
 
-std::expected<JobMessage, std::string> JobProcess::run(const JobRequest& request,
-                                                       ProgressSink* progress) const {
+std::expected<JobMessage, AppError> JobProcess::run(const JobRequest& request,
+                                                    ProgressSink* progress) const {
     if (m_executable.empty()) {
-        return std::unexpected(std::string("The program's own file is unknown"));
+        return std::unexpected(AppError{"The program's own file is unknown"});
     }
     // The last line that is no progress is the result, also when it cannot be read.
     bool resultSeen = false;
@@ -54,9 +54,9 @@ std::expected<JobMessage, std::string> JobProcess::run(const JobRequest& request
                                       resultSeen = true;
                                       result = std::move(message);
                                   });
-    if (!exit) return std::unexpected(exit.error().message);
-    if (!resultSeen) return std::unexpected("The job process " + endOf(*exit));
-    if (!result) return std::unexpected(std::string(kUnknownResult));
+    if (!exit) return std::unexpected(AppError{exit.error().message});
+    if (!resultSeen) return std::unexpected(AppError{"The job process " + endOf(*exit)});
+    if (!result) return std::unexpected(AppError{kUnknownResult});
     return *result;
 }
 
@@ -75,7 +75,7 @@ std::expected<CycleResult, TransferError> JobProcess::sendCycle(
     JobRequest cycle = request(JobKind::SendCycle, settings);
     cycle.dirs = dirs;
     auto message = run(cycle, progress);
-    if (!message) return std::unexpected(TransferError{message.error()});
+    if (!message) return std::unexpected(TransferError{message.error().message});
     if (const auto* done = std::get_if<CycleDoneMessage>(&*message)) {
         return CycleResult{done->skipped, done->statusText, done->email, done->ftp};
     }
@@ -85,20 +85,20 @@ std::expected<CycleResult, TransferError> JobProcess::sendCycle(
     return std::unexpected(TransferError{kUnknownResult});
 }
 
-std::expected<bool, std::string> JobProcess::checkForUpdate() const {
+std::expected<bool, UpdateError> JobProcess::checkForUpdate() const {
     auto message = run(request(JobKind::UpdateCheck, LiveSettings{}), nullptr);
-    if (!message) return std::unexpected(message.error());
+    if (!message) return std::unexpected(UpdateError{message.error().message});
     if (const auto* done = std::get_if<UpdateDoneMessage>(&*message)) return done->handedOver;
     if (const auto* failed = std::get_if<UpdateFailedMessage>(&*message)) {
-        return std::unexpected(failed->message);
+        return std::unexpected(UpdateError{failed->message});
     }
-    return std::unexpected(std::string(kUnknownResult));
+    return std::unexpected(UpdateError{kUnknownResult});
 }
 
 namespace {
 
-ConnectionTestReport reportOf(const std::expected<JobMessage, std::string>& message) {
-    if (!message) return ConnectionTestReport{message.error(), true};
+ConnectionTestReport reportOf(const std::expected<JobMessage, AppError>& message) {
+    if (!message) return ConnectionTestReport{message.error().message, true};
     if (const auto* done = std::get_if<TestDoneMessage>(&*message)) {
         return ConnectionTestReport{done->text, done->inErrorBox};
     }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/app_error.h"
 #include "app/connection_test_report.h"
 #include "app/cycle_result.h"
 #include "app/jobs/job_message.h"
@@ -12,6 +13,7 @@
 #include "settings/live_settings.h"
 #include "transfer/transfer_error.h"
 #include "transfer/working_dirs.h"
+#include "update/update_error.h"
 
 namespace ferrybox {
 
@@ -29,13 +31,13 @@ public:
                                                         const std::optional<WorkingDirs>& dirs,
                                                         ProgressSink* progress) const;
     // true: an update was handed over and the program must close.
-    std::expected<bool, std::string> checkForUpdate() const;
+    std::expected<bool, UpdateError> checkForUpdate() const;
     ConnectionTestReport emailTest(const LiveSettings& settings) const;
     ConnectionTestReport ftpTest(const LiveSettings& settings) const;
 
     // The job's result message, or why there is none.
-    std::expected<JobMessage, std::string> run(const JobRequest& request,
-                                               ProgressSink* progress) const;
+    std::expected<JobMessage, AppError> run(const JobRequest& request,
+                                            ProgressSink* progress) const;
 
 private:
     JobRequest request(JobKind kind, const LiveSettings& settings) const;

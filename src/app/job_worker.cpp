@@ -128,7 +128,7 @@ int JobWorker::run(int input, int output) {
     }
     auto request = JobRequest::decode(*text);
     if (!request) {
-        std::fprintf(stderr, "ferrybox: %s\n", request.error().c_str());
+        std::fprintf(stderr, "ferrybox: %s\n", request.error().message.c_str());
         return 2;
     }
     LineWriter writer(output);

@@ -28,7 +28,7 @@ StartupState RunStartupSequence(const StartupEnvironment& environment) {
 
     state.dirs = WorkingDirsIn(environment.programDir);
     if (auto made = CreateWorkingDirs(*state.dirs); !made) {
-        state.error = made.error();
+        state.error = made.error().message;
         return state;
     }
 

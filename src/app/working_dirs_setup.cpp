@@ -9,12 +9,12 @@ WorkingDirs WorkingDirsIn(const std::filesystem::path& programDir) {
                        programDir / "ForFTP"};
 }
 
-std::expected<void, std::string> CreateWorkingDirs(const WorkingDirs& dirs) {
+std::expected<void, AppError> CreateWorkingDirs(const WorkingDirs& dirs) {
     // They hold the branch's books, so a new one is its owner's alone whatever the umask.
     // OwnerOnlyFolder makes one level: a missing program folder is not made.
     for (const auto* folder : {&dirs.logs, &dirs.sents, &dirs.forEmail, &dirs.forFtp}) {
         if (!OwnerOnlyFolder::make(*folder)) {
-            return std::unexpected("Cannot create " + folder->string() + " directory.");
+            return std::unexpected(AppError{"Cannot create " + folder->string() + " directory."});
         }
     }
     // The self-update's folder is made here too, so that it is owner-only from the start; the

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/app_error.h"
 #include "transfer/working_dirs.h"
 
 namespace ferrybox {
@@ -14,6 +15,6 @@ WorkingDirs WorkingDirsIn(const std::filesystem::path& programDir);
 // Makes each missing folder owner-only (0700), one level only, in the order Logs, Sents,
 // ForEmail, ForFTP (then Temp, whose failure counts for nothing), and
 // stops at the first that can be neither found nor made, with the text shown to the user.
-std::expected<void, std::string> CreateWorkingDirs(const WorkingDirs& dirs);
+std::expected<void, AppError> CreateWorkingDirs(const WorkingDirs& dirs);
 
 }  // namespace ferrybox

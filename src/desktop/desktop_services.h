@@ -10,6 +10,7 @@
 #include "settings/live_settings.h"
 #include "transfer/transfer_error.h"
 #include "transfer/working_dirs.h"
+#include "update/update_error.h"
 
 namespace ferrybox {
 
@@ -25,7 +26,7 @@ struct DesktopServices {
     Clock* clock = nullptr;
     CycleFunction sendCycle;
     // true: an update was handed over and the program must close.
-    std::function<std::expected<bool, std::string>()> checkForUpdate;
+    std::function<std::expected<bool, UpdateError>()> checkForUpdate;
     std::function<ConnectionTestReport(const LiveSettings&)> emailTest;
     std::function<ConnectionTestReport(const LiveSettings&)> ftpTest;
 };

@@ -200,14 +200,14 @@ void DesktopShell::Timer1Timer() {
     // A tick that finds the worker busy is skipped whole; the next comes one period later.
     auto check = m_services.checkForUpdate;
     m_jobs.start(BackgroundJobs::Kind::UpdateCheck, [this, check] {
-        std::expected<bool, std::string> handedOver = check ? check() : false;
+        std::expected<bool, UpdateError> handedOver = check ? check() : false;
         return [this, handedOver] { guarded([&] { afterUpdateCheck(handedOver); }); };
     });
 }
 
-void DesktopShell::afterUpdateCheck(const std::expected<bool, std::string>& handedOver) {
+void DesktopShell::afterUpdateCheck(const std::expected<bool, UpdateError>& handedOver) {
     if (!handedOver) {
-        MessageBox::critical(dialogParent(), fromUtf8(handedOver.error()));
+        MessageBox::critical(dialogParent(), fromUtf8(handedOver.error().message));
         return;
     }
     m_inCheckTick = true;
@@ -331,7 +331,7 @@ bool DesktopShell::ensureWorkingDirs() {
     // After a start-up error no cycle runs until the working folders are in place.
     WorkingDirs dirs = WorkingDirsIn(m_state.programDir);
     if (auto made = CreateWorkingDirs(dirs); !made) {
-        MessageBox::critical(dialogParent(), fromUtf8(made.error()));
+        MessageBox::critical(dialogParent(), fromUtf8(made.error().message));
         return false;
     }
     m_state.dirs = dirs;

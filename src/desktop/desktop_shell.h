@@ -81,7 +81,7 @@ private:
     void placeWindow();
     // The window when it has been made, for message boxes; nullptr before.
     QWidget* dialogParent() const;
-    void afterUpdateCheck(const std::expected<bool, std::string>& handedOver);
+    void afterUpdateCheck(const std::expected<bool, UpdateError>& handedOver);
     bool launchSendCycle();
     bool ensureWorkingDirs();
     void cycleFinished(const std::expected<CycleResult, TransferError>& result);

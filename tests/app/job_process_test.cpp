@@ -70,7 +70,7 @@ TEST(JobRequest, ComesBackWholeAndRefusesWhatItCannotRead) {
     // the error does not repeat the line, which may hold a password.
     auto garbled = JobRequest::decode(request.encode() + "text\tftpPassBox\n");
     ASSERT_FALSE(garbled);
-    EXPECT_EQ(garbled.error().find("ftp-stored"), std::string::npos);
+    EXPECT_EQ(garbled.error().message.find("ftp-stored"), std::string::npos);
     EXPECT_FALSE(JobRequest::decode("program\t/p\n"));  // no kind
 }
 
@@ -144,7 +144,7 @@ TEST_F(JobProcessTest, ConnectionTestsAnswerFromTheJobProcess) {
 TEST_F(JobProcessTest, TheUpdateCheckRunsAndLogsInTheJobProcess) {
     // This build names no update site, so the check finds nothing and hands nothing over.
     auto handedOver = jobs.checkForUpdate();
-    ASSERT_TRUE(handedOver) << handedOver.error();
+    ASSERT_TRUE(handedOver) << handedOver.error().message;
     EXPECT_FALSE(*handedOver);
     std::string log;
     for (const auto& entry : std::filesystem::directory_iterator(program / "Temp")) {

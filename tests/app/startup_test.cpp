@@ -94,7 +94,7 @@ TEST(WorkingDirs, AreMadeInOrderAndStopAtTheFirstInTheWay) {
     auto made = CreateWorkingDirs(dirs);
 
     ASSERT_FALSE(made);
-    EXPECT_EQ(made.error(), "Cannot create " + (dir / "Sents").string() + " directory.");
+    EXPECT_EQ(made.error().message, "Cannot create " + (dir / "Sents").string() + " directory.");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "Logs"));
     EXPECT_FALSE(std::filesystem::exists(dir / "ForEmail"));
     EXPECT_FALSE(std::filesystem::exists(dir / "ForFTP"));

@@ -191,7 +191,7 @@ TEST_F(Shell, SettingsChosenWhileOpenChangesNothing) {
 
 TEST_F(Shell, ACycleAskedForWhileOneRunsIsSkippedAndTheWindowStaysResponsive) {
     bool updateChecked = false;
-    m_services.checkForUpdate = [&]() -> std::expected<bool, std::string> {
+    m_services.checkForUpdate = [&]() -> std::expected<bool, UpdateError> {
         updateChecked = true;
         return false;
     };
@@ -429,7 +429,7 @@ TEST_F(Shell, AResidentProgramWithoutItsWindowTakesASaveMadeElsewhere) {
 
 struct UpdateCase {
     const char* name;
-    std::expected<bool, std::string> handedOver;
+    std::expected<bool, UpdateError> handedOver;
     bool edited;
     QMessageBox::StandardButton answer;  // NoButton: no prompt expected
     int cycles;
@@ -441,7 +441,7 @@ TEST_F(Shell, CheckTickRunsTheUpdateCheckThenTheCycle) {
         {"no update", false, false, QMessageBox::NoButton, 1, false},
         {"update, nothing edited", true, false, QMessageBox::NoButton, 1, true},
         {"update, edits kept by Cancel", true, true, QMessageBox::Cancel, 1, false},
-        {"check failed: no cycle", std::unexpected(std::string("disk full")), false,
+        {"check failed: no cycle", std::unexpected(UpdateError{"disk full"}), false,
          QMessageBox::Ok, 0, false},
     };
     for (const auto& c : cases) {

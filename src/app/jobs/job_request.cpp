@@ -97,7 +97,7 @@ std::string JobRequest::encode() const {
     return text;
 }
 
-std::expected<JobRequest, std::string> JobRequest::decode(std::string_view text) {
+std::expected<JobRequest, AppError> JobRequest::decode(std::string_view text) {
     JobRequest request;
     bool kindSeen = false;
     while (!text.empty()) {
@@ -109,12 +109,12 @@ std::expected<JobRequest, std::string> JobRequest::decode(std::string_view text)
         // A request that cannot be read whole must not run with half its settings.
         if (!decodeLine(request, fields)) {
             // Named by its tag only: a line may hold a password.
-            return std::unexpected("unreadable job request line: " + fields[0]);
+            return std::unexpected(AppError{"unreadable job request line: " + fields[0]});
         }
         kindSeen = kindSeen || fields[0] == "kind";
     }
     if (!kindSeen || request.programDir.empty()) {
-        return std::unexpected(std::string("incomplete job request"));
+        return std::unexpected(AppError{"incomplete job request"});
     }
     return request;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/app_error.h"
 #include "settings/live_settings.h"
 #include "transfer/working_dirs.h"
 
@@ -26,7 +27,7 @@ struct JobRequest {
     int residentPid = 0;
 
     std::string encode() const;
-    static std::expected<JobRequest, std::string> decode(std::string_view text);
+    static std::expected<JobRequest, AppError> decode(std::string_view text);
 
     friend bool operator==(const JobRequest&, const JobRequest&) = default;
 };
