@@ -24,14 +24,14 @@ private:
 
 std::expected<void, TransferError> checkFolders(const std::optional<WorkingDirs>& dirs) {
     if (!dirs) {
-        return std::unexpected(TransferError{
-            "The working folders were not set up at start-up, so nothing can be sent."});
+        return std::unexpected(
+            TransferError{"Рабочие папки не были созданы при запуске, отправка невозможна."});
     }
     for (const auto* folder : {&dirs->logs, &dirs->sents, &dirs->forEmail, &dirs->forFtp}) {
         std::error_code error;
         if (folder->empty() || !std::filesystem::is_directory(*folder, error)) {
-            return std::unexpected(TransferError{"The working folder " + folder->string() +
-                                                 " does not exist, so nothing can be sent."});
+            return std::unexpected(
+                TransferError{"Нет рабочей папки " + folder->string() + ", отправка невозможна."});
         }
     }
     return {};

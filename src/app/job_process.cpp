@@ -13,7 +13,7 @@
 namespace ferrybox {
 namespace {
 
-constexpr char kUnknownResult[] = "The job process gave an unknown result";
+constexpr char kUnknownResult[] = "Фоновый процесс программы вернул непонятный результат";
 
 // A progress message goes to the sink; false for anything else, which may be the result.
 bool forwardProgress(const std::optional<JobMessage>& message, ProgressSink* progress) {
@@ -30,8 +30,8 @@ bool forwardProgress(const std::optional<JobMessage>& message, ProgressSink* pro
 }
 
 std::string endOf(const ChildProcess::Exit& exit) {
-    if (exit.bySignal) return "was ended by signal " + std::to_string(exit.code);
-    return "ended with exit status " + std::to_string(exit.code) + " and no result";
+    if (exit.bySignal) return "прерван сигналом " + std::to_string(exit.code);
+    return "завершился с кодом " + std::to_string(exit.code) + ", не вернув результата";
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ JobProcess::JobProcess(std::filesystem::path executable, std::filesystem::path p
 std::expected<JobMessage, AppError> JobProcess::run(const JobRequest& request,
                                                     ProgressSink* progress) const {
     if (m_executable.empty()) {
-        return std::unexpected(AppError{"The program's own file is unknown"});
+        return std::unexpected(AppError{"Не удалось определить файл программы"});
     }
     // The last line that is no progress is the result, also when it cannot be read.
     bool resultSeen = false;
@@ -54,8 +54,11 @@ std::expected<JobMessage, AppError> JobProcess::run(const JobRequest& request,
                                       resultSeen = true;
                                       result = std::move(message);
                                   });
-    if (!exit) return std::unexpected(AppError{exit.error().message});
-    if (!resultSeen) return std::unexpected(AppError{"The job process " + endOf(*exit)});
+    if (!exit) {
+        return std::unexpected(
+            AppError{"Не удалось запустить фоновый процесс программы: " + exit.error().message});
+    }
+    if (!resultSeen) return std::unexpected(AppError{"Фоновый процесс программы " + endOf(*exit)});
     if (!result) return std::unexpected(AppError{kUnknownResult});
     return *result;
 }

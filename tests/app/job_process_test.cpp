@@ -162,8 +162,8 @@ TEST_F(JobProcessTest, AJobProcessThatGivesNoResultIsAnErrorNotACrash) {
         std::string expected;
     };
     const Case cases[] = {
-        {"/bin/true", "ended with exit status 0 and no result"},
-        {killer, "was ended by signal 9"},
+        {"/bin/true", "завершился с кодом 0, не вернув результата"},
+        {killer, "прерван сигналом 9"},
         {root / "missing", "Cannot start"},
     };
     for (const auto& c : cases) {
