@@ -4,6 +4,8 @@
 #include <QString>
 #include <exception>
 
+#include "desktop/run_guarded.h"
+
 namespace ferrybox {
 
 BackgroundJobs::BackgroundJobs(QObject* parent) : QObject(parent) {}
@@ -23,7 +25,7 @@ bool BackgroundJobs::start(Kind kind, Work work) {
         try {
             done = work();
         } catch (const std::exception& error) {
-            QString message = QString::fromStdString(error.what());
+            QString message = unexpectedErrorText(error);
             done = [this, message] { emit failed(message); };
         } catch (...) {
             done = [this] { emit failed(QString()); };

@@ -10,11 +10,13 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <stdexcept>
 
 #include "desktop/about_box.h"
 #include "desktop/app_icons.h"
 #include "desktop/hint_progress.h"
 #include "desktop/message_box.h"
+#include "desktop/run_guarded.h"
 #include "desktop/settings_file_watcher.h"
 #include "desktop/timer_change.h"
 #include "desktop_fixture.h"
@@ -464,6 +466,28 @@ TEST_F(Shell, CheckTickRunsTheUpdateCheckThenTheCycle) {
         m_state.settings.emailTo.clear();
         m_shell.reset();
     }
+}
+
+TEST_F(Shell, AnUnexpectedErrorShowsARussianSentenceWithItsDetail) {
+    // In a handler on the GUI thread, and in a job on the worker thread.
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    runGuarded(nullptr, [] { throw std::out_of_range("index 7"); });
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    runGuarded(nullptr, [] { throw 42; });
+    m_services.checkForUpdate = []() -> std::expected<bool, UpdateError> {
+        throw std::runtime_error("no memory");
+    };
+    startShell(RunMode::Resident);
+    ASSERT_TRUE(waitForIdle());
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    m_shell->Timer1Timer();
+    ASSERT_TRUE(
+        waitFor([this] { return !m_shell->jobs().busy() && !MessageBox::answersPending(); }));
+
+    QStringList texts;
+    for (const auto& box : MessageBox::answeredBoxes()) texts.append(box.text);
+    EXPECT_EQ(texts, QStringList({QStringLiteral("Внутренняя ошибка программы: index 7"), QString(),
+                                  QStringLiteral("Внутренняя ошибка программы: no memory")}));
 }
 
 TEST_F(Shell, TimersKeepTheirPeriodUnlessTheirSettingChanges) {
