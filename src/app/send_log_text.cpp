@@ -13,15 +13,16 @@ std::filesystem::path SendLogText::pathFor(const std::filesystem::path& logsDir,
     return logsDir / (formatLogDate(day) + ".txt");
 }
 
-std::expected<std::optional<std::string>, std::string> SendLogText::read(
+std::expected<std::optional<std::string>, AppError> SendLogText::read(
     const std::filesystem::path& logsDir, const CivilDate& day) {
     auto path = pathFor(logsDir, day);
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return std::nullopt;
     std::ifstream stream(path, std::ios::binary);
-    if (!stream) return std::unexpected("Не удается открыть " + PathText::of(path));
+    if (!stream) return std::unexpected(AppError{"Не удается открыть " + PathText::of(path)});
     std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-    if (stream.bad()) return std::unexpected("Не удается прочитать " + PathText::of(path));
+    if (stream.bad())
+        return std::unexpected(AppError{"Не удается прочитать " + PathText::of(path)});
     std::string text = CodePage1251::toUtf8(bytes);
     // One pass over the text, however long the log: CR LF and a lone CR become "\n".
     std::string lines;

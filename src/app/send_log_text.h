@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/app_error.h"
 #include "platform/date_time.h"
 
 namespace ferrybox {
@@ -14,8 +15,8 @@ class SendLogText {
 public:
     static std::filesystem::path pathFor(const std::filesystem::path& logsDir,
                                          const CivilDate& day);
-    // Nothing when that day has no log; an error text when it cannot be read.
-    static std::expected<std::optional<std::string>, std::string> read(
+    // Nothing when that day has no log; an error when it cannot be read.
+    static std::expected<std::optional<std::string>, AppError> read(
         const std::filesystem::path& logsDir, const CivilDate& day);
 };
 

@@ -99,7 +99,7 @@ void LogWindow::loadShownDay() {
     auto text = SendLogText::read(m_logsDir, shownDay());
     if (!text) {
         m_text->clear();
-        m_state->setText(QString::fromStdString(text.error()));
+        m_state->setText(QString::fromStdString(text.error().message));
         return;
     }
     if (!*text) {
