@@ -4,7 +4,7 @@ FERRYBOX_PACKAGES=(
   libgtest-dev libgmock-dev
   libcurl4-openssl-dev libsodium-dev
   qt6-base-dev qt6-svg-dev
-  python3 python3-pyftpdlib python3-aiosmtpd
+  python3 python3-pyftpdlib python3-openssl python3-aiosmtpd
   openssl minisign curl
   clang-format
   xvfb xauth trayer x11-utils xdotool

@@ -159,6 +159,7 @@ void SettingsWindow::setKeyboardOrder() {
                                    m_ftpLogin,
                                    m_ftpPass,
                                    m_ftpPassive,
+                                   m_ftpTls,
                                    m_ftpRemoteDir,
                                    m_ftpTempUpload,
                                    m_ftpTest,
@@ -324,6 +325,8 @@ QWidget* SettingsWindow::buildFtpTab() {
     m_ftpPass->setEchoMode(QLineEdit::Password);
     m_ftpPassive =
         named(new QCheckBox(QStringLiteral("пассивный режим обмена")), "CheckBoxPassMode");
+    m_ftpTls =
+        named(new QCheckBox(QStringLiteral("Шифровать соединение (FTPS)")), "CheckBoxFtpTls");
     m_ftpRemoteDir = lineEdit("EditRemoutDir");
     m_ftpTempUpload = named(new QCheckBox(QStringLiteral("Загружать под временным именем")),
                             "CheckBoxTempUpload");
@@ -337,6 +340,7 @@ QWidget* SettingsWindow::buildFtpTab() {
     addLabelled(column, label("Label14", "логин:"), m_ftpLogin);
     addLabelled(column, label("Label15", "пароль:"), m_ftpPass);
     column->addWidget(m_ftpPassive);
+    column->addWidget(m_ftpTls);
     addLabelled(column, label("Label16", "удаленный каталог:"), m_ftpRemoteDir);
     column->addWidget(m_ftpTempUpload);
     column->addStretch();
@@ -377,6 +381,7 @@ void SettingsWindow::connectModel() {
     bindCheck(m_smtpAuth, &LiveSettings::smtpAuth);
     bindCheck(m_smtpSsl, &LiveSettings::smtpSsl);
     bindCheck(m_ftpPassive, &LiveSettings::ftpPassive);
+    bindCheck(m_ftpTls, &LiveSettings::ftpTls);
     connect(m_alertAfter, &QLineEdit::textChanged, this, [this](const QString& text) {
         // The up-down writes only numbers; a text that is none keeps the number the model has.
         auto number = IniFile::toInteger(toUtf8(text));
@@ -425,6 +430,7 @@ void SettingsWindow::refreshFromModel() {
     setText(m_ftpRemoteDir, m_model.ftpRemoteDir);
     m_ftpPassive->setChecked(m_model.ftpPassive);
     m_ftpTempUpload->setChecked(m_model.ftpTempUpload);
+    m_ftpTls->setChecked(m_model.ftpTls);
     setText(m_ftpPass, m_model.ftpPassBox);
     m_refreshing = false;
     CheckBoxSmtpAuthClick();

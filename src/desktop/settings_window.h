@@ -136,6 +136,7 @@ private:
     QLineEdit* m_ftpLogin = nullptr;
     QLineEdit* m_ftpPass = nullptr;
     QCheckBox* m_ftpPassive = nullptr;
+    QCheckBox* m_ftpTls = nullptr;
     QLineEdit* m_ftpRemoteDir = nullptr;
     QCheckBox* m_ftpTempUpload = nullptr;
     QPushButton* m_ftpTest = nullptr;

@@ -59,6 +59,13 @@ bool CurlHandle::setServer(const char* scheme, const std::string& host, int port
     return set(CURLOPT_CURLU, url) == CURLE_OK;
 }
 
+bool CurlHandle::setEncodedPath(const std::string& path) {
+    const auto& curl = library();
+    if (!m_parts->url || curl.urlSet(m_parts->url, CURLUPART_PATH, path.c_str(), 0) != CURLUE_OK)
+        return false;
+    return set(CURLOPT_CURLU, m_parts->url) == CURLE_OK;
+}
+
 CURLcode CurlHandle::setList(CURLoption option, const std::vector<std::string>& lines) {
     const auto& curl = library();
     curl_slist* list = nullptr;

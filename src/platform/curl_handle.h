@@ -38,6 +38,9 @@ public:
     // The server as URL parts of their own, so no text in a host name can turn into a user, a
     // path or another scheme. false when libcurl does not take the host.
     bool setServer(const char* scheme, const std::string& host, int port);
+    // The path on that server, already percent-encoded: libcurl decodes it again, so every byte
+    // of a name reaches the server as it was. false when libcurl does not take it.
+    bool setEncodedPath(const std::string& path);
     template <typename Value>
     CURLcode set(CURLoption option, Value value) const {
         // Through libcurl's variadic call a string object would arrive as garbage.

@@ -52,6 +52,10 @@ struct LiveSettings {
     bool ftpTempUpload = false;
     std::string ftpPassBox;     // EditFTPPass
     std::string ftpPassStored;  // FtpPassStored    FTP/PASSWORD (stored form)
+    bool ftpTls = false;        // CheckBoxFtpTls   FTP/TLS: AUTH TLS, and TLS data connections
+    // FTP/CAFILE: an extra trusted root for FTPS, beside the system's; like SMTP/CAFILE, no
+    // control edits it.
+    std::string ftpCaFile;
 
     friend bool operator==(const LiveSettings&, const LiveSettings&) = default;
 };

@@ -90,6 +90,11 @@ const std::array kRows{
     SettingRow{.name = "ftpTempUpload", .kind = Flag, .member = &LS::ftpTempUpload,
                .section = kFtp, .key = "TempUpload", .fallback = "0", .omittedAtDefault = true,
                .control = "CheckBoxTempUpload", .readStep = 22, .compareStep = 20},
+    SettingRow{.name = "ftpTls", .kind = Flag, .member = &LS::ftpTls, .section = kFtp,
+               .key = "TLS", .fallback = "0", .omittedAtDefault = true, .control = "CheckBoxFtpTls",
+               .readStep = 23, .compareStep = 21},
+    SettingRow{.name = "ftpCaFile", .kind = Text, .member = &LS::ftpCaFile, .use = LoadedOnly,
+               .section = kFtp, .key = "CAFILE", .readStep = 24},
 };
 // clang-format on
 

@@ -50,6 +50,8 @@ LiveSettings everyFieldSet() {
     settings.ftpPassBox = "/HIDE/";
     settings.ftpPassStored = "ftp-stored";
     settings.ftpTempUpload = true;
+    settings.ftpTls = true;
+    settings.ftpCaFile = "/etc/ftp-ca.pem";
     settings.settleSeconds = 7;
     return settings;
 }

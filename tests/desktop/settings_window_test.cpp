@@ -60,6 +60,7 @@ TEST_F(Window, CarriesEveryControlWithItsCaption) {
         {"Label14", "логин:"},
         {"Label15", "пароль:"},
         {"CheckBoxPassMode", "пассивный режим обмена"},
+        {"CheckBoxFtpTls", "Шифровать соединение (FTPS)"},
         {"Label16", "удаленный каталог:"},
         {"CheckBoxTempUpload", "Загружать под временным именем"},
         {"BitBtn4", "&Проверить"},
@@ -385,8 +386,8 @@ TEST_F(Window, TabWalksEveryControlOfEachPageInOrder) {
          {"EditEmailTo", "EditEmailFrom", "EditSmtp", "CheckBoxSmtpAu", "CheckBoxSSL",
           "EditEmailLogin", "EditEmailPass", "BitBtn2"}},
         {2,
-         {"EditFTP", "EditFTPLogin", "EditFTPPass", "CheckBoxPassMode", "EditRemoutDir",
-          "CheckBoxTempUpload", "BitBtn4"}},
+         {"EditFTP", "EditFTPLogin", "EditFTPPass", "CheckBoxPassMode", "CheckBoxFtpTls",
+          "EditRemoutDir", "CheckBoxTempUpload", "BitBtn4"}},
     };
     auto* tabs = find<QTabWidget>("PageControl1");
     for (const auto& page : pages) {

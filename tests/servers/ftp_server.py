@@ -17,6 +17,8 @@ the client's own address.
   --exit-during-stor NAME
                        end the server process once the first bytes of that file have arrived
                        and been written, as a server that goes down mid-upload (repeatable)
+  --tls CERT KEY       offer AUTH TLS with this certificate and require it, for the control
+                       connection (before USER) and for every data connection (PROT P)
 """
 
 import argparse
@@ -27,6 +29,11 @@ import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler
+
+try:
+    from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+except ImportError:  # without python3-openssl only the plain server can run
+    TLS_DTPHandler = TLS_FTPHandler = None
 from pyftpdlib.servers import FTPServer
 
 
@@ -44,6 +51,7 @@ def parse_arguments():
     parser.add_argument("--refuse-rename-over", action="store_true")
     parser.add_argument("--throttle", type=int, default=0)
     parser.add_argument("--exit-during-stor", action="append", default=[])
+    parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     return parser.parse_args()
 
 
@@ -60,8 +68,10 @@ def write_ready_file(path, port):
 
 def make_handler(arguments):
     record = open(arguments.record, "a", encoding="utf-8", buffering=1)
+    base_dtp, base_control = (TLS_DTPHandler, TLS_FTPHandler) if arguments.tls else (
+        DTPHandler, FTPHandler)
 
-    class StallingDTPHandler(DTPHandler):
+    class StallingDTPHandler(base_dtp):
         def enable_receiving(self, type, cmd):
             name = os.path.basename(getattr(self.file_obj, "name", ""))
             if cmd == "STOR" and name in arguments.stall_stor:
@@ -92,12 +102,21 @@ def make_handler(arguments):
                 sys.stderr.flush()
                 os._exit(3)
 
-        # The base class binds this name to its own handle_read, so it must be bound again.
-        handle_read_event = handle_read
+        def readable(self):
+            # libcurl starts the data connection's TLS handshake before it sends STOR; the
+            # stock handler would take those early bytes for a hang-up and close.
+            if getattr(self, "_ssl_accepting", False):
+                return True
+            return super().readable()
 
-    class RecordingHandler(FTPHandler):
+        # The base class binds this name to its own handle_read, so it must be bound again;
+        # under TLS the name belongs to the handshake, and these faults are not offered there.
+        if not arguments.tls:
+            handle_read_event = handle_read
+
+    class RecordingHandler(base_control):
         dtp_handler = StallingDTPHandler
-        proto_cmds = {name: dict(spec) for name, spec in FTPHandler.proto_cmds.items()}
+        proto_cmds = {name: dict(spec) for name, spec in base_control.proto_cmds.items()}
         if arguments.refuse_empty_cwd:
             proto_cmds["CWD"]["arg"] = True
 
@@ -128,6 +147,10 @@ def make_handler(arguments):
     RecordingHandler.banner = "ferrybox test FTP server ready."
     # A refused login is answered at once; the tests need no protection from guessing.
     RecordingHandler.auth_failed_timeout = 0
+    if arguments.tls:
+        RecordingHandler.certfile, RecordingHandler.keyfile = arguments.tls
+        RecordingHandler.tls_control_required = True
+        RecordingHandler.tls_data_required = True
     return RecordingHandler
 
 

@@ -17,6 +17,10 @@ Faults for the failure tests, all off unless given:
   --silent-after STAGE     say nothing more, keeping the connection open: after the whole
                            message has arrived ("message", nothing is stored) or when QUIT comes
                            ("quit", after the message was accepted)
+
+  --implicit-tls           with --cert and --key: TLS from the first byte (smtps) instead of
+                           STARTTLS, which is then not offered
+  --port PORT              listen on this port instead of a free one (465 needs root)
 """
 
 import argparse
@@ -203,6 +207,8 @@ def parse_arguments():
     parser.add_argument("--cut-data-after", type=int)
     parser.add_argument("--break-tls", action="store_true")
     parser.add_argument("--silent-after", choices=["message", "quit"])
+    parser.add_argument("--implicit-tls", action="store_true")
+    parser.add_argument("--port", type=int, default=0)
     options = parser.parse_args()
     options.auth = [] if options.auth == "none" else options.auth.split(",")
     options.stage, _, options.reply = options.fail.partition("=")
@@ -229,6 +235,12 @@ async def serve(options):
         tls_context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         tls_context.load_cert_chain(options.cert, options.key)
 
+    # Implicit TLS wraps the listening socket; the SMTP engine then sees a secure transport
+    # and must neither offer STARTTLS nor ask for it before AUTH.
+    implicit_context = tls_context if options.implicit_tls else None
+    if implicit_context:
+        tls_context = None
+
     handler = Handler(options, recorder)
     loop = asyncio.get_running_loop()
     excluded = [m for m in ("LOGIN", "PLAIN") if m not in options.auth]
@@ -250,7 +262,8 @@ async def serve(options):
             authenticator=make_authenticator(options, recorder),
             loop=loop)
 
-    server = await loop.create_server(factory, host="127.0.0.1", port=0)
+    server = await loop.create_server(factory, host="127.0.0.1", port=options.port,
+                                      ssl=implicit_context)
     port = server.sockets[0].getsockname()[1]
     stop = loop.create_future()
     loop.add_signal_handler(signal.SIGTERM, stop.set_result, None)

@@ -162,6 +162,27 @@ TEST_F(SettingsStoreTest, TempUploadIsWrittenOnceItIsOnAndKeptAfterwards) {
     EXPECT_FALSE(store().SettingsChanged(settings));
 }
 
+// FTP/TLS is kept out of files like AlertAfter (the Save test above shows the bytes); FTP/CAFILE
+// is read and never written.
+TEST_F(SettingsStoreTest, TheFtpsKeysComeBackAndTheCaFileIsLeftAlone) {
+    writeIni("[FTP]\r\nCAFILE=/etc/ftp-ca.pem\r\n");
+    LiveSettings settings;
+    ASSERT_TRUE(store().LoadSettings(settings));
+    EXPECT_FALSE(settings.ftpTls);
+    EXPECT_EQ(settings.ftpCaFile, "/etc/ftp-ca.pem");
+
+    settings.ftpTls = true;
+    EXPECT_TRUE(store().SettingsChanged(settings));
+    settings.ftpCaFile = "/elsewhere.pem";
+    ASSERT_TRUE(store().Save(settings));
+    EXPECT_NE(test::readFile(file).find("[FTP]\r\nCAFILE=/etc/ftp-ca.pem\r\n"), std::string::npos);
+    EXPECT_NE(test::readFile(file).find("\r\nTLS=1\r\n"), std::string::npos);
+    LiveSettings reloaded;
+    ASSERT_TRUE(store().LoadSettings(reloaded));
+    EXPECT_TRUE(reloaded.ftpTls);
+    EXPECT_FALSE(store().SettingsChanged(reloaded));
+}
+
 TEST_F(SettingsStoreTest, SaveStoresNewPasswordsAndShowsThePlaceholder) {
     LiveSettings settings;
     ASSERT_TRUE(store().LoadSettings(settings));

@@ -36,6 +36,7 @@ TEST(SettingsTable, EveryRowHasItsPlaceInLoadingAndComparing) {
     // PassMode closes the keys every data.ini has; keys added later are compared after them.
     EXPECT_EQ(SettingsTable::inCompareOrder()[17]->key, "PassMode");
     EXPECT_EQ(SettingsTable::inCompareOrder()[18]->key, "AlertAfter");
+    EXPECT_EQ(SettingsTable::inCompareOrder().back()->key, "TLS");
 }
 
 }  // namespace

@@ -5,17 +5,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "platform/curl_handle.h"
 #include "platform/curl_library.h"
 #include "platform/socket_wait.h"
 #include "transfer/curl_failure_text.h"
-#include "transfer/display_path.h"
 #include "transfer/email/mail_message.h"
+#include "transfer/verified_tls.h"
 
 namespace ferrybox {
 namespace {
@@ -86,34 +84,6 @@ private:
     bool m_complete = true;
     bool m_closed = false;
 };
-
-std::expected<std::string, std::string> readWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    if (!in || !(content << in.rdbuf()))
-        return std::unexpected("Не удалось прочитать файл корневых сертификатов " +
-                               DisplayPath(path));
-    return content.str();
-}
-
-// CURLOPT_CAINFO_BLOB replaces the system's bundle, so the extra CA goes into one blob together
-// with that bundle to be trusted beside it, not instead of it.
-std::expected<void, std::string> trustExtraCa(const CurlHandle& handle,
-                                              const std::filesystem::path& extra) {
-    auto extraPem = readWhole(extra);
-    if (!extraPem) return std::unexpected(extraPem.error());
-    std::string bundle;
-    char* systemBundle = nullptr;
-    if (handle.info(CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle) {
-        if (auto systemPem = readWhole(systemBundle)) bundle = *systemPem + "\n";
-    }
-    bundle += *extraPem;
-    curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};
-    if (handle.set(CURLOPT_CAINFO_BLOB, &blob) != CURLE_OK)
-        return std::unexpected("Библиотека TLS не принимает файл корневых сертификатов " +
-                               DisplayPath(extra));
-    return {};
-}
 
 // A connect-only handle is closed by libcurl without a word, so the QUIT of the connection
 // test is said here. Its answer is waited for but not judged: the test has passed by then.
@@ -207,7 +177,9 @@ std::expected<void, std::string> SmtpSession::send(MailMessage& message) { retur
 std::expected<void, std::string> SmtpSession::run(MailMessage* message) {
     if (m_options.server.host.empty()) return std::unexpected("Не указан smtp сервер");
     const std::string domain = ehloName();
-    const std::string url = "smtp://" + m_options.server.urlHost() + ":" +
+    const bool implicitTls = m_options.server.implicitTls();
+    const std::string url = std::string(implicitTls ? "smtps://" : "smtp://") +
+                            m_options.server.urlHost() + ":" +
                             std::to_string(m_options.server.port) + "/" + domain;
 
     auto attempt = [&](bool withLogin) -> std::expected<Attempt, std::string> {
@@ -218,7 +190,7 @@ std::expected<void, std::string> SmtpSession::run(MailMessage* message) {
             return std::unexpected("Не удалось запустить libcurl: " + created.error().message);
         CurlHandle& handle = *created;
         handle.set(CURLOPT_URL, url);
-        handle.set(CURLOPT_PROTOCOLS_STR, "smtp");
+        handle.set(CURLOPT_PROTOCOLS_STR, implicitTls ? "smtps" : "smtp");
         handle.set(CURLOPT_NOSIGNAL, 1L);
         handle.set(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
         // A backstop only: the watch below ends a silence first.
@@ -230,14 +202,11 @@ std::expected<void, std::string> SmtpSession::run(MailMessage* message) {
         handle.set(CURLOPT_NOPROGRESS, 0L);
         handle.set(CURLOPT_XFERINFOFUNCTION, &SilenceWatch::onProgress);
         handle.set(CURLOPT_XFERINFODATA, &listeners.watch);
-        if (m_options.requireTls) {
+        // TLS from the first byte is checked by the same rule as TLS after STARTTLS.
+        if (implicitTls || m_options.requireTls) {
             handle.set(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-            handle.set(CURLOPT_SSL_VERIFYPEER, 1L);
-            handle.set(CURLOPT_SSL_VERIFYHOST, 2L);
-            if (!m_options.extraCaFile.empty()) {
-                auto trusted = trustExtraCa(handle, m_options.extraCaFile);
-                if (!trusted) return std::unexpected(trusted.error());
-            }
+            auto verified = VerifiedTls::require(handle, m_options.extraCaFile);
+            if (!verified) return std::unexpected(verified.error());
         } else {
             handle.set(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
         }

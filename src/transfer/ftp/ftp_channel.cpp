@@ -2,8 +2,8 @@
 
 #include "platform/path_text.h"
 #include "transfer/display_path.h"
+#include "transfer/ftp/ftp_conversation.h"
 #include "transfer/ftp/ftp_login.h"
-#include "transfer/ftp/ftp_session.h"
 #include "transfer/ftp/ftp_upload_name.h"
 #include "transfer/progress_sink.h"
 
@@ -50,17 +50,17 @@ std::expected<bool, TransferError> FtpChannel::deliver(
         return false;
     }
 
-    auto session = FtpSession::open(*login, m_limits);
+    auto session = FtpConversation::open(*login, m_limits);
     if (!session) {
         logLines.push_back(session.error().message);
         return false;
     }
-    if (auto uploaded = uploadAll(*session, *login, logLines, files, progress); !uploaded) {
+    if (auto uploaded = uploadAll(**session, *login, logLines, files, progress); !uploaded) {
         logLines.push_back(uploaded.error().message);
-        session->abandon();
+        (*session)->abandon();
         return false;
     }
-    if (auto quit = session->quit(); !quit) {
+    if (auto quit = (*session)->quit(); !quit) {
         logLines.push_back(quit.error().message);
         return false;
     }
@@ -78,7 +78,7 @@ std::optional<std::string> FtpChannel::refusal(const FtpLogin& login,
 }
 
 std::expected<void, FtpFailure> FtpChannel::uploadAll(
-    FtpSession& session, const FtpLogin& login, std::vector<std::string>& logLines,
+    FtpConversation& session, const FtpLogin& login, std::vector<std::string>& logLines,
     const std::vector<std::filesystem::path>& files, ProgressSink* progress) const {
     // Two commands on purpose: a directory without a leading "/" is taken from the server's
     // root, whatever the login directory is.
@@ -86,7 +86,7 @@ std::expected<void, FtpFailure> FtpChannel::uploadAll(
          {std::string(kTransferType), std::string("CWD /"), "CWD " + login.remoteDir}) {
         if (auto reply = session.command(line); !reply) return std::unexpected(reply.error());
     }
-    FtpSession::BytesSent bytesSent;
+    FtpConversation::BytesSent bytesSent;
     if (progress) {
         bytesSent = [progress](std::uint64_t sentSoFar, std::uint64_t total) {
             progress->bytesSent(sentSoFar, total);

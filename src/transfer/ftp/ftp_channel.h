@@ -11,7 +11,7 @@
 
 namespace ferrybox {
 
-class FtpSession;
+class FtpConversation;
 struct FtpLogin;
 
 // SendByFtp: uploads the FTP queue, file by file in list order, into one remote directory taken
@@ -36,7 +36,7 @@ public:
 private:
     static std::optional<std::string> refusal(const FtpLogin& login,
                                               const std::vector<std::filesystem::path>& files);
-    std::expected<void, FtpFailure> uploadAll(FtpSession& session, const FtpLogin& login,
+    std::expected<void, FtpFailure> uploadAll(FtpConversation& session, const FtpLogin& login,
                                               std::vector<std::string>& logLines,
                                               const std::vector<std::filesystem::path>& files,
                                               ProgressSink* progress) const;

@@ -1,7 +1,7 @@
 #include "transfer/ftp/ftp_connection_check.h"
 
+#include "transfer/ftp/ftp_conversation.h"
 #include "transfer/ftp/ftp_login.h"
-#include "transfer/ftp/ftp_session.h"
 
 namespace ferrybox {
 
@@ -16,14 +16,14 @@ std::expected<std::string, TransferError> FtpConnectionCheck::run() const {
                "» есть перевод строки или символ NUL, который оборвал бы команду FTP";
     }
 
-    auto session = FtpSession::open(*login, m_limits);
+    auto session = FtpConversation::open(*login, m_limits);
     if (!session) return session.error().message;
-    if (auto changed = session->command("CWD " + login->remoteDir); !changed) {
+    if (auto changed = (*session)->command("CWD " + login->remoteDir); !changed) {
         // A failed test closes its connection as well, so no later delivery meets one left open.
-        session->abandon();
+        (*session)->abandon();
         return changed.error().message;
     }
-    if (auto quit = session->quit(); !quit) return quit.error().message;
+    if (auto quit = (*session)->quit(); !quit) return quit.error().message;
     return std::string(kPassed);
 }
 

@@ -15,8 +15,9 @@ std::expected<FtpLogin, TransferError> FtpLogin::fromSettings(const LiveSettings
     if (!address) return std::unexpected(address.error());
     auto password = PasswordBox::effective(settings.ftpPassBox, settings.ftpPassStored, codec);
     if (!password) return std::unexpected(TransferError{password.error().message});
-    return FtpLogin{*address, settings.ftpLogin, *password, settings.ftpPassive,
-                    settings.ftpRemoteDir};
+    return FtpLogin{
+        *address,        settings.ftpLogin, *password, settings.ftpPassive, settings.ftpRemoteDir,
+        settings.ftpTls, settings.ftpCaFile};
 }
 
 std::optional<std::string> FtpLogin::unsafeField() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,10 @@ struct FtpLogin {
     std::string password;
     bool passive = true;
     std::string remoteDir;
+    // AUTH TLS before the login, and every data connection in TLS; the server's certificate is
+    // checked against the system's roots and caFile.
+    bool tls = false;
+    std::filesystem::path caFile;
 };
 
 // CR, LF and NUL end an FTP command line wherever they stand.

@@ -352,13 +352,6 @@ std::expected<void, FtpFailure> FtpSession::store(const std::filesystem::path& l
     return {};
 }
 
-std::expected<void, FtpFailure> FtpSession::rename(std::string_view from, std::string_view to) {
-    for (const auto& line : {"RNFR " + std::string(from), "RNTO " + std::string(to)}) {
-        if (auto reply = command(line); !reply) return std::unexpected(reply.error());
-    }
-    return {};
-}
-
 std::expected<void, FtpFailure> FtpSession::quit() {
     auto reply = command("QUIT");
     m_state->close();

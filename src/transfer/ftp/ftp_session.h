@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "transfer/ftp/ftp_conversation.h"
 #include "transfer/ftp/ftp_data_socket.h"
 #include "transfer/ftp/ftp_failure.h"
 #include "transfer/ftp/ftp_limits.h"
@@ -21,10 +22,8 @@ struct FtpLogin;
 // One logged-in FTP control connection. libcurl reaches the server and logs in; every command
 // after that is sent here as it stands, so the server sees exactly the dialogue of a delivery.
 // The connection closes with the object.
-class FtpSession {
+class FtpSession : public FtpConversation {
 public:
-    using BytesSent = std::function<void(std::uint64_t sentSoFar, std::uint64_t total)>;
-
     // Greeting and login (USER, PASS; libcurl also asks PWD). Passive mode and the time limits
     // hold for the whole session.
     static std::expected<FtpSession, FtpFailure> open(const FtpLogin& login,
@@ -32,21 +31,20 @@ public:
 
     FtpSession(FtpSession&&) noexcept;
     FtpSession& operator=(FtpSession&&) noexcept;
-    ~FtpSession();
+    ~FtpSession() override;
 
     // Sends one command line and waits for its reply; a refusal fails as "<line>: <reply>".
-    std::expected<FtpReply, FtpFailure> command(std::string_view line);
+    std::expected<FtpReply, FtpFailure> command(std::string_view line) override;
     // STOR of one local file under remoteName, through a data connection of its own (PASV, or
     // PORT on this connection's local address).
     std::expected<void, FtpFailure> store(const std::filesystem::path& localFile,
-                                          std::string_view remoteName, const BytesSent& progress);
-    // RNFR from, then RNTO to; a refusal of either fails with the server's reply.
-    std::expected<void, FtpFailure> rename(std::string_view from, std::string_view to);
+                                          std::string_view remoteName,
+                                          const BytesSent& progress) override;
     // QUIT, then the connection closes.
-    std::expected<void, FtpFailure> quit();
+    std::expected<void, FtpFailure> quit() override;
     // Ends a session that failed: QUIT when the control connection still answers, else just
     // closing it.
-    void abandon();
+    void abandon() override;
 
 private:
     struct State;

@@ -1,13 +1,18 @@
 #include "transfer/email/email_channel.h"
 
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <random>
 
 #include "smtp_test_server.h"
 #include "support/temp_dir.h"
 #include "transfer/display_path.h"
+#include "transfer/email/smtp_server_address.h"
 #include "transfer/progress_sink.h"
 
 namespace ferrybox {
@@ -329,6 +334,47 @@ INSTANTIATE_TEST_SUITE_P(
                       // aiosmtpd offers AUTH only after STARTTLS, so a plain delivery sends none.
                       TlsCase{"SslOffStaysPlain", "localhost", false, true}),
     [](const auto& testCase) { return testCase.param.name; });
+
+// Whether this process may listen on port 465 of the loopback (root, or a port nobody holds).
+bool canListenOnImplicitTlsPort() {
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    int yes = 1;
+    ::setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(SmtpServerAddress::kImplicitTlsPort);
+    bool bound = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(probe);
+    return bound;
+}
+
+// Port 465 is TLS from the first byte, whatever the SSL box says, with the certificate checked
+// as for STARTTLS. Both cases share the one port, so they run one after the other here.
+TEST_F(EmailChannelTest, Port465SpeaksTlsFromTheFirstByteAndChecksTheCertificate) {
+    if (!canListenOnImplicitTlsPort()) GTEST_SKIP() << "port 465 of 127.0.0.1 is not free to us";
+    for (bool trusted : {true, false}) {
+        SCOPED_TRACE(trusted ? "trusted certificate" : "certificate for another host");
+        auto options = test::tlsOptions(trusted ? "localhost" : "wronghost");
+        options.insert(options.end(), {"--implicit-tls", "--port", "465"});
+        test::SmtpTestServer server(options);
+        auto settings = settingsFor(server);
+        settings.smtpSsl = false;
+        settings.smtpLogin = "user";
+        m_log.clear();
+
+        auto result = EmailChannel(settings, kCodec).deliver(m_log, threeFiles(), nullptr);
+
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, trusted) << ::testing::PrintToString(m_log) << server.log();
+        EXPECT_FALSE(server.received("STARTTLS"));
+        EXPECT_EQ(server.received("AUTH LOGIN"), trusted);
+        EXPECT_EQ(server.messages().size(), trusted ? 1u : 0u);
+        if (!trusted) {
+            EXPECT_THAT(m_log.back(), HasSubstr("Сертификат сервера не прошёл проверку"));
+        }
+    }
+}
 
 struct LoginCase {
     const char* name;

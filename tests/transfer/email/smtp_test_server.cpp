@@ -20,16 +20,6 @@ std::string script(const std::string& name) {
 
 }  // namespace
 
-const TestCertificates& TestCertificates::get() {
-    static TempDir folder;
-    static TestCertificates certificates = [] {
-        commandOutput({FERRYBOX_TEST_PYTHON, script("make_certs.py"), folder.path().string()},
-                      true);
-        return TestCertificates{folder.path()};
-    }();
-    return certificates;
-}
-
 bool ReadMessage::hasHeader(const std::string& line) const {
     return std::ranges::find(headers, line) != headers.end();
 }

@@ -6,16 +6,9 @@
 #include <vector>
 
 #include "support/server_process.h"
+#include "support/test_certificates.h"
 
 namespace ferrybox::test {
-
-// The certificates of the STARTTLS tests, made once per test program by openssl in a folder
-// that goes away with it.
-struct TestCertificates {
-    std::filesystem::path folder;
-    std::filesystem::path file(const std::string& name) const { return folder / name; }
-    static const TestCertificates& get();
-};
 
 // One message as a mail program reads it back (Python's email package).
 struct ReadMessage {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <regex>
 
+#include "support/test_certificates.h"
+
 namespace ferrybox::test {
 
 FtpTestServerOptions& FtpTestServerOptions::refusing(std::string name) {
@@ -31,8 +33,15 @@ FtpTestServerOptions& FtpTestServerOptions::refusingRenameOver() {
     return *this;
 }
 
+FtpTestServerOptions& FtpTestServerOptions::withTls(std::string certificate) {
+    tlsCertificate = std::move(certificate);
+    return *this;
+}
+
 FtpTestServer::FtpTestServer(FtpTestServerOptions options)
-    : m_root(m_dir / "root"), m_record(m_dir / "record.txt") {
+    : m_root(m_dir / "root"),
+      m_record(m_dir / "record.txt"),
+      m_tls(!options.tlsCertificate.empty()) {
     std::filesystem::create_directories(m_root / options.loginDir.substr(1));
     std::vector<std::string> arguments = {
         "--root", m_root.string(), "--record", m_record.string(), "--user",
@@ -43,6 +52,12 @@ FtpTestServer::FtpTestServer(FtpTestServerOptions options)
         arguments.insert(arguments.end(), {"--stall-stor", name});
     if (options.refuseEmptyCwd) arguments.push_back("--refuse-empty-cwd");
     if (options.refuseRenameOver) arguments.push_back("--refuse-rename-over");
+    if (m_tls) {
+        const auto& certificates = TestCertificates::get();
+        arguments.insert(arguments.end(),
+                         {"--tls", certificates.file(options.tlsCertificate + ".pem").string(),
+                          certificates.file(options.tlsCertificate + ".key").string()});
+    }
     m_process = std::make_unique<ServerProcess>("ftp_server.py", arguments, m_dir.path());
 }
 
@@ -64,6 +79,8 @@ LiveSettings FtpTestServer::settings(const std::string& remoteDir) const {
     settings.ftpPassBox = kPassword;
     settings.ftpPassive = true;
     settings.ftpRemoteDir = remoteDir;
+    settings.ftpTls = m_tls;
+    if (m_tls) settings.ftpCaFile = TestCertificates::get().file("ca.pem").string();
     return settings;
 }
 

@@ -17,12 +17,16 @@ struct FtpTestServerOptions {
     std::string loginDir = "/";           // where a login starts, below the root
     bool refuseEmptyCwd = false;          // "CWD " without argument: 501, not a change to "/"
     bool refuseRenameOver = false;        // RNTO onto an existing file: 550, not a replacement
+    // A test certificate (TestCertificates: "localhost", "wronghost", "untrusted"): AUTH TLS
+    // with it, required before login and for every data connection.
+    std::string tlsCertificate;
 
     FtpTestServerOptions& refusing(std::string name);
     FtpTestServerOptions& stalling(std::string name);
     FtpTestServerOptions& loginIn(std::string dir);
     FtpTestServerOptions& refusingEmptyCwd();
     FtpTestServerOptions& refusingRenameOver();
+    FtpTestServerOptions& withTls(std::string certificate = "localhost");
 };
 
 // tests/servers/ftp_server.py on 127.0.0.1: one user whose home is root(), every command it
@@ -43,7 +47,8 @@ public:
     std::vector<std::string> commands() const;
     std::string log() const { return m_process->log(); }
 
-    // The FTP tab filled in for this server, passive mode, the password typed into the box.
+    // The FTP tab filled in for this server, passive mode, the password typed into the box;
+    // for a TLS server with FTPS on and the test CA as FTP/CAFILE.
     LiveSettings settings(const std::string& remoteDir) const;
 
 private:
@@ -51,6 +56,7 @@ private:
     std::filesystem::path m_root;
     std::filesystem::path m_record;
     std::unique_ptr<ServerProcess> m_process;
+    bool m_tls = false;
 };
 
 // A port on 127.0.0.1 that nothing listens on.

@@ -1,0 +1,291 @@
+#include "transfer/ftp/ftps_session.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/curl_handle.h"
+#include "platform/file_open.h"
+#include "transfer/curl_failure_text.h"
+#include "transfer/display_path.h"
+#include "transfer/ftp/ftp_login.h"
+#include "transfer/verified_tls.h"
+
+namespace ferrybox {
+namespace {
+
+// A name as one URL path segment: libcurl decodes the path before it sends STOR, so every byte
+// that could mean something in a URL ("%", "?", "#", ";type=") travels encoded.
+std::string encodedSegment(std::string_view name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (unsigned char c : name) {
+        bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 0x0f];
+        }
+    }
+    return encoded;
+}
+
+FtpReply replyOf(std::string_view line) {
+    FtpReply reply;
+    reply.text = line;
+    if (line.size() >= 3 &&
+        std::all_of(line.begin(), line.begin() + 3, [](char c) { return c >= '0' && c <= '9'; }))
+        reply.code = std::stoi(std::string(line.substr(0, 3)));
+    return reply;
+}
+
+bool isCertificateFailure(CURLcode code) {
+    switch (code) {
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_CONNECT_ERROR:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+struct FtpsSession::State {
+    explicit State(CurlHandle handle) : curl(std::move(handle)) {}
+
+    CurlHandle curl;
+    std::string where;  // "host:port", for the texts
+    long readSeconds = 0;
+    // The last line the server sent on the control connection.
+    std::string lastReply;
+    bool loggedIn = false;
+    // Set when a transfer found the connection gone and was stopped before it logged in anew.
+    bool reconnectRefused = false;
+
+    // The upload under way.
+    std::FILE* file = nullptr;
+    int readErrno = 0;
+    curl_off_t total = -1;
+    curl_off_t reported = 0;
+    const BytesSent* progress = nullptr;
+
+    static std::size_t onReply(char* text, std::size_t size, std::size_t count, void* self) {
+        auto length = size * count;
+        std::string_view line(text, length);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        if (!line.empty()) static_cast<State*>(self)->lastReply = line;
+        return length;
+    }
+
+    static int beforeTransfer(void* self, char*, char*, int, int) {
+        auto* state = static_cast<State*>(self);
+        if (!state->loggedIn) return CURL_PREREQFUNC_OK;
+        long connects = 0;
+        if (state->curl.info(CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects == 0)
+            return CURL_PREREQFUNC_OK;
+        state->reconnectRefused = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+
+    static std::size_t readFile(char* buffer, std::size_t size, std::size_t count, void* self) {
+        auto* state = static_cast<State*>(self);
+        std::size_t got = std::fread(buffer, 1, size * count, state->file);
+        if (got == 0 && std::ferror(state->file)) {
+            state->readErrno = errno != 0 ? errno : EIO;
+            return CURL_READFUNC_ABORT;
+        }
+        return got;
+    }
+
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
+        auto* state = static_cast<State*>(self);
+        if (state->progress && *state->progress && sent > state->reported) {
+            state->reported = sent;
+            (*state->progress)(static_cast<std::uint64_t>(sent),
+                               static_cast<std::uint64_t>(std::max<curl_off_t>(state->total, 0)));
+        }
+        return 0;
+    }
+};
+
+FtpsSession::FtpsSession(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+FtpsSession::~FtpsSession() = default;
+
+std::expected<std::unique_ptr<FtpsSession>, FtpFailure> FtpsSession::open(const FtpLogin& login,
+                                                                          const FtpLimits& limits) {
+    const auto& address = login.address;
+    auto where = address.host + ":" + std::to_string(address.port);
+    if (address.host.empty()) return std::unexpected(FtpFailure{"Не указан адрес FTP сервера"});
+    // libcurl of this generation loses the TLS data connection that the server opens towards
+    // it; passive mode is the one FTPS works in through firewalls anyway.
+    if (!login.passive)
+        return std::unexpected(
+            FtpFailure{"FTP " + where +
+                       ": шифрованное соединение (FTPS) работает только в пассивном режиме обмена; "
+                       "включите «пассивный режим обмена». Ничего не отправлено"});
+
+    auto handle = CurlHandle::create();
+    if (!handle)
+        return std::unexpected(
+            FtpFailure{"Не удалось запустить FTP клиент: " + handle.error().message});
+    auto state = std::make_unique<State>(std::move(*handle));
+    state->where = where;
+    CurlHandle& curl = state->curl;
+    if (!curl.setServer("ftp", address.host, address.port) || !curl.setEncodedPath("/"))
+        return std::unexpected(FtpFailure{"'" + address.host + "' не годится как имя FTP сервера"});
+    if (auto verified = VerifiedTls::require(curl, login.caFile); !verified)
+        return std::unexpected(FtpFailure{"FTP " + where + ": " + verified.error()});
+
+    auto seconds = [](std::chrono::milliseconds limit) {
+        return std::max<long>(1, static_cast<long>((limit.count() + 999) / 1000));
+    };
+    state->readSeconds = seconds(limits.read);
+    curl.set(CURLOPT_PROTOCOLS_STR, "ftp");
+    curl.set(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl.set(CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+    curl.set(CURLOPT_USERNAME, login.user);
+    curl.set(CURLOPT_PASSWORD, login.password);
+    curl.set(CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
+    curl.set(CURLOPT_PROXY, "");
+    curl.set(CURLOPT_TCP_KEEPALIVE, 0L);
+    curl.set(CURLOPT_NOSIGNAL, 1L);
+    curl.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+    curl.set(CURLOPT_SERVER_RESPONSE_TIMEOUT, state->readSeconds);
+    // A data connection that moves nothing for the read limit is a stalled one.
+    curl.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.set(CURLOPT_LOW_SPEED_TIME, state->readSeconds);
+    // The same data connection commands as in clear text: PASV, whose address is not followed
+    // (the data connection goes where the control connection went), and binary type.
+    curl.set(CURLOPT_FTP_USE_EPSV, 0L);
+    curl.set(CURLOPT_FTP_SKIP_PASV_IP, 1L);
+    curl.set(CURLOPT_TRANSFERTEXT, 0L);
+    // Names go to STOR as they are, in the directory the commands before chose.
+    curl.set(CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+    curl.set(CURLOPT_HEADERFUNCTION, &State::onReply);
+    curl.set(CURLOPT_HEADERDATA, state.get());
+    curl.set(CURLOPT_PREREQFUNCTION, &State::beforeTransfer);
+    curl.set(CURLOPT_PREREQDATA, state.get());
+    curl.set(CURLOPT_READFUNCTION, &State::readFile);
+    curl.set(CURLOPT_READDATA, state.get());
+    curl.set(CURLOPT_XFERINFOFUNCTION, &State::onProgress);
+    curl.set(CURLOPT_XFERINFODATA, state.get());
+    curl.set(CURLOPT_NOBODY, 1L);
+
+    CURLcode result = curl.perform();
+    if (result != CURLE_OK) {
+        if (result == CURLE_USE_SSL_FAILED)
+            return std::unexpected(
+                FtpFailure{"FTP " + where +
+                           ": сервер не поддерживает шифрованное соединение (AUTH TLS); логин и "
+                           "пароль не отправлены"});
+        bool unanswered = result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT ||
+                          isCertificateFailure(result) ||
+                          (result == CURLE_OPERATION_TIMEDOUT && state->lastReply.empty());
+        auto who = result == CURLE_LOGIN_DENIED ? " (логин '" + login.user + "')" : std::string();
+        auto text = curlFailureText(result, unanswered ? std::string() : state->lastReply);
+        // Which check the certificate failed (host name, issuer) is in libcurl's own words.
+        if (isCertificateFailure(result)) text += " (" + curl.errorText(result) + ")";
+        return std::unexpected(FtpFailure{"FTP " + where + who + ": " + text});
+    }
+    state->loggedIn = true;
+    return std::unique_ptr<FtpsSession>(new FtpsSession(std::move(state)));
+}
+
+CURLcode FtpsSession::perform() {
+    m_state->lastReply.clear();
+    m_state->reconnectRefused = false;
+    if (!m_state->curl.get()) return CURLE_SEND_ERROR;
+    return m_state->curl.perform();
+}
+
+FtpFailure FtpsSession::failure(std::string_view step, CURLcode code) const {
+    std::string prefix = std::string(step) + ": ";
+    if (m_state->reconnectRefused || !m_state->curl.get())
+        return FtpFailure{prefix + "соединение с FTP сервером " + m_state->where + " оборвалось"};
+    switch (code) {
+        case CURLE_QUOTE_ERROR:
+        case CURLE_UPLOAD_FAILED:
+        case CURLE_REMOTE_ACCESS_DENIED:
+        case CURLE_FTP_COULDNT_SET_TYPE:
+        case CURLE_FTP_WEIRD_PASV_REPLY:
+            // A refusal: the server's own words say it best.
+            if (!m_state->lastReply.empty()) return FtpFailure{prefix + m_state->lastReply};
+            break;
+        case CURLE_OPERATION_TIMEDOUT:
+            // The server neither answered nor took a byte of the file for that long.
+            return FtpFailure{prefix + "сервер молчит и не принимает данные дольше " +
+                                  std::to_string(m_state->readSeconds) + " с",
+                              true};
+        default:
+            break;
+    }
+    return FtpFailure{prefix + curlFailureText(code, m_state->lastReply)};
+}
+
+std::expected<FtpReply, FtpFailure> FtpsSession::command(std::string_view line) {
+    CurlHandle& curl = m_state->curl;
+    std::string step(line);
+    if (curl.get()) curl.setList(CURLOPT_QUOTE, {step});
+    CURLcode result = perform();
+    if (curl.get()) curl.set(CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
+    if (result != CURLE_OK) return std::unexpected(failure(step, result));
+    return replyOf(m_state->lastReply);
+}
+
+std::expected<void, FtpFailure> FtpsSession::store(const std::filesystem::path& localFile,
+                                                   std::string_view remoteName,
+                                                   const BytesSent& progress) {
+    auto step = "STOR " + std::string(remoteName);
+    // The file is opened first, so a file that cannot be read leaves nothing on the server.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(FileOpen::forReading(localFile),
+                                                         &std::fclose);
+    if (!file)
+        return std::unexpected(FtpFailure{"Не удалось прочитать файл " + DisplayPath(localFile) +
+                                          ": " + std::strerror(errno)});
+    std::error_code sizeError;
+    auto size = std::filesystem::file_size(localFile, sizeError);
+
+    CurlHandle& curl = m_state->curl;
+    m_state->file = file.get();
+    m_state->readErrno = 0;
+    m_state->total = sizeError ? -1 : static_cast<curl_off_t>(size);
+    m_state->reported = 0;
+    m_state->progress = &progress;
+    CURLcode result = CURLE_SEND_ERROR;
+    if (curl.get() && curl.setEncodedPath("/" + encodedSegment(remoteName))) {
+        curl.set(CURLOPT_NOBODY, 0L);
+        curl.set(CURLOPT_UPLOAD, 1L);
+        curl.set(CURLOPT_INFILESIZE_LARGE, m_state->total);
+        curl.set(CURLOPT_NOPROGRESS, 0L);
+        result = perform();
+        curl.set(CURLOPT_NOPROGRESS, 1L);
+        curl.set(CURLOPT_UPLOAD, 0L);
+        curl.set(CURLOPT_NOBODY, 1L);
+        curl.setEncodedPath("/");
+    }
+    m_state->file = nullptr;
+    m_state->progress = nullptr;
+
+    if (m_state->readErrno != 0)
+        return std::unexpected(FtpFailure{step + ": не удалось прочитать файл " +
+                                          DisplayPath(localFile) + ": " +
+                                          std::strerror(m_state->readErrno)});
+    if (result != CURLE_OK) return std::unexpected(failure(step, result));
+    return {};
+}
+
+std::expected<void, FtpFailure> FtpsSession::quit() {
+    m_state->curl.close();
+    return {};
+}
+
+void FtpsSession::abandon() { m_state->curl.close(); }
+
+}  // namespace ferrybox

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace ferrybox {
+
+class CurlHandle;
+
+// The certificate rule of every TLS connection the channels open: the server's chain must lead
+// to a trusted root and the certificate must name the host that was asked for. Trusted are the
+// system's roots and, where the settings name one, an extra CA file beside them.
+class VerifiedTls {
+public:
+    // Sets the rule on a handle before it connects. A CA file that cannot be read or that the
+    // TLS library refuses fails with a text for the user; nothing has been sent by then.
+    static std::expected<void, std::string> require(const CurlHandle& handle,
+                                                    const std::filesystem::path& extraCaFile);
+};
+
+}  // namespace ferrybox
