@@ -150,6 +150,11 @@ std::expected<std::unique_ptr<FtpsSession>, FtpFailure> FtpsSession::open(const 
     curl.set(CURLOPT_PROTOCOLS_STR, "ftp");
     curl.set(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     curl.set(CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+    // TLS 1.2 at most: under TLS 1.3 the server's session tickets arrive after the handshake on
+    // every data connection, an upload never reads them, and closing with them unread sends a
+    // reset that makes many servers drop the file's last bytes and still answer 226.
+    curl.set(CURLOPT_SSLVERSION,
+             static_cast<long>(CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_2));
     curl.set(CURLOPT_USERNAME, login.user);
     curl.set(CURLOPT_PASSWORD, login.password);
     curl.set(CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));

@@ -88,9 +88,9 @@ protected:
 TEST_F(FtpsTest, DeliversThroughTlsWithTheExtraCaAndProtectedDataConnections) {
     auto& server = startServer(test::FtpTestServerOptions().loginIn("/home").withTls());
     std::filesystem::create_directories(server.root() / "in");
-    // Kept small: pyftpdlib takes a data connection reset under load for the end of an upload
-    // and stores a cut file, which says nothing about the client.
-    std::string big(60'000, '\0');
+    // Large enough that a data connection closed with a reset (TLS 1.3 tickets left unread)
+    // would leave the server a cut file.
+    std::string big(700'000, '\0');
     for (std::size_t at = 0; at < big.size(); ++at) big[at] = static_cast<char>(at * 7 + at / 5);
     // Bytes that mean something in a URL reach the server as part of the name.
     std::vector files = {queued("F1.dbf", big), queued("L 5%41#x;type=a.txt", "two\r\n")};
