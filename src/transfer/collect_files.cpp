@@ -1,5 +1,6 @@
 #include "transfer/collect_files.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/path_text.h"
@@ -40,6 +41,11 @@ CollectedFiles CollectFiles(const std::filesystem::path& directory) {
             found.files.push_back(entry.path());
         }
     }
+    // Listing order differs between file systems (NTFS lists by name, tmpfs newest first), and
+    // it is the order of the log lines, the attachments and the uploads: name order makes a pass
+    // read the same on every machine.
+    std::ranges::sort(found.files);
+    std::ranges::sort(found.links);
     return found;
 }
 

@@ -33,12 +33,21 @@ TEST(CollectFiles, TakesRegularFilesSetsLinksApartAndLeavesFoldersAndPipes) {
 
     auto found = CollectFiles(dir.path());
 
-    std::sort(found.links.begin(), found.links.end());
     EXPECT_EQ(found.files, std::vector<std::filesystem::path>{dir / "F1.txt"});
     EXPECT_EQ(found.links, (std::vector<std::filesystem::path>{
                                dir / "Fdangling", dir / "Ffolderlink", dir / "Flink"}));
     auto missing = CollectFiles(dir / "missing");
     EXPECT_TRUE(missing.files.empty() && missing.links.empty());
+}
+
+TEST(CollectFiles, ListsByNameWhateverOrderTheFolderKeeps) {
+    test::TempDir dir;
+    const std::vector<std::string> created{"Z9", "E1", "F10", "F2", "Lb", "La"};
+    for (const auto& name : created) test::writeFile(dir / name, "");
+
+    std::vector<std::string> listed;
+    for (const auto& file : CollectFiles(dir.path()).files) listed.push_back(file.filename());
+    EXPECT_EQ(listed, (std::vector<std::string>{"E1", "F10", "F2", "La", "Lb", "Z9"}));
 }
 
 TEST(DisplayPath, KeepsOneNameOnOneLineInValidText) {
