@@ -77,7 +77,7 @@ std::optional<std::string> FtpChannel::refusal(const FtpLogin& login,
     return std::nullopt;
 }
 
-std::expected<void, FtpFailure> FtpChannel::uploadAll(
+std::expected<void, TransferError> FtpChannel::uploadAll(
     FtpConversation& session, const FtpLogin& login, std::vector<std::string>& logLines,
     const std::vector<std::filesystem::path>& files, ProgressSink* progress) const {
     // Two commands on purpose: a directory without a leading "/" is taken from the server's

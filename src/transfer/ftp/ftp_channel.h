@@ -6,8 +6,8 @@
 #include "settings/live_settings.h"
 #include "settings/password_codec.h"
 #include "transfer/delivery_channel.h"
-#include "transfer/ftp/ftp_failure.h"
 #include "transfer/ftp/ftp_limits.h"
+#include "transfer/transfer_error.h"
 
 namespace ferrybox {
 
@@ -36,10 +36,10 @@ public:
 private:
     static std::optional<std::string> refusal(const FtpLogin& login,
                                               const std::vector<std::filesystem::path>& files);
-    std::expected<void, FtpFailure> uploadAll(FtpConversation& session, const FtpLogin& login,
-                                              std::vector<std::string>& logLines,
-                                              const std::vector<std::filesystem::path>& files,
-                                              ProgressSink* progress) const;
+    std::expected<void, TransferError> uploadAll(FtpConversation& session, const FtpLogin& login,
+                                                 std::vector<std::string>& logLines,
+                                                 const std::vector<std::filesystem::path>& files,
+                                                 ProgressSink* progress) const;
 
     LiveSettings m_settings;
     PasswordCodec m_codec;

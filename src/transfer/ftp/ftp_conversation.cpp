@@ -6,7 +6,7 @@
 
 namespace ferrybox {
 
-std::expected<std::unique_ptr<FtpConversation>, FtpFailure> FtpConversation::open(
+std::expected<std::unique_ptr<FtpConversation>, TransferError> FtpConversation::open(
     const FtpLogin& login, const FtpLimits& limits) {
     if (login.tls) {
         auto secure = FtpsSession::open(login, limits);
@@ -18,8 +18,8 @@ std::expected<std::unique_ptr<FtpConversation>, FtpFailure> FtpConversation::ope
     return std::make_unique<FtpSession>(std::move(*plain));
 }
 
-std::expected<void, FtpFailure> FtpConversation::rename(std::string_view from,
-                                                        std::string_view to) {
+std::expected<void, TransferError> FtpConversation::rename(std::string_view from,
+                                                           std::string_view to) {
     for (const auto& line : {"RNFR " + std::string(from), "RNTO " + std::string(to)}) {
         if (auto reply = command(line); !reply) return std::unexpected(reply.error());
     }

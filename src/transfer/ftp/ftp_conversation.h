@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "transfer/ftp/ftp_failure.h"
 #include "transfer/ftp/ftp_limits.h"
 #include "transfer/ftp/ftp_reply.h"
+#include "transfer/transfer_error.h"
 
 namespace ferrybox {
 
@@ -24,21 +24,21 @@ public:
 
     // Connects and logs in the way the login asks for: FTPS when login.tls is set, never
     // falling back to clear text.
-    static std::expected<std::unique_ptr<FtpConversation>, FtpFailure> open(
+    static std::expected<std::unique_ptr<FtpConversation>, TransferError> open(
         const FtpLogin& login, const FtpLimits& limits);
 
     virtual ~FtpConversation() = default;
 
     // Sends one command line and waits for its reply; a refusal fails as "<line>: <reply>".
-    virtual std::expected<FtpReply, FtpFailure> command(std::string_view line) = 0;
+    virtual std::expected<FtpReply, TransferError> command(std::string_view line) = 0;
     // STOR of one local file under remoteName in the current remote directory.
-    virtual std::expected<void, FtpFailure> store(const std::filesystem::path& localFile,
-                                                  std::string_view remoteName,
-                                                  const BytesSent& progress) = 0;
+    virtual std::expected<void, TransferError> store(const std::filesystem::path& localFile,
+                                                     std::string_view remoteName,
+                                                     const BytesSent& progress) = 0;
     // RNFR from, then RNTO to; a refusal of either fails with the server's reply.
-    std::expected<void, FtpFailure> rename(std::string_view from, std::string_view to);
+    std::expected<void, TransferError> rename(std::string_view from, std::string_view to);
     // QUIT, then the connection closes.
-    virtual std::expected<void, FtpFailure> quit() = 0;
+    virtual std::expected<void, TransferError> quit() = 0;
     // Ends a conversation that failed, without waiting on a server that stopped answering.
     virtual void abandon() = 0;
 };

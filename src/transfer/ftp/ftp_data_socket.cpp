@@ -12,12 +12,12 @@ namespace {
 // connection from a blocked one.
 std::string systemReason(int error) { return " (" + SocketCalls::errorText(error) + ")"; }
 
-std::expected<sockaddr_in, FtpFailure> ipv4Address(const std::string& ipv4, int port) {
+std::expected<sockaddr_in, TransferError> ipv4Address(const std::string& ipv4, int port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     if (::inet_pton(AF_INET, ipv4.c_str(), &address.sin_addr) != 1)
-        return std::unexpected(FtpFailure{"'" + ipv4 + "' не является адресом IPv4"});
+        return std::unexpected(TransferError{"'" + ipv4 + "' не является адресом IPv4"});
     return address;
 }
 
@@ -25,23 +25,23 @@ int nonBlockingSocket() { return SocketCalls::openNonBlocking(); }
 
 }  // namespace
 
-std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::connectTo(const std::string& ipv4, int port,
-                                                                  std::chrono::milliseconds limit) {
+std::expected<FtpDataSocket, TransferError> FtpDataSocket::connectTo(
+    const std::string& ipv4, int port, std::chrono::milliseconds limit) {
     auto address = ipv4Address(ipv4, port);
     if (!address) return std::unexpected(address.error());
     FtpDataSocket socket(nonBlockingSocket());
     auto where = ipv4 + ":" + std::to_string(port);
     if (socket.m_descriptor < 0)
-        return std::unexpected(
-            FtpFailure{"Не удалось открыть канал данных" + systemReason(SocketCalls::lastError())});
+        return std::unexpected(TransferError{"Не удалось открыть канал данных" +
+                                             systemReason(SocketCalls::lastError())});
     if (::connect(socket.m_descriptor, reinterpret_cast<const sockaddr*>(&*address),
                   sizeof *address) != 0 &&
         !SocketCalls::connectInProgress(SocketCalls::lastError())) {
-        return std::unexpected(FtpFailure{"Не удалось открыть канал данных к " + where +
-                                          systemReason(SocketCalls::lastError())});
+        return std::unexpected(TransferError{"Не удалось открыть канал данных к " + where +
+                                             systemReason(SocketCalls::lastError())});
     }
     if (!waitForSocket(socket.m_descriptor, SocketWait::Event::Writable, limit)) {
-        return std::unexpected(FtpFailure{
+        return std::unexpected(TransferError{
             "Не удалось открыть канал данных к " + where + ": нет ответа за " + secondsText(limit),
             true});
     }
@@ -50,12 +50,12 @@ std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::connectTo(const std::str
     ::getsockopt(socket.m_descriptor, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
     if (error != 0) {
         return std::unexpected(
-            FtpFailure{"Не удалось открыть канал данных к " + where + systemReason(error)});
+            TransferError{"Не удалось открыть канал данных к " + where + systemReason(error)});
     }
     return socket;
 }
 
-std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::listenOn(const std::string& ipv4) {
+std::expected<FtpDataSocket, TransferError> FtpDataSocket::listenOn(const std::string& ipv4) {
     auto address = ipv4Address(ipv4, 0);
     if (!address) return std::unexpected(address.error());
     FtpDataSocket socket(nonBlockingSocket());
@@ -63,8 +63,8 @@ std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::listenOn(const std::stri
         ::bind(socket.m_descriptor, reinterpret_cast<const sockaddr*>(&*address),
                sizeof *address) != 0 ||
         ::listen(socket.m_descriptor, 1) != 0) {
-        return std::unexpected(FtpFailure{"Не удалось открыть порт для канала данных на " + ipv4 +
-                                          systemReason(SocketCalls::lastError())});
+        return std::unexpected(TransferError{"Не удалось открыть порт для канала данных на " +
+                                             ipv4 + systemReason(SocketCalls::lastError())});
     }
     return socket;
 }
@@ -97,22 +97,22 @@ int FtpDataSocket::localPort() const {
     return ntohs(address.sin_port);
 }
 
-std::expected<FtpDataSocket, FtpFailure> FtpDataSocket::acceptOne(
+std::expected<FtpDataSocket, TransferError> FtpDataSocket::acceptOne(
     std::chrono::milliseconds limit) const {
     if (!waitForSocket(m_descriptor, SocketWait::Event::Readable, limit)) {
         return std::unexpected(
-            FtpFailure{"Сервер не открыл канал данных за " + secondsText(limit), true});
+            TransferError{"Сервер не открыл канал данных за " + secondsText(limit), true});
     }
     FtpDataSocket accepted(SocketCalls::acceptNonBlocking(m_descriptor));
     if (accepted.m_descriptor < 0) {
-        return std::unexpected(
-            FtpFailure{"Не удалось принять канал данных" + systemReason(SocketCalls::lastError())});
+        return std::unexpected(TransferError{"Не удалось принять канал данных" +
+                                             systemReason(SocketCalls::lastError())});
     }
     return accepted;
 }
 
-std::expected<void, FtpFailure> FtpDataSocket::sendAll(std::span<const char> bytes,
-                                                       std::chrono::milliseconds stallLimit) {
+std::expected<void, TransferError> FtpDataSocket::sendAll(std::span<const char> bytes,
+                                                          std::chrono::milliseconds stallLimit) {
     while (!bytes.empty()) {
         auto sent = SocketCalls::sendSome(m_descriptor, bytes.data(), bytes.size());
         if (sent > 0) {
@@ -122,10 +122,10 @@ std::expected<void, FtpFailure> FtpDataSocket::sendAll(std::span<const char> byt
         int error = sent < 0 ? SocketCalls::lastError() : 0;
         if (sent < 0 && SocketCalls::interrupted(error)) continue;
         if (sent < 0 && !SocketCalls::wouldBlock(error)) {
-            return std::unexpected(FtpFailure{"Канал данных оборвался" + systemReason(error)});
+            return std::unexpected(TransferError{"Канал данных оборвался" + systemReason(error)});
         }
         if (!waitForSocket(m_descriptor, SocketWait::Event::Writable, stallLimit)) {
-            return std::unexpected(FtpFailure{
+            return std::unexpected(TransferError{
                 "Передача остановилась: сервер ничего не принял за " + secondsText(stallLimit),
                 true});
         }

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "transfer/ftp/ftp_failure.h"
+#include "transfer/transfer_error.h"
 
 namespace ferrybox {
 
@@ -13,10 +13,10 @@ namespace ferrybox {
 // listening for the server in active mode. Closed with the object.
 class FtpDataSocket {
 public:
-    static std::expected<FtpDataSocket, FtpFailure> connectTo(const std::string& ipv4, int port,
-                                                              std::chrono::milliseconds limit);
+    static std::expected<FtpDataSocket, TransferError> connectTo(const std::string& ipv4, int port,
+                                                                 std::chrono::milliseconds limit);
     // Listens on a port the system picks, on the given local address.
-    static std::expected<FtpDataSocket, FtpFailure> listenOn(const std::string& ipv4);
+    static std::expected<FtpDataSocket, TransferError> listenOn(const std::string& ipv4);
 
     FtpDataSocket(FtpDataSocket&& other) noexcept;
     FtpDataSocket& operator=(FtpDataSocket&& other) noexcept;
@@ -27,10 +27,10 @@ public:
     // Of a listening socket: the port the server is to connect to.
     int localPort() const;
     // Of a listening socket: the server's connection, once it arrives.
-    std::expected<FtpDataSocket, FtpFailure> acceptOne(std::chrono::milliseconds limit) const;
+    std::expected<FtpDataSocket, TransferError> acceptOne(std::chrono::milliseconds limit) const;
     // Fails when the peer has gone or when not one byte could be sent for stallLimit.
-    std::expected<void, FtpFailure> sendAll(std::span<const char> bytes,
-                                            std::chrono::milliseconds stallLimit);
+    std::expected<void, TransferError> sendAll(std::span<const char> bytes,
+                                               std::chrono::milliseconds stallLimit);
     // Ends the data: for STOR the server takes the closed connection as the end of the file.
     // A socket dropped without finish() is reset instead.
     void finish();

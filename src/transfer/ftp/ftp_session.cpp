@@ -54,9 +54,9 @@ std::optional<int> passivePort(const std::string& replyText) {
 }
 
 // In the words the send cycle uses for a queued file it cannot read.
-FtpFailure unreadable(const std::filesystem::path& file, int error) {
-    return FtpFailure{"Файл " + DisplayPath(file) + " не удается прочитать (" +
-                      std::strerror(error) + ")"};
+TransferError unreadable(const std::filesystem::path& file, int error) {
+    return TransferError{"Файл " + DisplayPath(file) + " не удается прочитать (" +
+                         std::strerror(error) + ")"};
 }
 
 std::string portArgument(std::string ipv4, int port) {
@@ -81,7 +81,7 @@ public:
         return ::fstat(m_descriptor, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     }
     // The next piece of the file; empty at its end.
-    std::expected<std::span<const char>, FtpFailure> read(std::vector<char>& buffer) {
+    std::expected<std::span<const char>, TransferError> read(std::vector<char>& buffer) {
         while (true) {
             // A buffer of a few hundred kilobytes fits the narrower count that Windows' read takes.
             auto count =
@@ -97,9 +97,9 @@ private:
     std::filesystem::path m_path;
 };
 
-std::expected<void, FtpFailure> sendFile(FtpDataSocket& data, LocalFile& file,
-                                         std::chrono::milliseconds stallLimit,
-                                         const FtpSession::BytesSent& progress) {
+std::expected<void, TransferError> sendFile(FtpDataSocket& data, LocalFile& file,
+                                            std::chrono::milliseconds stallLimit,
+                                            const FtpSession::BytesSent& progress) {
     std::vector<char> buffer(kChunkSize);
     std::uint64_t total = file.size();
     std::uint64_t sentSoFar = 0;
@@ -148,23 +148,23 @@ FtpSession::FtpSession(FtpSession&&) noexcept = default;
 FtpSession& FtpSession::operator=(FtpSession&&) noexcept = default;
 FtpSession::~FtpSession() = default;
 
-std::expected<FtpSession, FtpFailure> FtpSession::open(const FtpLogin& login,
-                                                       const FtpLimits& limits) {
+std::expected<FtpSession, TransferError> FtpSession::open(const FtpLogin& login,
+                                                          const FtpLimits& limits) {
     const auto& address = login.address;
     auto where = address.host + ":" + std::to_string(address.port);
-    if (address.host.empty()) return std::unexpected(FtpFailure{"Не задан адрес FTP-сервера"});
+    if (address.host.empty()) return std::unexpected(TransferError{"Не задан адрес FTP-сервера"});
 
     auto handle = CurlHandle::create();
     if (!handle)
         return std::unexpected(
-            FtpFailure{"Не удалось запустить FTP-клиент: " + handle.error().message});
+            TransferError{"Не удалось запустить FTP-клиент: " + handle.error().message});
     auto state = std::make_unique<State>(std::move(*handle));
     state->limits = limits;
     state->passive = login.passive;
     CurlHandle& curl = state->curl;
     if (!curl.setServer("ftp", address.host, address.port))
         return std::unexpected(
-            FtpFailure{"Адрес FTP-сервера '" + address.host + "' задан неверно"});
+            TransferError{"Адрес FTP-сервера '" + address.host + "' задан неверно"});
 
     auto responseSeconds = std::max<long>(1, static_cast<long>((limits.read.count() + 999) / 1000));
     curl.set(CURLOPT_PROTOCOLS_STR, "ftp");
@@ -188,8 +188,8 @@ std::expected<FtpSession, FtpFailure> FtpSession::open(const FtpLogin& login,
         // The user name says which login was refused; the password is never shown.
         auto who = result == CURLE_LOGIN_DENIED ? " (логин '" + login.user + "')" : std::string();
         return std::unexpected(
-            FtpFailure{"FTP " + where + who + ": " +
-                       curlFailureText(result, unanswered ? std::string() : state->lastReply)});
+            TransferError{"FTP " + where + who + ": " +
+                          curlFailureText(result, unanswered ? std::string() : state->lastReply)});
     }
 
     char* serverIp = nullptr;
@@ -198,13 +198,13 @@ std::expected<FtpSession, FtpFailure> FtpSession::open(const FtpLogin& login,
     curl.info(CURLINFO_PRIMARY_IP, &serverIp);
     curl.info(CURLINFO_LOCAL_IP, &localIp);
     if (state->socket == CURL_SOCKET_BAD || !serverIp || !localIp)
-        return std::unexpected(FtpFailure{"Соединение с FTP-сервером " + where + " потеряно"});
+        return std::unexpected(TransferError{"Соединение с FTP-сервером " + where + " потеряно"});
     state->serverIp = serverIp;
     state->localIp = localIp;
     return FtpSession(std::move(state));
 }
 
-std::expected<void, FtpFailure> FtpSession::sendLine(std::string_view line) {
+std::expected<void, TransferError> FtpSession::sendLine(std::string_view line) {
     std::string bytes = std::string(line) + "\r\n";
     std::string_view rest = bytes;
     while (!rest.empty()) {
@@ -214,37 +214,37 @@ std::expected<void, FtpFailure> FtpSession::sendLine(std::string_view line) {
             if (!waitForSocket(m_state->socket, SocketWait::Event::Writable,
                                m_state->limits.read)) {
                 m_state->usable = false;
-                return std::unexpected(FtpFailure{std::string(line) +
-                                                      ": сервер не принимал данные " +
-                                                      secondsText(m_state->limits.read),
-                                                  true});
+                return std::unexpected(TransferError{std::string(line) +
+                                                         ": сервер не принимал данные " +
+                                                         secondsText(m_state->limits.read),
+                                                     true});
             }
             continue;
         }
         if (result != CURLE_OK) {
             m_state->usable = false;
-            return std::unexpected(FtpFailure{std::string(line) + ": соединение оборвалось (" +
-                                              curlFailureText(result) + ")"});
+            return std::unexpected(TransferError{std::string(line) + ": соединение оборвалось (" +
+                                                 curlFailureText(result) + ")"});
         }
         rest.remove_prefix(sent);
     }
     return {};
 }
 
-std::expected<FtpReply, FtpFailure> FtpSession::readReply(std::string_view line) {
+std::expected<FtpReply, TransferError> FtpSession::readReply(std::string_view line) {
     return readReply(line, std::chrono::steady_clock::now() + m_state->limits.read);
 }
 
-std::expected<FtpReply, FtpFailure> FtpSession::readReply(std::string_view line,
-                                                          Deadline deadline) {
+std::expected<FtpReply, TransferError> FtpSession::readReply(std::string_view line,
+                                                             Deadline deadline) {
     std::array<char, 4096> buffer{};
     while (true) {
         auto reply = m_state->replies.next();
         if (!reply) {
             m_state->usable = false;
             return std::unexpected(
-                FtpFailure{std::string(line) + ": ответ сервера длиннее " +
-                           std::to_string(FtpReplyReader::kMaxReplyBytes / 1024) + " КБ"});
+                TransferError{std::string(line) + ": ответ сервера длиннее " +
+                              std::to_string(FtpReplyReader::kMaxReplyBytes / 1024) + " КБ"});
         }
         if (*reply) return **reply;
         std::size_t received = 0;
@@ -257,9 +257,9 @@ std::expected<FtpReply, FtpFailure> FtpSession::readReply(std::string_view line,
             if (left.count() <= 0 ||
                 !waitForSocket(m_state->socket, SocketWait::Event::Readable, left)) {
                 m_state->usable = false;
-                return std::unexpected(FtpFailure{std::string(line) + ": сервер не ответил за " +
-                                                      secondsText(m_state->limits.read),
-                                                  true});
+                return std::unexpected(TransferError{std::string(line) + ": сервер не ответил за " +
+                                                         secondsText(m_state->limits.read),
+                                                     true});
             }
             continue;
         }
@@ -267,13 +267,13 @@ std::expected<FtpReply, FtpFailure> FtpSession::readReply(std::string_view line,
             m_state->usable = false;
             std::string why =
                 result != CURLE_OK ? curlFailureText(result) : "сервер закрыл соединение";
-            return std::unexpected(FtpFailure{std::string(line) + ": " + why});
+            return std::unexpected(TransferError{std::string(line) + ": " + why});
         }
         m_state->replies.add(std::string_view(buffer.data(), received));
     }
 }
 
-std::expected<FtpReply, FtpFailure> FtpSession::command(std::string_view line) {
+std::expected<FtpReply, TransferError> FtpSession::command(std::string_view line) {
     if (auto sent = sendLine(line); !sent) return std::unexpected(sent.error());
     // One limit for the command's final reply and every preliminary one before it.
     auto deadline = std::chrono::steady_clock::now() + m_state->limits.read;
@@ -281,7 +281,7 @@ std::expected<FtpReply, FtpFailure> FtpSession::command(std::string_view line) {
     for (int preliminary = 0; reply && reply->isPreliminary(); ++preliminary) {
         if (preliminary == kMaxPreliminaryReplies) {
             m_state->usable = false;
-            return std::unexpected(FtpFailure{
+            return std::unexpected(TransferError{
                 std::string(line) + ": сервер без конца присылает предварительные ответы (" +
                 reply->text + ")"});
         }
@@ -289,17 +289,17 @@ std::expected<FtpReply, FtpFailure> FtpSession::command(std::string_view line) {
     }
     if (!reply) return reply;
     if (!reply->isSuccess())
-        return std::unexpected(FtpFailure{std::string(line) + ": " + reply->text});
+        return std::unexpected(TransferError{std::string(line) + ": " + reply->text});
     return reply;
 }
 
-std::expected<FtpDataSocket, FtpFailure> FtpSession::prepareDataConnection() {
+std::expected<FtpDataSocket, TransferError> FtpSession::prepareDataConnection() {
     if (m_state->passive) {
         auto reply = command("PASV");
         if (!reply) return std::unexpected(reply.error());
         auto port = passivePort(reply->text);
         if (!port)
-            return std::unexpected(FtpFailure{
+            return std::unexpected(TransferError{
                 "PASV: в ответе нет порта для канала данных (ответ сервера: " + reply->text + ")"});
         return FtpDataSocket::connectTo(m_state->serverIp, *port, m_state->limits.connect);
     }
@@ -310,9 +310,9 @@ std::expected<FtpDataSocket, FtpFailure> FtpSession::prepareDataConnection() {
     return listener;
 }
 
-std::expected<void, FtpFailure> FtpSession::store(const std::filesystem::path& localFile,
-                                                  std::string_view remoteName,
-                                                  const BytesSent& progress) {
+std::expected<void, TransferError> FtpSession::store(const std::filesystem::path& localFile,
+                                                     std::string_view remoteName,
+                                                     const BytesSent& progress) {
     auto storLine = "STOR " + std::string(remoteName);
     // The file is opened first, so a file that cannot be read leaves nothing on the server.
     LocalFile file(localFile);
@@ -323,16 +323,17 @@ std::expected<void, FtpFailure> FtpSession::store(const std::filesystem::path& l
     if (auto sent = sendLine(storLine); !sent) return std::unexpected(sent.error());
     auto start = readReply(storLine);
     if (!start) return std::unexpected(start.error());
-    if (!start->isPreliminary()) return std::unexpected(FtpFailure{storLine + ": " + start->text});
+    if (!start->isPreliminary())
+        return std::unexpected(TransferError{storLine + ": " + start->text});
     if (!m_state->passive) {
         auto accepted = data->acceptOne(m_state->limits.read);
         if (!accepted)
-            return std::unexpected(FtpFailure{storLine + ": " + accepted.error().message});
+            return std::unexpected(TransferError{storLine + ": " + accepted.error().message});
         data = std::move(accepted);
     }
 
     if (auto sent = sendFile(*data, file, m_state->limits.read, progress); !sent) {
-        auto failure = FtpFailure{storLine + ": " + sent.error().message, sent.error().timedOut};
+        auto failure = TransferError{storLine + ": " + sent.error().message, sent.error().timedOut};
         // A stalled server still waits for the file, not for a command.
         if (failure.timedOut) {
             m_state->usable = false;
@@ -342,17 +343,17 @@ std::expected<void, FtpFailure> FtpSession::store(const std::filesystem::path& l
         // connection; its words beat the socket's.
         { FtpDataSocket dropped = std::move(*data); }
         if (auto reply = readReply(storLine); reply && !reply->isSuccess())
-            return std::unexpected(FtpFailure{storLine + ": " + reply->text});
+            return std::unexpected(TransferError{storLine + ": " + reply->text});
         return std::unexpected(failure);
     }
     data->finish();
     auto done = readReply(storLine);
     if (!done) return std::unexpected(done.error());
-    if (!done->isSuccess()) return std::unexpected(FtpFailure{storLine + ": " + done->text});
+    if (!done->isSuccess()) return std::unexpected(TransferError{storLine + ": " + done->text});
     return {};
 }
 
-std::expected<void, FtpFailure> FtpSession::quit() {
+std::expected<void, TransferError> FtpSession::quit() {
     auto reply = command("QUIT");
     m_state->close();
     if (!reply) return std::unexpected(reply.error());

@@ -11,9 +11,9 @@
 
 #include "transfer/ftp/ftp_conversation.h"
 #include "transfer/ftp/ftp_data_socket.h"
-#include "transfer/ftp/ftp_failure.h"
 #include "transfer/ftp/ftp_limits.h"
 #include "transfer/ftp/ftp_reply.h"
+#include "transfer/transfer_error.h"
 
 namespace ferrybox {
 
@@ -26,22 +26,22 @@ class FtpSession : public FtpConversation {
 public:
     // Greeting and login (USER, PASS; libcurl also asks PWD). Passive mode and the time limits
     // hold for the whole session.
-    static std::expected<FtpSession, FtpFailure> open(const FtpLogin& login,
-                                                      const FtpLimits& limits);
+    static std::expected<FtpSession, TransferError> open(const FtpLogin& login,
+                                                         const FtpLimits& limits);
 
     FtpSession(FtpSession&&) noexcept;
     FtpSession& operator=(FtpSession&&) noexcept;
     ~FtpSession() override;
 
     // Sends one command line and waits for its reply; a refusal fails as "<line>: <reply>".
-    std::expected<FtpReply, FtpFailure> command(std::string_view line) override;
+    std::expected<FtpReply, TransferError> command(std::string_view line) override;
     // STOR of one local file under remoteName, through a data connection of its own (PASV, or
     // PORT on this connection's local address).
-    std::expected<void, FtpFailure> store(const std::filesystem::path& localFile,
-                                          std::string_view remoteName,
-                                          const BytesSent& progress) override;
+    std::expected<void, TransferError> store(const std::filesystem::path& localFile,
+                                             std::string_view remoteName,
+                                             const BytesSent& progress) override;
     // QUIT, then the connection closes.
-    std::expected<void, FtpFailure> quit() override;
+    std::expected<void, TransferError> quit() override;
     // Ends a session that failed: QUIT when the control connection still answers, else just
     // closing it.
     void abandon() override;
@@ -50,13 +50,13 @@ private:
     struct State;
     explicit FtpSession(std::unique_ptr<State> state);
 
-    std::expected<void, FtpFailure> sendLine(std::string_view line);
+    std::expected<void, TransferError> sendLine(std::string_view line);
     using Deadline = std::chrono::steady_clock::time_point;
     // The next reply, which must be complete by the deadline (the read limit from now when
     // none is given).
-    std::expected<FtpReply, FtpFailure> readReply(std::string_view line);
-    std::expected<FtpReply, FtpFailure> readReply(std::string_view line, Deadline deadline);
-    std::expected<FtpDataSocket, FtpFailure> prepareDataConnection();
+    std::expected<FtpReply, TransferError> readReply(std::string_view line);
+    std::expected<FtpReply, TransferError> readReply(std::string_view line, Deadline deadline);
+    std::expected<FtpDataSocket, TransferError> prepareDataConnection();
 
     std::unique_ptr<State> m_state;
 };

@@ -118,30 +118,31 @@ struct FtpsSession::State {
 FtpsSession::FtpsSession(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 FtpsSession::~FtpsSession() = default;
 
-std::expected<std::unique_ptr<FtpsSession>, FtpFailure> FtpsSession::open(const FtpLogin& login,
-                                                                          const FtpLimits& limits) {
+std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::open(
+    const FtpLogin& login, const FtpLimits& limits) {
     const auto& address = login.address;
     auto where = address.host + ":" + std::to_string(address.port);
-    if (address.host.empty()) return std::unexpected(FtpFailure{"Не указан адрес FTP сервера"});
+    if (address.host.empty()) return std::unexpected(TransferError{"Не указан адрес FTP сервера"});
     // libcurl of this generation loses the TLS data connection that the server opens towards
     // it; passive mode is the one FTPS works in through firewalls anyway.
     if (!login.passive)
-        return std::unexpected(
-            FtpFailure{"FTP " + where +
-                       ": шифрованное соединение (FTPS) работает только в пассивном режиме обмена; "
-                       "включите «пассивный режим обмена». Ничего не отправлено"});
+        return std::unexpected(TransferError{
+            "FTP " + where +
+            ": шифрованное соединение (FTPS) работает только в пассивном режиме обмена; "
+            "включите «пассивный режим обмена». Ничего не отправлено"});
 
     auto handle = CurlHandle::create();
     if (!handle)
         return std::unexpected(
-            FtpFailure{"Не удалось запустить FTP клиент: " + handle.error().message});
+            TransferError{"Не удалось запустить FTP клиент: " + handle.error().message});
     auto state = std::make_unique<State>(std::move(*handle));
     state->where = where;
     CurlHandle& curl = state->curl;
     if (!curl.setServer("ftp", address.host, address.port) || !curl.setEncodedPath("/"))
-        return std::unexpected(FtpFailure{"'" + address.host + "' не годится как имя FTP сервера"});
+        return std::unexpected(
+            TransferError{"'" + address.host + "' не годится как имя FTP сервера"});
     if (auto verified = VerifiedTls::require(curl, login.caFile); !verified)
-        return std::unexpected(FtpFailure{"FTP " + where + ": " + verified.error()});
+        return std::unexpected(TransferError{"FTP " + where + ": " + verified.error()});
 
     auto seconds = [](std::chrono::milliseconds limit) {
         return std::max<long>(1, static_cast<long>((limit.count() + 999) / 1000));
@@ -187,9 +188,9 @@ std::expected<std::unique_ptr<FtpsSession>, FtpFailure> FtpsSession::open(const 
     if (result != CURLE_OK) {
         if (result == CURLE_USE_SSL_FAILED)
             return std::unexpected(
-                FtpFailure{"FTP " + where +
-                           ": сервер не поддерживает шифрованное соединение (AUTH TLS); логин и "
-                           "пароль не отправлены"});
+                TransferError{"FTP " + where +
+                              ": сервер не поддерживает шифрованное соединение (AUTH TLS); логин и "
+                              "пароль не отправлены"});
         bool unanswered = result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT ||
                           isCertificateFailure(result) ||
                           (result == CURLE_OPERATION_TIMEDOUT && state->lastReply.empty());
@@ -197,7 +198,7 @@ std::expected<std::unique_ptr<FtpsSession>, FtpFailure> FtpsSession::open(const 
         auto text = curlFailureText(result, unanswered ? std::string() : state->lastReply);
         // Which check the certificate failed (host name, issuer) is in libcurl's own words.
         if (isCertificateFailure(result)) text += " (" + curl.errorText(result) + ")";
-        return std::unexpected(FtpFailure{"FTP " + where + who + ": " + text});
+        return std::unexpected(TransferError{"FTP " + where + who + ": " + text});
     }
     state->loggedIn = true;
     return std::unique_ptr<FtpsSession>(new FtpsSession(std::move(state)));
@@ -210,10 +211,11 @@ CURLcode FtpsSession::perform() {
     return m_state->curl.perform();
 }
 
-FtpFailure FtpsSession::failure(std::string_view step, CURLcode code) const {
+TransferError FtpsSession::failure(std::string_view step, CURLcode code) const {
     std::string prefix = std::string(step) + ": ";
     if (m_state->reconnectRefused || !m_state->curl.get())
-        return FtpFailure{prefix + "соединение с FTP сервером " + m_state->where + " оборвалось"};
+        return TransferError{prefix + "соединение с FTP сервером " + m_state->where +
+                             " оборвалось"};
     switch (code) {
         case CURLE_QUOTE_ERROR:
         case CURLE_UPLOAD_FAILED:
@@ -221,20 +223,20 @@ FtpFailure FtpsSession::failure(std::string_view step, CURLcode code) const {
         case CURLE_FTP_COULDNT_SET_TYPE:
         case CURLE_FTP_WEIRD_PASV_REPLY:
             // A refusal: the server's own words say it best.
-            if (!m_state->lastReply.empty()) return FtpFailure{prefix + m_state->lastReply};
+            if (!m_state->lastReply.empty()) return TransferError{prefix + m_state->lastReply};
             break;
         case CURLE_OPERATION_TIMEDOUT:
             // The server neither answered nor took a byte of the file for that long.
-            return FtpFailure{prefix + "сервер молчит и не принимает данные дольше " +
-                                  std::to_string(m_state->readSeconds) + " с",
-                              true};
+            return TransferError{prefix + "сервер молчит и не принимает данные дольше " +
+                                     std::to_string(m_state->readSeconds) + " с",
+                                 true};
         default:
             break;
     }
-    return FtpFailure{prefix + curlFailureText(code, m_state->lastReply)};
+    return TransferError{prefix + curlFailureText(code, m_state->lastReply)};
 }
 
-std::expected<FtpReply, FtpFailure> FtpsSession::command(std::string_view line) {
+std::expected<FtpReply, TransferError> FtpsSession::command(std::string_view line) {
     CurlHandle& curl = m_state->curl;
     std::string step(line);
     if (curl.get()) curl.setList(CURLOPT_QUOTE, {step});
@@ -244,16 +246,16 @@ std::expected<FtpReply, FtpFailure> FtpsSession::command(std::string_view line) 
     return replyOf(m_state->lastReply);
 }
 
-std::expected<void, FtpFailure> FtpsSession::store(const std::filesystem::path& localFile,
-                                                   std::string_view remoteName,
-                                                   const BytesSent& progress) {
+std::expected<void, TransferError> FtpsSession::store(const std::filesystem::path& localFile,
+                                                      std::string_view remoteName,
+                                                      const BytesSent& progress) {
     auto step = "STOR " + std::string(remoteName);
     // The file is opened first, so a file that cannot be read leaves nothing on the server.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(FileOpen::forReading(localFile),
                                                          &std::fclose);
     if (!file)
-        return std::unexpected(FtpFailure{"Не удалось прочитать файл " + DisplayPath(localFile) +
-                                          ": " + std::strerror(errno)});
+        return std::unexpected(TransferError{"Не удалось прочитать файл " + DisplayPath(localFile) +
+                                             ": " + std::strerror(errno)});
     std::error_code sizeError;
     auto size = std::filesystem::file_size(localFile, sizeError);
 
@@ -279,14 +281,14 @@ std::expected<void, FtpFailure> FtpsSession::store(const std::filesystem::path& 
     m_state->progress = nullptr;
 
     if (m_state->readErrno != 0)
-        return std::unexpected(FtpFailure{step + ": не удалось прочитать файл " +
-                                          DisplayPath(localFile) + ": " +
-                                          std::strerror(m_state->readErrno)});
+        return std::unexpected(TransferError{step + ": не удалось прочитать файл " +
+                                             DisplayPath(localFile) + ": " +
+                                             std::strerror(m_state->readErrno)});
     if (result != CURLE_OK) return std::unexpected(failure(step, result));
     return {};
 }
 
-std::expected<void, FtpFailure> FtpsSession::quit() {
+std::expected<void, TransferError> FtpsSession::quit() {
     m_state->curl.close();
     return {};
 }

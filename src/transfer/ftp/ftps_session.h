@@ -21,18 +21,18 @@ public:
     // AUTH TLS, the certificate check, USER and PASS, then PBSZ 0 and PROT P (libcurl sends
     // those right after the login) and PWD. A server that refuses AUTH TLS, or whose
     // certificate fails the check, gets no user name and no password.
-    static std::expected<std::unique_ptr<FtpsSession>, FtpFailure> open(const FtpLogin& login,
-                                                                        const FtpLimits& limits);
+    static std::expected<std::unique_ptr<FtpsSession>, TransferError> open(const FtpLogin& login,
+                                                                           const FtpLimits& limits);
 
     ~FtpsSession() override;
 
-    std::expected<FtpReply, FtpFailure> command(std::string_view line) override;
+    std::expected<FtpReply, TransferError> command(std::string_view line) override;
     // PASV, TYPE I and STOR, through a TLS data connection.
-    std::expected<void, FtpFailure> store(const std::filesystem::path& localFile,
-                                          std::string_view remoteName,
-                                          const BytesSent& progress) override;
+    std::expected<void, TransferError> store(const std::filesystem::path& localFile,
+                                             std::string_view remoteName,
+                                             const BytesSent& progress) override;
     // libcurl says QUIT as it closes the connection; its answer is not waited for long.
-    std::expected<void, FtpFailure> quit() override;
+    std::expected<void, TransferError> quit() override;
     void abandon() override;
 
 private:
@@ -44,7 +44,7 @@ private:
     // the fresh login starts in another directory.
     CURLcode perform();
     // "<step>: <why>", with the server's reply where it gave one.
-    FtpFailure failure(std::string_view step, CURLcode code) const;
+    TransferError failure(std::string_view step, CURLcode code) const;
 
     std::unique_ptr<State> m_state;
 };
