@@ -13,6 +13,7 @@
 #include "smtp_test_server.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
+#include "support/test_certificates.h"
 
 namespace ferrybox {
 namespace {
@@ -27,6 +28,8 @@ struct TypeCase {
     const char* name;
     int deliveryType;
     bool mailed;
+    // FTPS with the test CA, and uploads under temporary names.
+    bool securedFtp = false;
 };
 
 std::vector<std::string> namesIn(const std::filesystem::path& folder) {
@@ -53,13 +56,17 @@ protected:
                    "\r\nRemoutDir=in\r\nPassMode=1\r\n"
                    "PASSWORD=" +
                    codec.encode(test::FtpTestServer::kPassword) + "\r\n";
+        if (GetParam().securedFtp)
+            ini += "TLS=1\r\nTempUpload=1\r\nCAFILE=" +
+                   test::TestCertificates::get().file("ca.pem").string() + "\r\n";
         test::writeFile(m_program / "data.ini", ini);
     }
 
     test::TempDir m_root;
     std::filesystem::path m_program = m_root / "prog";
     std::filesystem::path m_export = m_root / "export";
-    test::FtpTestServer m_ftp;
+    test::FtpTestServer m_ftp{GetParam().securedFtp ? test::FtpTestServerOptions().withTls()
+                                                    : test::FtpTestServerOptions()};
     test::SmtpTestServer m_mail;
 };
 
@@ -93,7 +100,14 @@ TEST_P(BinaryDelivery, DeliversArchivesAndLogsTheWholePass) {
     EXPECT_THAT(namesIn(m_program / "ForFTP"), IsEmpty());
     EXPECT_THAT(namesIn(m_program / "ForEmail"), IsEmpty());
     EXPECT_THAT(namesIn(m_export), IsEmpty());
-    EXPECT_THAT(m_ftp.commands(), Contains("STOR F1.dbf"));
+    if (row.securedFtp) {
+        EXPECT_THAT(m_ftp.commands(), Contains("AUTH TLS"));
+        EXPECT_THAT(m_ftp.commands(), Contains("STOR F1.dbf.part"));
+        EXPECT_THAT(m_ftp.commands(), Contains("RNTO F1.dbf"));
+        EXPECT_THAT(namesIn(m_ftp.root() / "in"), ElementsAre("F1.dbf", "z2.txt"));
+    } else {
+        EXPECT_THAT(m_ftp.commands(), Contains("STOR F1.dbf"));
+    }
 
     auto messages = m_mail.messages();
     if (!row.mailed) {
@@ -114,7 +128,8 @@ TEST_P(BinaryDelivery, DeliversArchivesAndLogsTheWholePass) {
 
 INSTANTIATE_TEST_SUITE_P(Types, BinaryDelivery,
                          ::testing::Values(TypeCase{"Ftp", 1, false},
-                                           TypeCase{"FtpAndEmail", 2, true}),
+                                           TypeCase{"FtpAndEmail", 2, true},
+                                           TypeCase{"FtpsUnderTemporaryNames", 1, false, true}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
