@@ -443,7 +443,8 @@ TEST_F(Window, AKeyboardAloneFillsAndSavesAPage) {
     ASSERT_EQ(tabs->currentIndex(), 2);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), "ftp.example.org");
-    for (int i = 0; i < 7; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    // Login, password, passive, FTPS, remote folder, temporary names, Check, then Save.
+    for (int i = 0; i < 8; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget()->objectName(), "BitBtn1");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     LiveSettings saved;

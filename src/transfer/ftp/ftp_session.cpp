@@ -18,6 +18,7 @@
 #include "platform/file_open.h"
 #include "transfer/curl_failure_text.h"
 #include "transfer/display_path.h"
+#include "transfer/ftp/ftp_curl_login.h"
 #include "transfer/ftp/ftp_login.h"
 #include "transfer/ftp/ftp_reply_reader.h"
 #include "transfer/ftp/ftp_wait.h"
@@ -166,17 +167,8 @@ std::expected<FtpSession, TransferError> FtpSession::open(const FtpLogin& login,
         return std::unexpected(
             TransferError{"Адрес FTP-сервера '" + address.host + "' задан неверно"});
 
-    auto responseSeconds = std::max<long>(1, static_cast<long>((limits.read.count() + 999) / 1000));
-    curl.set(CURLOPT_PROTOCOLS_STR, "ftp");
+    FtpCurlLogin::apply(curl, login, limits);
     curl.set(CURLOPT_CONNECT_ONLY, 1L);
-    curl.set(CURLOPT_USERNAME, login.user);
-    curl.set(CURLOPT_PASSWORD, login.password);
-    curl.set(CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
-    curl.set(CURLOPT_PROXY, "");
-    curl.set(CURLOPT_TCP_KEEPALIVE, 0L);
-    curl.set(CURLOPT_NOSIGNAL, 1L);
-    curl.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
-    curl.set(CURLOPT_SERVER_RESPONSE_TIMEOUT, responseSeconds);
     curl.set(CURLOPT_HEADERFUNCTION, keepReply);
     curl.set(CURLOPT_HEADERDATA, &state->lastReply);
 

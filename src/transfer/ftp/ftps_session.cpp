@@ -9,6 +9,7 @@
 #include "platform/file_open.h"
 #include "transfer/curl_failure_text.h"
 #include "transfer/display_path.h"
+#include "transfer/ftp/ftp_curl_login.h"
 #include "transfer/ftp/ftp_login.h"
 #include "transfer/verified_tls.h"
 
@@ -134,36 +135,25 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::open(
     auto handle = CurlHandle::create();
     if (!handle)
         return std::unexpected(
-            TransferError{"Не удалось запустить FTP клиент: " + handle.error().message});
+            TransferError{"Не удалось запустить FTP-клиент: " + handle.error().message});
     auto state = std::make_unique<State>(std::move(*handle));
     state->where = where;
     CurlHandle& curl = state->curl;
     if (!curl.setServer("ftp", address.host, address.port) || !curl.setEncodedPath("/"))
         return std::unexpected(
-            TransferError{"'" + address.host + "' не годится как имя FTP сервера"});
+            TransferError{"Адрес FTP-сервера '" + address.host + "' задан неверно"});
     if (auto verified = VerifiedTls::require(curl, login.caFile); !verified)
         return std::unexpected(TransferError{"FTP " + where + ": " + verified.error()});
 
-    auto seconds = [](std::chrono::milliseconds limit) {
-        return std::max<long>(1, static_cast<long>((limit.count() + 999) / 1000));
-    };
-    state->readSeconds = seconds(limits.read);
-    curl.set(CURLOPT_PROTOCOLS_STR, "ftp");
+    state->readSeconds = FtpCurlLogin::seconds(limits);
+    FtpCurlLogin::apply(curl, login, limits);
     curl.set(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     curl.set(CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
     // TLS 1.2 at most: under TLS 1.3 the server's session tickets arrive after the handshake on
     // every data connection, an upload never reads them, and closing with them unread sends a
     // reset that makes many servers drop the file's last bytes and still answer 226.
-    curl.set(CURLOPT_SSLVERSION,
-             static_cast<long>(CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_2));
-    curl.set(CURLOPT_USERNAME, login.user);
-    curl.set(CURLOPT_PASSWORD, login.password);
-    curl.set(CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
-    curl.set(CURLOPT_PROXY, "");
-    curl.set(CURLOPT_TCP_KEEPALIVE, 0L);
-    curl.set(CURLOPT_NOSIGNAL, 1L);
-    curl.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
-    curl.set(CURLOPT_SERVER_RESPONSE_TIMEOUT, state->readSeconds);
+    curl.set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
+                                     static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
     // A data connection that moves nothing for the read limit is a stalled one.
     curl.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl.set(CURLOPT_LOW_SPEED_TIME, state->readSeconds);

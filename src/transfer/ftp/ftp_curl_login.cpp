@@ -1,0 +1,29 @@
+#include "transfer/ftp/ftp_curl_login.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+
+#include "platform/curl_handle.h"
+#include "transfer/ftp/ftp_limits.h"
+#include "transfer/ftp/ftp_login.h"
+
+namespace ferrybox {
+
+void FtpCurlLogin::apply(CurlHandle& curl, const FtpLogin& login, const FtpLimits& limits) {
+    curl.set(CURLOPT_PROTOCOLS_STR, "ftp");
+    curl.set(CURLOPT_USERNAME, login.user);
+    curl.set(CURLOPT_PASSWORD, login.password);
+    curl.set(CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
+    curl.set(CURLOPT_PROXY, "");
+    curl.set(CURLOPT_TCP_KEEPALIVE, 0L);
+    curl.set(CURLOPT_NOSIGNAL, 1L);
+    curl.set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+    curl.set(CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds(limits));
+}
+
+long FtpCurlLogin::seconds(const FtpLimits& limits) {
+    return std::max<long>(1, static_cast<long>((limits.read.count() + 999) / 1000));
+}
+
+}  // namespace ferrybox
