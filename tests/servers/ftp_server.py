@@ -116,7 +116,7 @@ def make_handler(arguments):
 
     class RecordingHandler(base_control):
         dtp_handler = StallingDTPHandler
-        proto_cmds = {name: dict(spec) for name, spec in base_control.proto_cmds.items()}
+        proto_cmds = {name: dict(rules) for name, rules in base_control.proto_cmds.items()}
         if arguments.refuse_empty_cwd:
             proto_cmds["CWD"]["arg"] = True
 
