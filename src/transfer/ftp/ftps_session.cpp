@@ -152,8 +152,10 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::open(
     // TLS 1.2 at most: under TLS 1.3 the server's session tickets arrive after the handshake on
     // every data connection, an upload never reads them, and closing with them unread sends a
     // reset that makes many servers drop the file's last bytes and still answer 226.
-    curl.set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
-                                     static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+    // The upper bound is the version shifted by 16 (CURL_SSLVERSION_MAX_*), spelled out on a
+    // long because the header's enum constant overflows its own enum type under -Wconversion.
+    const long tls12 = static_cast<long>(CURL_SSLVERSION_TLSv1_2);
+    curl.set(CURLOPT_SSLVERSION, tls12 | (tls12 << 16));
     // A data connection that moves nothing for the read limit is a stalled one.
     curl.set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl.set(CURLOPT_LOW_SPEED_TIME, state->readSeconds);
