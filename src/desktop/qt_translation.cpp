@@ -9,7 +9,8 @@ namespace ferrybox {
 
 QStringList QtTranslationFolders() {
     return {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"))};
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations")),
+            QStringLiteral(":/translations")};
 }
 
 bool InstallQtTranslation(QTranslator& translator, const QLocale& locale) {

@@ -13,7 +13,8 @@ namespace ferrybox {
 bool InstallQtTranslation(QTranslator& translator, const QLocale& locale = QLocale::system());
 
 // Where Qt's translation files are looked for: Qt's own folder, then "translations" beside
-// the executable (a Windows copy carries its own).
+// the executable, then the program's resources (the Windows executable is one file and carries
+// Qt's Russian texts inside).
 QStringList QtTranslationFolders();
 
 }  // namespace ferrybox
