@@ -120,7 +120,7 @@ bool JobWorker::requested() {
 }
 
 int JobWorker::run(int input, int output) {
-    JobStreams::prepare(kEnvironmentVariable);
+    JobStreams::prepare(kEnvironmentVariable, input, output);
     auto text = readAll(input);
     if (!text) {
         std::fputs("ferrybox: the job request cannot be read\n", stderr);

@@ -6,7 +6,7 @@
 
 namespace ferrybox {
 
-void JobStreams::prepare(std::string_view variable) {
+void JobStreams::prepare(std::string_view variable, int, int) {
     ::unsetenv(std::string(variable).c_str());
     std::signal(SIGPIPE, SIG_IGN);
 }

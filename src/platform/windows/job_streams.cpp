@@ -8,10 +8,11 @@
 
 namespace ferrybox {
 
-void JobStreams::prepare(std::string_view variable) {
+void JobStreams::prepare(std::string_view variable, int input, int output) {
     ::_wputenv_s(WideText::fromUtf8(variable).c_str(), L"");
-    ::_setmode(0, _O_BINARY);
-    ::_setmode(1, _O_BINARY);
+    // A copy of a descriptor keeps the text mode of the one it was made from.
+    ::_setmode(input, _O_BINARY);
+    ::_setmode(output, _O_BINARY);
 }
 
 }  // namespace ferrybox
