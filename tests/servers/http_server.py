@@ -25,6 +25,8 @@ def parse_arguments():
     parser.add_argument("--ready-file", required=True)
     parser.add_argument("--root", required=True)
     parser.add_argument("--record", required=True)
+    # 0: any free port. A fixed one for a client that has its site's address built in.
+    parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--truncate", action="append", default=[])
     parser.add_argument("--stall", action="append", default=[])
     parser.add_argument("--redirect", action="append", default=[])
@@ -108,7 +110,7 @@ def make_handler(arguments):
 
 def main():
     arguments = parse_arguments()
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(arguments))
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", arguments.port), make_handler(arguments))
     server.daemon_threads = True
     write_ready_file(arguments.ready_file, server.server_address[1])
     server.serve_forever()
