@@ -6,7 +6,8 @@
 # ports; nothing leaves the machine.
 #   setup_window_smoke.sh FERRYBOX_EXE SOURCE_DIR [SCREEN_GRAB_EXE SHOT_DIR]
 # With SCREEN_GRAB_EXE and SHOT_DIR it stores the window's picture as SHOT_DIR/windows-settings.png.
-# Wine runs in the caller's WINEPREFIX. Exit 77: a tool is missing (the test counts as skipped).
+# Wine runs in a prefix of its own: the named mutex of a ferrybox.exe in another test's prefix
+# must not make this start a second instance. Exit 77: a tool is missing (the test is skipped).
 set -euo pipefail
 exe=$(realpath "$1")
 source_dir=$2
@@ -36,6 +37,13 @@ fail() {
   exit 1
 }
 
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+wineserver -p
+wineboot --init >/dev/null 2>&1
+# Windows' dialog font (MS Shell Dlg is Tahoma): Debian ships Wine's own copy apart, and without
+# it in the prefix Wine draws no text in line edits.
+cp /usr/share/wine/fonts/tahoma*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 x_session_start "$work"
 program="$work/program"
 mkdir -p "$program" "$work/export"
