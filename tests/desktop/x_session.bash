@@ -14,7 +14,8 @@ x_session_bus_pid=""
 x_session_dunst_pid=""
 x_session_monitor_pid=""
 
-# Polls until the command succeeds; false after about $1 tenths of a second.
+# Polls until the command succeeds; false after about $1 tenths of a second. The helpers here
+# wait up to 30 s: a machine busy with parallel builds starts an X server or trayer slowly.
 x_session_poll() {
   local tenths=$1
   shift
@@ -34,15 +35,15 @@ x_session_start() {
   # side by side never race for one.
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   x_session_xvfb_pid=$!
-  x_session_poll 100 grep -q '[0-9]' "$work/display" || { echo "Xvfb did not start" >&2; return 1; }
+  x_session_poll 300 grep -q '[0-9]' "$work/display" || { echo "Xvfb did not start" >&2; return 1; }
   DISPLAY=":$(tr -dc 0-9 <"$work/display")"
   export DISPLAY
-  x_session_poll 100 xprop -root || { echo "Xvfb did not start" >&2; return 1; }
+  x_session_poll 300 xprop -root || { echo "Xvfb did not start" >&2; return 1; }
   # The tray host comes first, so the program finds a notification area when it starts.
   trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
     >"$work/trayer.log" 2>&1 &
   x_session_trayer_pid=$!
-  x_session_poll 100 x_session_has_panel || { echo "trayer did not start" >&2; return 1; }
+  x_session_poll 300 x_session_has_panel || { echo "trayer did not start" >&2; return 1; }
 }
 
 x_session_stop() {
@@ -89,7 +90,7 @@ EOF
   dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=3 3>"$work/bus" \
     >"$work/bus.log" 2>&1 &
   x_session_bus_pid=$!
-  x_session_poll 100 grep -q . "$work/bus" || { echo "dbus-daemon did not start" >&2; return 1; }
+  x_session_poll 300 grep -q . "$work/bus" || { echo "dbus-daemon did not start" >&2; return 1; }
   x_session_bus=$(head -1 "$work/bus")
   cat >"$work/dunstrc" <<'EOF'
 [global]
@@ -110,7 +111,7 @@ EOF
 EOF
   DBUS_SESSION_BUS_ADDRESS=$x_session_bus dunst -config "$work/dunstrc" >"$work/dunst.log" 2>&1 &
   x_session_dunst_pid=$!
-  x_session_poll 100 x_session_has_notifications || { echo "dunst did not start" >&2; return 1; }
+  x_session_poll 300 x_session_has_notifications || { echo "dunst did not start" >&2; return 1; }
   DBUS_SESSION_BUS_ADDRESS=$x_session_bus dbus-monitor \
     "interface='org.freedesktop.Notifications',member='Notify'" >"$work/notifications.log" 2>&1 &
   x_session_monitor_pid=$!

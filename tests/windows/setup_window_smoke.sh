@@ -34,9 +34,14 @@ trap "exit 1" TERM INT HUP
 fail() {
   echo "FAIL: $*" >&2
   cat "$work/program.log" >&2 2>/dev/null || true
+  echo "windows on the display:" >&2
+  xwininfo -root -children 2>/dev/null | grep '"' >&2 || true
   exit 1
 }
 
+# The display comes first: the prefix's desktop process, started by wineboot, keeps the display
+# it was started with, and without one every window of the program fails.
+x_session_start "$work"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 wineserver -p
@@ -44,7 +49,6 @@ wineboot --init >/dev/null 2>&1
 # Windows' dialog font (MS Shell Dlg is Tahoma): Debian ships Wine's own copy apart, and without
 # it in the prefix Wine draws no text in line edits.
 cp /usr/share/wine/fonts/tahoma*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-x_session_start "$work"
 program="$work/program"
 mkdir -p "$program" "$work/export"
 cp "$exe" "$program/ferrybox.exe"
