@@ -39,13 +39,6 @@ public:
     decltype(&curl_url_set) urlSet = nullptr;
     decltype(&curl_slist_append) slistAppend = nullptr;
     decltype(&curl_slist_free_all) slistFreeAll = nullptr;
-    decltype(&curl_mime_init) mimeInit = nullptr;
-    decltype(&curl_mime_free) mimeFree = nullptr;
-    decltype(&curl_mime_addpart) mimeAddpart = nullptr;
-    decltype(&curl_mime_data_cb) mimeDataCb = nullptr;
-    decltype(&curl_mime_type) mimeType = nullptr;
-    decltype(&curl_mime_encoder) mimeEncoder = nullptr;
-    decltype(&curl_mime_headers) mimeHeaders = nullptr;
 };
 
 }  // namespace ferrybox

@@ -66,13 +66,6 @@ std::expected<CurlLibrary, PlatformError> CurlLibrary::open(const std::string& f
     resolve("curl_url_set", library.urlSet);
     resolve("curl_slist_append", library.slistAppend);
     resolve("curl_slist_free_all", library.slistFreeAll);
-    resolve("curl_mime_init", library.mimeInit);
-    resolve("curl_mime_free", library.mimeFree);
-    resolve("curl_mime_addpart", library.mimeAddpart);
-    resolve("curl_mime_data_cb", library.mimeDataCb);
-    resolve("curl_mime_type", library.mimeType);
-    resolve("curl_mime_encoder", library.mimeEncoder);
-    resolve("curl_mime_headers", library.mimeHeaders);
     if (!missing.empty()) {
         ::dlclose(handle);
         return std::unexpected(PlatformError{"Cannot load " + fileName + ": " + missing});

@@ -21,13 +21,6 @@ CurlLibrary linkedLibrary() {
     library.urlSet = &curl_url_set;
     library.slistAppend = &curl_slist_append;
     library.slistFreeAll = &curl_slist_free_all;
-    library.mimeInit = &curl_mime_init;
-    library.mimeFree = &curl_mime_free;
-    library.mimeAddpart = &curl_mime_addpart;
-    library.mimeDataCb = &curl_mime_data_cb;
-    library.mimeType = &curl_mime_type;
-    library.mimeEncoder = &curl_mime_encoder;
-    library.mimeHeaders = &curl_mime_headers;
     return library;
 }
 
