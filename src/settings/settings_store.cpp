@@ -62,12 +62,6 @@ std::expected<void, SettingsError> SettingsStore::recordSendDate(const CivilDate
     return m_file.write(values);
 }
 
-std::expected<void, SettingsError> SettingsStore::checkWritable() const {
-    std::error_code error;
-    if (!std::filesystem::exists(m_file.path(), error)) return {};
-    return m_file.write({});
-}
-
 SendRecord SettingsStore::readSendRecord() const {
     auto document = m_file.load();
     if (!document) return SendRecord{};

@@ -35,9 +35,6 @@ public:
     bool SettingsChanged(const LiveSettings& settings) const;
 
     std::expected<void, SettingsError> recordSendDate(const CivilDate& today) const;
-    // Whether recordSendDate() can succeed, found out by writing the file back as it stands (the
-    // same lock, read and replacement); a missing file is taken as writable.
-    std::expected<void, SettingsError> checkWritable() const;
     SendRecord readSendRecord() const;
 
     // Where new files appear when data.ini names no export folder.

@@ -115,13 +115,18 @@ std::optional<std::string> SendCycle::exportFolderRefusal() const {
     return std::nullopt;
 }
 
-bool SendCycle::sendRecordWritable() {
+bool SendCycle::recordDayBeforeTaking() {
     if (!m_inputs.settingsStore) return true;
-    // Files taken now could not be finished: the pass would stop at the record of the day.
-    auto writable = m_inputs.settingsStore->checkWritable();
-    if (writable) return true;
+    // Files taken now could not be finished: the pass would stop at the record of the day. The
+    // record the taken files will call for is written now, which proves it can be, and the
+    // delivery does not write the same file again (each write waits for the disk twice).
+    auto recorded = m_inputs.settingsStore->recordSendDate(m_inputs.clock.now().date);
+    if (recorded) {
+        m_dayRecorded = true;
+        return true;
+    }
     m_logLines.push_back("Новые файлы не берутся: не удается записать дату отправки (" +
-                         DisplayPath(writable.error().message) + ").");
+                         DisplayPath(recorded.error().message) + ").");
     return false;
 }
 
@@ -151,7 +156,6 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
     // With no channel selected no queue would take a copy, and a file leaves the export folder
     // only once every selected queue holds one.
     if (!found.files.empty() && selectedQueues().empty()) return {};
-    if (!found.files.empty() && !sendRecordWritable()) return {};
 
     FileList newFiles = settledFiles(std::move(found.files));
     if (newFiles.empty()) {
@@ -159,6 +163,7 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
         m_status = stamp() + " Файлы на отправку отсутствуют.";
         return {};
     }
+    if (!recordDayBeforeTaking()) return {};
     if (selectedQueues().size() == 2) return copyIntoBothQueues(newFiles);
 
     const auto queue = selectedQueues().front();
@@ -286,7 +291,7 @@ std::expected<void, TransferError> SendCycle::deliverQueues() {
 
     if (!emailQueued.files.empty()) m_logLines.emplace_back("Есть файлы на доотправку на Email.");
     if (!ftpQueued.files.empty()) m_logLines.emplace_back("Есть файлы на доотправку на FTP.");
-    if (m_inputs.settingsStore) {
+    if (m_inputs.settingsStore && !m_dayRecorded) {
         auto recorded = m_inputs.settingsStore->recordSendDate(m_inputs.clock.now().date);
         if (!recorded) {
             m_logLines.push_back("Не удалось записать дату отправки: " +

@@ -35,7 +35,7 @@ private:
     std::string stamp() const;
     std::expected<void, TransferError> pass();
     std::optional<std::string> exportFolderRefusal() const;
-    bool sendRecordWritable();
+    bool recordDayBeforeTaking();
     std::expected<void, TransferError> queueNewFiles();
     FileList settledFiles(FileList candidates);
     void logLinks(const FileList& links, const std::string& where);
@@ -52,6 +52,7 @@ private:
     SendCycleInputs m_inputs;
     std::vector<std::string> m_logLines;
     std::string m_status;
+    bool m_dayRecorded = false;
 };
 
 }  // namespace ferrybox
