@@ -66,6 +66,9 @@ bool AttachmentSource::open() {
         fail(std::strerror(errno));
         return false;
     }
+    // Blocks are read whole into m_block; a stdio buffer in between would only split each read
+    // in two and copy the bytes once more.
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
     if (m_progress.sink) m_progress.sink->fileStarted("Email", m_index, m_count, m_path);
     return true;
 }

@@ -83,6 +83,8 @@ std::expected<void, std::string> MailMessage::attachTo(const CurlLibrary& curl, 
     curl.easySetopt(handle, CURLOPT_READDATA, &m_stream);
     curl.easySetopt(handle, CURLOPT_SEEKFUNCTION, &MessageStream::seek);
     curl.easySetopt(handle, CURLOPT_SEEKDATA, &m_stream);
+    curl.easySetopt(handle, CURLOPT_UPLOAD_BUFFERSIZE,
+                    static_cast<long>(MessageStream::kReadBytes));
     // The exact length: it goes into SIZE= where the server lists SIZE, and libcurl fails a
     // transfer that ends short of it.
     curl.easySetopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(m_stream.size()));

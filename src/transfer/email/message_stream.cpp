@@ -7,13 +7,6 @@
 #include <cstring>
 
 namespace ferrybox {
-namespace {
-
-// libcurl's upload buffer is 64 KiB; a run at least that long fills it on every read.
-constexpr std::size_t kRunBytes = 64 * 1024;
-
-}  // namespace
-
 void MessageStream::addText(std::string text) { m_pieces.push_back({std::move(text), nullptr}); }
 
 void MessageStream::addAttachment(AttachmentSource& source) { m_pieces.push_back({{}, &source}); }
@@ -55,7 +48,7 @@ std::size_t MessageStream::readInto(char* buffer, std::size_t capacity) {
 bool MessageStream::refill() {
     m_pending.clear();
     m_pendingAt = 0;
-    while (m_pending.size() < kRunBytes && m_nextPiece < m_pieces.size()) {
+    while (m_pending.size() < kReadBytes && m_nextPiece < m_pieces.size()) {
         auto& piece = m_pieces[m_nextPiece];
         if (!piece.attachment) {
             m_pending += piece.text;

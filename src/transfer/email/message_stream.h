@@ -11,9 +11,14 @@ namespace ferrybox {
 
 // The whole message as libcurl's upload reads it: fixed texts (headers, boundaries) and the
 // encoded attachments between them, produced as libcurl asks. Pieces are gathered into runs of
-// tens of kilobytes, so every read hands libcurl a full buffer however small the files are.
+// at least kReadBytes, so every read hands libcurl a full buffer however small the files are.
 class MessageStream {
 public:
+    // What libcurl is asked to read at a time (its upload buffer). Larger than libcurl's 64 KiB
+    // default: every read costs a pass over the bytes for dot-stuffing and a socket write, and
+    // fewer, larger ones leave more of the wire's time to the server.
+    static constexpr std::size_t kReadBytes = 512 * 1024;
+
     void addText(std::string text);
     void addAttachment(AttachmentSource& source);
 

@@ -56,18 +56,22 @@ void MimeBase64::appendLines(std::string_view bytes, bool moreFollows, std::stri
     std::size_t lines = (bytes.size() + kLineBytes - 1) / kLineBytes;
     std::size_t breaks = moreFollows ? lines : lines - 1;
     std::size_t start = text.size();
-    text.resize(start + encodedSize(bytes.size()) + 2 * breaks);
-    char* to = text.data() + start;
-    const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (std::size_t line = 0; line < lines; ++line) {
-        std::size_t size = std::min(kLineBytes, bytes.size() - line * kLineBytes);
-        to = encodeInto(from + line * kLineBytes, size, to);
-        if (line + 1 < lines || moreFollows) {
-            to[0] = '\r';
-            to[1] = '\n';
-            to += 2;
+    std::size_t end = start + encodedSize(bytes.size()) + 2 * breaks;
+    // Every byte of the new end is written below, so it is not cleared first.
+    text.resize_and_overwrite(end, [&](char* buffer, std::size_t) {
+        char* to = buffer + start;
+        const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
+        for (std::size_t line = 0; line < lines; ++line) {
+            std::size_t size = std::min(kLineBytes, bytes.size() - line * kLineBytes);
+            to = encodeInto(from + line * kLineBytes, size, to);
+            if (line + 1 < lines || moreFollows) {
+                to[0] = '\r';
+                to[1] = '\n';
+                to += 2;
+            }
         }
-    }
+        return end;
+    });
 }
 
 std::uint64_t MimeBase64::linesSize(std::uint64_t bytes) {
