@@ -25,6 +25,10 @@ public:
     static int acceptNonBlocking(int listener);
     // Sends without a SIGPIPE for a gone peer; -1 on failure, as send() does.
     static long sendSome(int socket, const char* bytes, std::size_t size);
+    // Sends up to size bytes of an open file from its current position, which moves on, without
+    // copying them through this process; 0 at the file's end, -1 on failure. Where the system
+    // cannot do that for this file, -1 with an error that fileSendUnsupported() accepts.
+    static long sendFromFile(int socket, int file, std::size_t size);
     // Ends both directions without closing: whatever still reads or writes on it fails at once.
     static void shutdownBoth(int socket);
     // Ends the sending side, then closes.
@@ -36,6 +40,7 @@ public:
     static bool connectInProgress(int error);
     static bool wouldBlock(int error);
     static bool interrupted(int error);
+    static bool fileSendUnsupported(int error);
     static std::string errorText(int error);
 };
 

@@ -1,8 +1,11 @@
 #include "platform/socket_calls.h"
 
+#include <pthread.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace ferrybox {
@@ -19,6 +22,26 @@ long SocketCalls::sendSome(int socket, const char* bytes, std::size_t size) {
     return ::send(socket, bytes, size, MSG_NOSIGNAL);
 }
 
+// sendfile() has no MSG_NOSIGNAL: a peer that has gone would raise SIGPIPE and end the process.
+// The signal is held back for this thread during the call, and one that the call raised is taken
+// before it is let through again; the call fails with EPIPE all the same.
+long SocketCalls::sendFromFile(int socket, int file, std::size_t size) {
+    sigset_t brokenPipe;
+    sigset_t before;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &brokenPipe, &before);
+    long sent = ::sendfile(socket, file, nullptr, size);
+    int error = errno;
+    if (sent < 0 && error == EPIPE && !sigismember(&before, SIGPIPE)) {
+        timespec noWait{};
+        ::sigtimedwait(&brokenPipe, nullptr, &noWait);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = error;
+    return sent;
+}
+
 void SocketCalls::shutdownBoth(int socket) { ::shutdown(socket, SHUT_RDWR); }
 
 void SocketCalls::finishSending(int socket) {
@@ -32,6 +55,9 @@ int SocketCalls::lastError() { return errno; }
 bool SocketCalls::connectInProgress(int error) { return error == EINPROGRESS; }
 bool SocketCalls::wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 bool SocketCalls::interrupted(int error) { return error == EINTR; }
+// EINVAL and ENOSYS: a file that cannot be mapped into the page cache (some FUSE and network
+// file systems).
+bool SocketCalls::fileSendUnsupported(int error) { return error == EINVAL || error == ENOSYS; }
 std::string SocketCalls::errorText(int error) { return std::strerror(error); }
 
 }  // namespace ferrybox

@@ -35,6 +35,12 @@ long SocketCalls::sendSome(int socket, const char* bytes, std::size_t size) {
     return ::send(static_cast<SOCKET>(socket), bytes, chunk, 0);
 }
 
+// TransmitFile wants a file handle and overlapped sockets; the caller reads and sends instead.
+long SocketCalls::sendFromFile(int, int, std::size_t) {
+    ::WSASetLastError(WSAEOPNOTSUPP);
+    return -1;
+}
+
 void SocketCalls::shutdownBoth(int socket) { ::shutdown(static_cast<SOCKET>(socket), SD_BOTH); }
 
 void SocketCalls::finishSending(int socket) {
@@ -48,6 +54,7 @@ int SocketCalls::lastError() { return ::WSAGetLastError(); }
 bool SocketCalls::connectInProgress(int error) { return error == WSAEWOULDBLOCK; }
 bool SocketCalls::wouldBlock(int error) { return error == WSAEWOULDBLOCK; }
 bool SocketCalls::interrupted(int error) { return error == WSAEINTR; }
+bool SocketCalls::fileSendUnsupported(int error) { return error == WSAEOPNOTSUPP; }
 std::string SocketCalls::errorText(int error) {
     return WideText::errorText(static_cast<DWORD>(error));
 }

@@ -23,6 +23,14 @@ std::expected<sockaddr_in, TransferError> ipv4Address(const std::string& ipv4, i
 
 int nonBlockingSocket() { return SocketCalls::openNonBlocking(); }
 
+// Steps small enough for the progress bar to move on a slow line.
+constexpr std::size_t kFileStep = 256 * 1024;
+
+TransferError stalled(std::chrono::milliseconds stallLimit) {
+    return TransferError{
+        "Передача остановилась: сервер ничего не принял за " + secondsText(stallLimit), true};
+}
+
 }  // namespace
 
 std::expected<FtpDataSocket, TransferError> FtpDataSocket::connectTo(
@@ -125,12 +133,28 @@ std::expected<void, TransferError> FtpDataSocket::sendAll(std::span<const char> 
             return std::unexpected(TransferError{"Канал данных оборвался" + systemReason(error)});
         }
         if (!waitForSocket(m_descriptor, SocketWait::Event::Writable, stallLimit)) {
-            return std::unexpected(TransferError{
-                "Передача остановилась: сервер ничего не принял за " + secondsText(stallLimit),
-                true});
+            return std::unexpected(stalled(stallLimit));
         }
     }
     return {};
+}
+
+std::expected<bool, TransferError> FtpDataSocket::sendFileToEnd(
+    int file, std::chrono::milliseconds stallLimit, const std::function<void(std::size_t)>& sent) {
+    while (true) {
+        auto count = SocketCalls::sendFromFile(m_descriptor, file, kFileStep);
+        if (count == 0) return true;
+        if (count > 0) {
+            if (sent) sent(static_cast<std::size_t>(count));
+            continue;
+        }
+        int error = SocketCalls::lastError();
+        if (SocketCalls::interrupted(error)) continue;
+        if (!SocketCalls::wouldBlock(error)) return false;
+        if (!waitForSocket(m_descriptor, SocketWait::Event::Writable, stallLimit)) {
+            return std::unexpected(stalled(stallLimit));
+        }
+    }
 }
 
 void FtpDataSocket::finish() {

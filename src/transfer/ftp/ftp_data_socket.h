@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -31,6 +33,12 @@ public:
     // Fails when the peer has gone or when not one byte could be sent for stallLimit.
     std::expected<void, TransferError> sendAll(std::span<const char> bytes,
                                                std::chrono::milliseconds stallLimit);
+    // Sends an open file from its current position to its end without copying the bytes
+    // through this process, telling sent each step's count. False when the system cannot do
+    // that for this file or stopped doing it: the file's position is where the sending stopped,
+    // and the caller goes on with sendAll(), whose read and send also say what went wrong.
+    std::expected<bool, TransferError> sendFileToEnd(int file, std::chrono::milliseconds stallLimit,
+                                                     const std::function<void(std::size_t)>& sent);
     // Ends the data: for STOR the server takes the closed connection as the end of the file.
     // A socket dropped without finish() is reset instead.
     void finish();

@@ -77,6 +77,7 @@ public:
     LocalFile& operator=(const LocalFile&) = delete;
 
     bool isOpen() const { return m_descriptor >= 0; }
+    int descriptor() const { return m_descriptor; }
     std::uint64_t size() const {
         struct stat info {};
         return ::fstat(m_descriptor, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
@@ -101,16 +102,24 @@ private:
 std::expected<void, TransferError> sendFile(FtpDataSocket& data, LocalFile& file,
                                             std::chrono::milliseconds stallLimit,
                                             const FtpSession::BytesSent& progress) {
-    std::vector<char> buffer(kChunkSize);
     std::uint64_t total = file.size();
     std::uint64_t sentSoFar = 0;
+    auto advance = [&](std::size_t count) {
+        sentSoFar += count;
+        if (progress) progress(sentSoFar, total);
+    };
+    // The system moves the bytes from the file to the socket where it can: one copy less,
+    // which on a fast line is much of the upload's work.
+    auto whole = data.sendFileToEnd(file.descriptor(), stallLimit, advance);
+    if (!whole) return std::unexpected(whole.error());
+    if (*whole) return {};
+    std::vector<char> buffer(kChunkSize);
     while (true) {
         auto chunk = file.read(buffer);
         if (!chunk) return std::unexpected(chunk.error());
         if (chunk->empty()) return {};
         if (auto sent = data.sendAll(*chunk, stallLimit); !sent) return sent;
-        sentSoFar += chunk->size();
-        if (progress) progress(sentSoFar, total);
+        advance(chunk->size());
     }
 }
 

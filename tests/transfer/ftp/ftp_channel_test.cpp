@@ -408,5 +408,18 @@ TEST_F(FtpChannelTest, AStalledDataConnectionHitsTheReadLimit) {
                                          "не принял за 2 с"));
 }
 
+TEST_F(FtpChannelTest, AServerGoneMidUploadFailsTheDeliveryAndNotTheProgram) {
+    auto& server = startServer(test::FtpTestServerOptions().exitingDuring("F1.dbf"));
+    // Far more than the socket buffers take in, so that sending goes on into the closed
+    // connection: a broken pipe there must be an error, not a signal that ends the process.
+    auto files = queue({{"F1.dbf", binaryBytes(48'000'000, 4)}});
+    auto outcome = deliver(server.settings("/"), files);
+    ASSERT_TRUE(outcome.result);
+    EXPECT_FALSE(*outcome.result);
+    ASSERT_EQ(outcome.log.size(), 2u);
+    EXPECT_EQ(outcome.log[0], fileLines(files)[0]);
+    EXPECT_TRUE(outcome.log[1].starts_with("STOR F1.dbf: ")) << outcome.log[1];
+}
+
 }  // namespace
 }  // namespace ferrybox

@@ -17,12 +17,15 @@ struct FtpTestServerOptions {
     std::string loginDir = "/";           // where a login starts, below the root
     bool refuseEmptyCwd = false;          // "CWD " without argument: 501, not a change to "/"
     bool refuseRenameOver = false;        // RNTO onto an existing file: 550, not a replacement
+    // File names whose first bytes end the server process, as a server that goes down mid-upload.
+    std::vector<std::string> exitDuringStor;
     // A test certificate (TestCertificates: "localhost", "wronghost", "untrusted"): AUTH TLS
     // with it, required before login and for every data connection.
     std::string tlsCertificate;
 
     FtpTestServerOptions& refusing(std::string name);
     FtpTestServerOptions& stalling(std::string name);
+    FtpTestServerOptions& exitingDuring(std::string name);
     FtpTestServerOptions& loginIn(std::string dir);
     FtpTestServerOptions& refusingEmptyCwd();
     FtpTestServerOptions& refusingRenameOver();
