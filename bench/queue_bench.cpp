@@ -138,14 +138,15 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(work);
 
     std::string files = std::to_string(count) + " files of " + describeSize(size);
-    auto row = [](const std::string& what, Seconds ferrybox, Seconds baseline) {
-        std::printf("| %s | %.3f s | %.3f s | %.2f |\n", what.c_str(), ferrybox.count(),
-                    baseline.count(), ferrybox.count() / baseline.count());
+    auto row = [](const std::string& what, Seconds ferrybox, Seconds baseline,
+                  const char* target = "") {
+        std::printf("| %s | %.3f s | %.3f s | %.2f%s |\n", what.c_str(), ferrybox.count(),
+                    baseline.count(), ferrybox.count() / baseline.count(), target);
     };
     row("queue " + files + " for one channel, against cp + rm", oneChannel, copyOnce);
     row("queue " + files + " for both channels, against cp to two folders + rm", bothChannels,
         copyTwice);
     row("queue " + files + " for both channels, against cp to two folders + sync -f + rm",
-        bothChannels, copyTwiceFlushed);
+        bothChannels, copyTwiceFlushed, "; target <= 1.1");
     return 0;
 }
