@@ -55,6 +55,12 @@ bool SettingsStore::SettingsChanged(const LiveSettings& settings) const {
 }
 
 std::expected<void, SettingsError> SettingsStore::recordSendDate(const CivilDate& today) const {
+    // Passes every few minutes would otherwise each replace the file, and wait for the disk,
+    // only to say what it already says.
+    if (auto document = m_file.load(); document &&
+                                       document->value(kGeneral, "Now") == formatDate(today) &&
+                                       document->value(kGeneral, "IS") == flag(true))
+        return {};
     const std::array values{
         IniValue{"General", "Now", formatDate(today)},
         IniValue{"General", "IS", flag(true)},

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "build_config.h"
 #include "support/temp_dir.h"
 
@@ -257,6 +260,14 @@ TEST_F(SettingsStoreTest, TheSendRecordGoesToTheGeneralSection) {
     ASSERT_TRUE(store().recordSendDate(CivilDate{2026, 12, 15}));
     EXPECT_EQ(test::readFile(file), "[general]\r\nIS=1\r\nDir=/x\r\nNow=15.12.2026\r\n");
     EXPECT_EQ(store().readSendRecord().lastSendDate, (CivilDate{2026, 12, 15}));
+
+    // The same day again leaves the file as it is, not even replaced by the same bytes.
+    auto longAgo = std::filesystem::last_write_time(file) - std::chrono::hours(24 * 365);
+    std::filesystem::last_write_time(file, longAgo);
+    ASSERT_TRUE(store().recordSendDate(CivilDate{2026, 12, 15}));
+    EXPECT_EQ(std::filesystem::last_write_time(file), longAgo);
+    ASSERT_TRUE(store().recordSendDate(CivilDate{2026, 12, 16}));
+    EXPECT_EQ(test::readFile(file), "[general]\r\nIS=1\r\nDir=/x\r\nNow=16.12.2026\r\n");
 }
 
 }  // namespace
