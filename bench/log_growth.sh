@@ -34,7 +34,10 @@ measure() {
 import os, resource, subprocess, sys, time
 env = {"HOME": sys.argv[2], "PATH": "/usr/bin:/bin"}
 start = time.monotonic()
-subprocess.run([sys.argv[1]], env=env, stdout=subprocess.DEVNULL, check=True)
+# 3: the e-mail channel failed, as it is meant to here.
+status = subprocess.run([sys.argv[1]], env=env, stdout=subprocess.DEVNULL).returncode
+if status not in (0, 3):
+    sys.exit(f"ferrybox exited with {status}")
 elapsed = time.monotonic() - start
 print(f"{elapsed:.4f} {resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss}")
 PY
