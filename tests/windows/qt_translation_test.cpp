@@ -1,11 +1,11 @@
 // The Windows executable carries Qt's Russian texts itself: no Qt folder lies beside it.
+#include "desktop/qt_translation.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTranslator>
-
-#include "desktop/qt_translation.h"
 
 namespace ferrybox {
 namespace {
