@@ -13,10 +13,8 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
-#include <QTranslator>
 
 #include "desktop/message_box.h"
-#include "desktop/qt_translation.h"
 #include "desktop/up_down.h"
 #include "desktop_fixture.h"
 #include "settings/settings_store.h"
@@ -330,19 +328,6 @@ QStringList buttonTextsOfNextBox(const std::function<void()>& action) {
     poll.start(10);
     action();
     return texts;
-}
-
-TEST(QtTranslation, QtsOwnTextsAreRussianUnlessTheLocaleHasItsOwn) {
-    const QLocale locales[] = {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
-                               QLocale(QLocale::Russian, QLocale::Russia)};
-    for (const QLocale& locale : locales) {
-        SCOPED_TRACE(locale.name().toStdString());
-        QTranslator translator;
-        ASSERT_TRUE(InstallQtTranslation(translator, locale));
-        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Отмена");
-        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Directory:"), "Каталог:");
-        QCoreApplication::removeTranslator(&translator);
-    }
 }
 
 TEST_F(Window, ClosePromptButtonsAreRussian) {

@@ -1,4 +1,5 @@
-// The Windows executable carries Qt's Russian texts itself: no Qt folder lies beside it.
+// Qt's own texts (standard buttons, the folder chooser) in Russian whatever the locale, on Linux
+// from Qt's folder and on Windows from inside the executable, which has no Qt folder beside it.
 #include "desktop/qt_translation.h"
 
 #include <gtest/gtest.h>
@@ -6,15 +7,20 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTranslator>
+#include <memory>
 
 namespace ferrybox {
 namespace {
 
-TEST(WindowsQtTranslation, QtsOwnTextsAreRussianFromTheExecutableItself) {
+TEST(QtTranslation, QtsOwnTextsAreRussianUnlessTheLocaleHasItsOwn) {
+    // The desktop tests share one application; alone, this test makes its own.
     int argc = 1;
     char name[] = "qt_translation_test";
     char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (QCoreApplication::instance() == nullptr) {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     const QLocale locales[] = {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
                                QLocale(QLocale::Russian, QLocale::Russia)};
     for (const QLocale& locale : locales) {
@@ -23,6 +29,7 @@ TEST(WindowsQtTranslation, QtsOwnTextsAreRussianFromTheExecutableItself) {
         ASSERT_TRUE(InstallQtTranslation(translator, locale));
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Отмена");
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Да");
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Directory:"), "Каталог:");
         QCoreApplication::removeTranslator(&translator);
     }
 }
