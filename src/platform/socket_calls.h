@@ -26,8 +26,8 @@ public:
     // Sends without a SIGPIPE for a gone peer; -1 on failure, as send() does.
     static long sendSome(int socket, const char* bytes, std::size_t size);
     // Sends up to size bytes of an open file from its current position, which moves on, without
-    // copying them through this process; 0 at the file's end, -1 on failure. Where the system
-    // cannot do that for this file, -1 with an error that fileSendUnsupported() accepts.
+    // copying them through this process; 0 at the file's end, -1 on failure (also where the
+    // system cannot do that for this file: the caller then reads and sends).
     static long sendFromFile(int socket, int file, std::size_t size);
     // Ends both directions without closing: whatever still reads or writes on it fails at once.
     static void shutdownBoth(int socket);
@@ -40,7 +40,6 @@ public:
     static bool connectInProgress(int error);
     static bool wouldBlock(int error);
     static bool interrupted(int error);
-    static bool fileSendUnsupported(int error);
     static std::string errorText(int error);
 };
 

@@ -55,9 +55,6 @@ int SocketCalls::lastError() { return errno; }
 bool SocketCalls::connectInProgress(int error) { return error == EINPROGRESS; }
 bool SocketCalls::wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 bool SocketCalls::interrupted(int error) { return error == EINTR; }
-// EINVAL and ENOSYS: a file that cannot be mapped into the page cache (some FUSE and network
-// file systems).
-bool SocketCalls::fileSendUnsupported(int error) { return error == EINVAL || error == ENOSYS; }
 std::string SocketCalls::errorText(int error) { return std::strerror(error); }
 
 }  // namespace ferrybox

@@ -54,7 +54,6 @@ int SocketCalls::lastError() { return ::WSAGetLastError(); }
 bool SocketCalls::connectInProgress(int error) { return error == WSAEWOULDBLOCK; }
 bool SocketCalls::wouldBlock(int error) { return error == WSAEWOULDBLOCK; }
 bool SocketCalls::interrupted(int error) { return error == WSAEINTR; }
-bool SocketCalls::fileSendUnsupported(int error) { return error == WSAEOPNOTSUPP; }
 std::string SocketCalls::errorText(int error) {
     return WideText::errorText(static_cast<DWORD>(error));
 }

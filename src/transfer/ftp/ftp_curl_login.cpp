@@ -4,11 +4,25 @@
 
 #include <algorithm>
 
-#include "platform/curl_handle.h"
+#include "transfer/ftp/ftp_address.h"
 #include "transfer/ftp/ftp_limits.h"
 #include "transfer/ftp/ftp_login.h"
 
 namespace ferrybox {
+
+std::expected<CurlHandle, TransferError> FtpCurlLogin::handleFor(const FtpAddress& address,
+                                                                 const std::string& path) {
+    if (address.host.empty()) return std::unexpected(TransferError{"Не задан адрес FTP-сервера"});
+    auto handle = CurlHandle::create();
+    if (!handle)
+        return std::unexpected(
+            TransferError{"Не удалось запустить FTP-клиент: " + handle.error().message});
+    if (!handle->setServer("ftp", address.host, address.port) ||
+        (!path.empty() && !handle->setEncodedPath(path)))
+        return std::unexpected(
+            TransferError{"Адрес FTP-сервера '" + address.host + "' задан неверно"});
+    return std::move(*handle);
+}
 
 void FtpCurlLogin::apply(CurlHandle& curl, const FtpLogin& login, const FtpLimits& limits) {
     curl.set(CURLOPT_PROTOCOLS_STR, "ftp");

@@ -1,14 +1,23 @@
 #pragma once
 
+#include <expected>
+#include <string>
+
+#include "platform/curl_handle.h"
+#include "transfer/transfer_error.h"
+
 namespace ferrybox {
 
-class CurlHandle;
+struct FtpAddress;
 struct FtpLimits;
 struct FtpLogin;
 
 // The libcurl options every FTP connection starts from, in clear text or TLS alike: the login,
 // IPv4 only, no proxy from the environment, no signals, and the time limits.
 struct FtpCurlLogin {
+    // A libcurl handle aimed at the server of address (and at path on it, when one is given).
+    static std::expected<CurlHandle, TransferError> handleFor(const FtpAddress& address,
+                                                              const std::string& path = {});
     static void apply(CurlHandle& curl, const FtpLogin& login, const FtpLimits& limits);
     // A reply limit in whole seconds, as libcurl takes it: rounded up, at least one.
     static long seconds(const FtpLimits& limits);

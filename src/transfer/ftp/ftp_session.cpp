@@ -162,19 +162,12 @@ std::expected<FtpSession, TransferError> FtpSession::open(const FtpLogin& login,
                                                           const FtpLimits& limits) {
     const auto& address = login.address;
     auto where = address.host + ":" + std::to_string(address.port);
-    if (address.host.empty()) return std::unexpected(TransferError{"Не задан адрес FTP-сервера"});
-
-    auto handle = CurlHandle::create();
-    if (!handle)
-        return std::unexpected(
-            TransferError{"Не удалось запустить FTP-клиент: " + handle.error().message});
+    auto handle = FtpCurlLogin::handleFor(address);
+    if (!handle) return std::unexpected(handle.error());
     auto state = std::make_unique<State>(std::move(*handle));
     state->limits = limits;
     state->passive = login.passive;
     CurlHandle& curl = state->curl;
-    if (!curl.setServer("ftp", address.host, address.port))
-        return std::unexpected(
-            TransferError{"Адрес FTP-сервера '" + address.host + "' задан неверно"});
 
     FtpCurlLogin::apply(curl, login, limits);
     curl.set(CURLOPT_CONNECT_ONLY, 1L);

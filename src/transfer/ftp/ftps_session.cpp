@@ -123,7 +123,8 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::open(
     const FtpLogin& login, const FtpLimits& limits) {
     const auto& address = login.address;
     auto where = address.host + ":" + std::to_string(address.port);
-    if (address.host.empty()) return std::unexpected(TransferError{"Не указан адрес FTP сервера"});
+    auto handle = FtpCurlLogin::handleFor(address, "/");
+    if (!handle) return std::unexpected(handle.error());
     // libcurl of this generation loses the TLS data connection that the server opens towards
     // it; passive mode is the one FTPS works in through firewalls anyway.
     if (!login.passive)
@@ -132,16 +133,9 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::open(
             ": шифрованное соединение (FTPS) работает только в пассивном режиме обмена; "
             "включите «пассивный режим обмена». Ничего не отправлено"});
 
-    auto handle = CurlHandle::create();
-    if (!handle)
-        return std::unexpected(
-            TransferError{"Не удалось запустить FTP-клиент: " + handle.error().message});
     auto state = std::make_unique<State>(std::move(*handle));
     state->where = where;
     CurlHandle& curl = state->curl;
-    if (!curl.setServer("ftp", address.host, address.port) || !curl.setEncodedPath("/"))
-        return std::unexpected(
-            TransferError{"Адрес FTP-сервера '" + address.host + "' задан неверно"});
     if (auto verified = VerifiedTls::require(curl, login.caFile); !verified)
         return std::unexpected(TransferError{"FTP " + where + ": " + verified.error()});
 
