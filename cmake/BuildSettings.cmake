@@ -16,6 +16,21 @@ if(NOT _key_length EQUAL 6 OR NOT FERRYBOX_PASSWORD_KEY MATCHES "^[A-Za-z0-9]+$"
   message(FATAL_ERROR "FERRYBOX_PASSWORD_KEY must be six ASCII letters or digits")
 endif()
 
+# On Linux the tray program and the settings window are a module of their own, named after the
+# version so that an update brings its own, and loaded only when the desktop is shown: a one-shot
+# run or a job process then never loads Qt. It lies beside the executable (build tree, portable
+# copy) or, installed, in a folder of its own under the library folder. Windows links the desktop
+# into the one executable.
+include(GNUInstallDirs)
+set(FERRYBOX_DESKTOP_MODULE_PREFIX "")
+set(FERRYBOX_DESKTOP_MODULE_DIR "${CMAKE_INSTALL_LIBDIR}/ferrybox")
+set(FERRYBOX_DESKTOP_MODULE_DIR_FROM_BIN "")
+if(FERRYBOX_DESKTOP AND NOT WIN32)
+  set(FERRYBOX_DESKTOP_MODULE_PREFIX "ferrybox-desktop-")
+  file(RELATIVE_PATH FERRYBOX_DESKTOP_MODULE_DIR_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
+       ${CMAKE_INSTALL_PREFIX}/${FERRYBOX_DESKTOP_MODULE_DIR})
+endif()
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_config.h.in ${CMAKE_BINARY_DIR}/generated/build_config.h @ONLY)
 add_library(ferrybox_build_config INTERFACE)
 target_include_directories(ferrybox_build_config INTERFACE ${CMAKE_BINARY_DIR}/generated)

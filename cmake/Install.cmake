@@ -1,11 +1,14 @@
-# What `cmake --install` puts in place and what `cpack -G DEB` packs: the executable, the menu
-# entry, the icon in the hicolor theme, the AppStream metainfo and the manual page.
+# What `cmake --install` puts in place and what `cpack -G DEB` packs: the executable, its
+# desktop module, the menu entry, the icon in the hicolor theme, the AppStream metainfo and the manual page.
 include(GNUInstallDirs)
 
 set(FERRYBOX_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
 set(FERRYBOX_DATA_BUILD_DIR ${CMAKE_BINARY_DIR}/data)
 
 install(TARGETS ferrybox RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET ferrybox_desktop_module)
+  install(TARGETS ferrybox_desktop_module LIBRARY DESTINATION ${FERRYBOX_DESKTOP_MODULE_DIR})
+endif()
 install(FILES ${FERRYBOX_DATA_DIR}/ferrybox.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 

@@ -10,13 +10,15 @@
 #include "platform/environment.h"
 #include "platform/program_folder.h"
 #include "platform/system_clock.h"
-#ifdef FERRYBOX_WITH_DESKTOP
+#if defined(FERRYBOX_DESKTOP_MODULE)
+#include "app/desktop_module.h"
+#elif defined(FERRYBOX_WITH_DESKTOP)
 #include "desktop/desktop_program.h"
 #endif
 
 namespace {
 
-#ifdef FERRYBOX_WITH_DESKTOP
+#if defined(FERRYBOX_WITH_DESKTOP) || defined(FERRYBOX_DESKTOP_MODULE)
 // cron and ssh sessions have none of these; only the one-shot run works there.
 bool displayAvailable() {
 #ifdef _WIN32
@@ -60,6 +62,23 @@ int answerWithoutStarting(const ferrybox::CommandLine& command) {
     return ExitStatus::kFault;
 }
 
+#if defined(FERRYBOX_DESKTOP_MODULE)
+// The GUI libraries come with the module, so only a start that shows the desktop loads them.
+int ShowDesktop(int argc, char** argv, ferrybox::StartupState& state) {
+    using namespace ferrybox;
+    auto run = DesktopModule::load(ProgramFolder::executablePath());
+    if (!run) {
+        std::fprintf(stderr, "ferrybox: %s\n", run.error().message.c_str());
+        return ExitStatus::kFault;
+    }
+    return (*run)(argc, argv, state);
+}
+#elif defined(FERRYBOX_WITH_DESKTOP)
+int ShowDesktop(int argc, char** argv, ferrybox::StartupState& state) {
+    return ferrybox::RunDesktopProgram(argc, argv, state);
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,8 +109,8 @@ int main(int argc, char** argv) {
         SystemClock clock;
         return RunOneShot(state, clock, stderr, command.verbose());
     }
-#ifdef FERRYBOX_WITH_DESKTOP
-    if (desktop) return RunDesktopProgram(argc, argv, state);
+#if defined(FERRYBOX_WITH_DESKTOP) || defined(FERRYBOX_DESKTOP_MODULE)
+    if (desktop) return ShowDesktop(argc, argv, state);
 #endif
     if (!state.error.empty()) {
         std::fprintf(stderr, "ferrybox: %s\n", state.error.c_str());

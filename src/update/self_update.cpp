@@ -72,7 +72,9 @@ std::expected<bool, UpdateError> SelfUpdate::CheckForUpdate() {
     } else {
         log->add(UpdateLog::kGetNewVersion);
         std::optional<std::string> update;
-        if (downloadSigned(kUpdateFileName)) update = authenticContent(kUpdateFileName);
+        // An executable whose desktop module has not come would start without its desktop.
+        if (publishedDesktopModuleInPlace() && downloadSigned(kUpdateFileName))
+            update = authenticContent(kUpdateFileName);
         if (!update) {
             removeFromTemp(kUpdateFileName);
             log->add(UpdateLog::kErrorGetNewVersion);
@@ -97,6 +99,7 @@ std::expected<bool, UpdateError> SelfUpdate::CheckPublishedVersion() {
 
     ReadOwnFileVersion();
     const auto& publishedVersion = versionFile.publishedVersion();
+    m_publishedVersion = publishedVersion;
     auto own = VersionFile::trimControls(m_ownFileVersion);
     bool differs = !own.empty() && !publishedVersion.empty() && publishedVersion != own;
 
@@ -146,6 +149,15 @@ std::optional<std::string> SelfUpdate::authenticContent(std::string_view name) c
     if (!content || !signature || !m_verifier->isAuthentic(*content, *signature))
         return std::nullopt;
     return content;
+}
+
+bool SelfUpdate::publishedDesktopModuleInPlace() const {
+    if (!m_config.desktopModuleFor) return true;
+    // The name comes from the site's text: it must stay a plain name in the executable's folder.
+    std::string name = m_config.desktopModuleFor(m_publishedVersion);
+    if (!VersionFile::isPlainFileName(name)) return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(m_config.executable.parent_path() / name, error);
 }
 
 void SelfUpdate::refreshCompanion(const std::string& name) const {

@@ -54,6 +54,8 @@ private:
     // The bytes of Temp/name when Temp/name + ".minisig" shows them to be the publisher's.
     std::optional<std::string> authenticContent(std::string_view name) const;
     void refreshCompanion(const std::string& name) const;
+    // false while the new executable's desktop module, where it needs one, is not in place.
+    bool publishedDesktopModuleInPlace() const;
     // name and its signature out of Temp.
     void removeFromTemp(std::string_view name) const;
 
@@ -65,6 +67,8 @@ private:
     UpdateSite m_site;
     Replacement m_replacement;
     std::string m_ownFileVersion;
+    // Line 1 of the site's version file at the last check.
+    std::string m_publishedVersion;
     // Of the check under way: what its downloads may still bring.
     mutable std::uint64_t m_bytesLeft = DownloadLimits{}.checkBytes;
 };

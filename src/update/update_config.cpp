@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "build_config.h"
+#include "platform/desktop_module_name.h"
 #include "platform/program_folder.h"
 
 namespace ferrybox {
@@ -18,6 +19,7 @@ UpdateConfig UpdateConfig::forThisBuild(const std::filesystem::path& programDir,
     config.ownVersion = build::kVersion;
     config.baseUrl = build::kUpdateBaseUrl;
     config.publicKey = build::kUpdatePublicKey;
+    if (!DesktopModuleName(config.ownVersion).empty()) config.desktopModuleFor = DesktopModuleName;
     return config;
 }
 

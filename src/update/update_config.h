@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "update/download_limits.h"
 
@@ -24,6 +26,10 @@ struct UpdateConfig {
     // The base64 line of the publisher's minisign public key; empty: nothing is ever installed.
     std::string publicKey;
     DownloadLimits limits;
+    // Where the desktop is a module named after its version (Linux): the module's name for a
+    // version. A new executable is installed only once its module, one of the companion files,
+    // lies beside the running one. Empty: the desktop needs no file of its own.
+    std::function<std::string(std::string_view version)> desktopModuleFor;
 
     // This process with the build's version, update site and key; Temp in programDir.
     static UpdateConfig forThisBuild(const std::filesystem::path& programDir,

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "build_config.h"
 #include "platform/date_time.h"
+#include "platform/desktop_module_name.h"
 #include "platform/system_clock.h"
 #include "platform/text_file.h"
 #include "support/program_run.h"
@@ -196,6 +198,44 @@ TEST_F(BinaryTest, VerboseEchoesThePassLogInUtf8AndTheLogStaysWindows1251) {
     EXPECT_NE(log.find("\xce\xf2\xef\xf0\xe0\xe2\xea\xe0 \xf4\xe0\xe9\xeb\xee\xe2.\r\n"),
               std::string::npos);  // "Отправка файлов." in Windows-1251
 }
+
+#ifdef FERRYBOX_OTHER_VERSION_DESKTOP
+// The settings window on a display: the GUI comes from the module beside the executable, and
+// only one of this build's version will do.
+TEST_F(BinaryTest, TheDesktopNeedsTheModuleOfItsOwnVersion) {
+    auto module = program / DesktopModuleName(build::kVersion);
+    struct Case {
+        const char* name;
+        std::optional<std::filesystem::path> moduleSource;
+        std::string error;
+    };
+    for (const auto& [name, moduleSource, error] :
+         {Case{"Missing", std::nullopt,
+               "ferrybox: The desktop module is missing (looked for " + module.string() + ", " +
+                   (program / build::kDesktopModuleDirFromBin / module.filename())
+                       .lexically_normal()
+                       .string() +
+                   ")\n"},
+          Case{"OtherVersion", std::filesystem::path(FERRYBOX_OTHER_VERSION_DESKTOP),
+               "ferrybox: " + module.string() +
+                   " belongs to version 0.0.0.1, this program is "
+                   "version " +
+                   build::kVersion + "\n"},
+          Case{"NotALibrary", program / "data.ini", "ferrybox: Cannot load " + module.string()}}) {
+        writeSettings();
+        std::filesystem::remove(module);
+        if (moduleSource) std::filesystem::copy_file(*moduleSource, module);
+        auto variables = environment();
+        // No X server answers there: the module is looked for before anything is shown.
+        variables.push_back("DISPLAY=:97");
+
+        auto outcome = test::runProgram(program / "ferrybox", {"/SETUP"}, variables, root.path());
+
+        EXPECT_EQ(outcome.exitStatus, 1) << name << ": " << outcome.errors;
+        EXPECT_TRUE(outcome.errors.starts_with(error)) << name << ": " << outcome.errors;
+    }
+}
+#endif
 
 TEST_F(BinaryTest, AnInstalledCopyKeepsItsFilesInThePerUserFolder) {
     auto installed = root / "usr-bin";

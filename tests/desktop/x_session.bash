@@ -125,6 +125,11 @@ x_session_resident_folder() {
   mkdir -p "$work/program" "$work/home" "$work/config/autostart" "$work/runtime" "$work/export"
   chmod 700 "$work/runtime"
   cp "$binary" "$work/program/ferrybox"
+  # A portable copy: the desktop module, where the build has one, lies beside the executable.
+  local module
+  for module in "$(dirname "$binary")"/ferrybox-desktop-*.so; do
+    if [ -e "$module" ]; then cp "$module" "$work/program/"; fi
+  done
   touch "$work/config/autostart/ferrybox.desktop"
   echo "day's entries" >"$work/export/F1.TXT"
 }

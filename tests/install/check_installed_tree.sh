@@ -17,6 +17,14 @@ for file in usr/bin/ferrybox usr/share/applications/ferrybox.desktop \
   [ -f "$stage/$file" ] || { echo "not installed: /$file"; exit 1; }
 done
 [ -x "$stage/usr/bin/ferrybox" ] || { echo "/usr/bin/ferrybox is not executable"; exit 1; }
+# The desktop module, where the build has one, lies where the installed executable looks for it.
+for module in "$build"/ferrybox-desktop-*.so; do
+  [ -e "$module" ] || continue
+  from_bin=$(sed -n 's/.*kDesktopModuleDirFromBin\[\] = "\(.*\)";/\1/p' \
+    "$build/generated/build_config.h")
+  [ -f "$stage/usr/bin/$from_bin/$(basename "$module")" ] ||
+    { echo "not installed: the desktop module in /usr/bin/$from_bin"; exit 1; }
+done
 for size in 16 32 48 256; do
   picture=$share/icons/hicolor/${size}x$size/apps/ferrybox.png
   [ -f "$picture" ] || { echo "no ${size}x$size icon"; exit 1; }

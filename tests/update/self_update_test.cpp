@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "platform/text_file.h"
 #include "support/temp_dir.h"
 #include "update/fixed_clock.h"
@@ -42,6 +45,7 @@ protected:
         config.ownVersion = std::move(ownVersion);
         config.baseUrl = std::move(baseUrl);
         config.publicKey = std::move(publicKey);
+        config.desktopModuleFor = desktopModuleFor;
         return config;
     }
 
@@ -69,6 +73,7 @@ protected:
     std::filesystem::path program = dir / "program";
     FixedClock clock{kNow};
     RecordingLauncher launcher;
+    std::function<std::string(std::string_view)> desktopModuleFor;
 };
 
 // How the update file lies on the site.
@@ -383,6 +388,39 @@ TEST_F(SelfUpdateTest, UnreachableSiteLeavesCompanionsAlone) {
     SelfUpdate update(configFor(deadUrl, ""), clock);
     EXPECT_EQ(update.CheckPublishedVersion(), false);
     EXPECT_FALSE(std::filesystem::exists(program / "helper.dat"));
+}
+
+TEST_F(SelfUpdateTest, ANewExecutableWaitsForItsDesktopModule) {
+    desktopModuleFor = [](std::string_view version) {
+        return "desktop-" + std::string(version) + ".so";
+    };
+    struct Case {
+        const char* name;
+        std::string versionFile;
+        bool modulePublished;
+        bool handedOver;
+    };
+    for (const auto& [name, versionFile, modulePublished, handedOver] :
+         {Case{"ModuleListedAndPublished", "1.0.0.9\r\n\r\ndesktop-1.0.0.9.so\r\n", true, true},
+          Case{"ModuleNotListed", "1.0.0.9\r\n", true, false},
+          Case{"ModuleListedButMissing", "1.0.0.9\r\n\r\ndesktop-1.0.0.9.so\r\n", false, false},
+          // A version line that would make the module's name a path never names a file.
+          Case{"VersionLineWithAPath", "../1.0.0.9\r\n\r\ndesktop-1.0.0.9.so\r\n", true, false}}) {
+        std::filesystem::remove_all(program / "Temp");
+        std::filesystem::remove(program / "desktop-1.0.0.9.so");
+        UpdateTestSite site;
+        site.publish("stversion.txt", versionFile, Signing::None);
+        site.publish("ferrybox.tmp", kNewExecutable);
+        if (modulePublished) site.publish("desktop-1.0.0.9.so", "module 1.0.0.9");
+
+        EXPECT_EQ(check(site), handedOver) << name;
+
+        EXPECT_EQ(logLines(), expectedLog({kGet, handedOver ? kOk : kError})) << name;
+        auto requests = site.requests();
+        bool executableFetched =
+            std::find(requests.begin(), requests.end(), "ferrybox.tmp") != requests.end();
+        EXPECT_EQ(executableFetched, handedOver) << name;
+    }
 }
 
 TEST_F(SelfUpdateTest, OwnVersionIsTheBuildsVersionText) {

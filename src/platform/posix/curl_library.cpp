@@ -1,19 +1,15 @@
 #include "platform/curl_library.h"
 
-#include <dlfcn.h>
-
+#include <optional>
 #include <type_traits>
+
+#include "platform/loadable_module.h"
 
 namespace ferrybox {
 namespace {
 
 // The soname of libcurl's current ABI, so any build of that ABI will do.
 constexpr char kLibcurl[] = "libcurl.so.4";
-
-std::string lastLoaderError() {
-    const char* text = ::dlerror();
-    return text ? text : "no reason given";
-}
 
 std::expected<CurlLibrary, PlatformError> openAndInitialise() {
     auto library = CurlLibrary::open(kLibcurl);
@@ -36,20 +32,17 @@ std::expected<const CurlLibrary*, PlatformError> CurlLibrary::instance() {
 }
 
 std::expected<CurlLibrary, PlatformError> CurlLibrary::open(const std::string& fileName) {
-    // RTLD_NOW: a library with an unresolvable dependency fails here, as a result, instead of
-    // ending the process at its first call.
-    void* handle = ::dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        return std::unexpected(PlatformError{"Cannot load " + fileName + ": " + lastLoaderError()});
+    auto module = LoadableModule::open(fileName);
+    if (!module) return std::unexpected(module.error());
 
-    std::string missing;
+    std::optional<PlatformError> missing;
     auto resolve = [&](const char* name, auto& slot) {
-        if (!missing.empty()) return;
-        void* symbol = ::dlsym(handle, name);
+        if (missing) return;
+        auto symbol = module->symbol(name);
         if (symbol)
-            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(symbol);
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(*symbol);
         else
-            missing = lastLoaderError();
+            missing = symbol.error();
     };
     CurlLibrary library;
     resolve("curl_global_init", library.globalInit);
@@ -66,10 +59,7 @@ std::expected<CurlLibrary, PlatformError> CurlLibrary::open(const std::string& f
     resolve("curl_url_set", library.urlSet);
     resolve("curl_slist_append", library.slistAppend);
     resolve("curl_slist_free_all", library.slistFreeAll);
-    if (!missing.empty()) {
-        ::dlclose(handle);
-        return std::unexpected(PlatformError{"Cannot load " + fileName + ": " + missing});
-    }
+    if (missing) return std::unexpected(*missing);
     return library;
 }
 
