@@ -25,8 +25,7 @@ using Seconds = std::chrono::duration<double>;
 // Selected but never delivering, so the cycle's work is the queueing alone.
 class NotDelivering final : public DeliveryChannel {
 public:
-    std::expected<bool, TransferError> deliver(std::vector<std::string>&,
-                                               const std::vector<std::filesystem::path>&,
+    std::expected<bool, TransferError> deliver(SendLog&, const FolderFiles&,
                                                ProgressSink*) override {
         return false;
     }

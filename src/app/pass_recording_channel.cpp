@@ -27,11 +27,11 @@ std::optional<std::string> PassRecordingChannel::refusesName(
     return why;
 }
 
-std::expected<bool, TransferError> PassRecordingChannel::deliver(
-    std::vector<std::string>& logLines, const std::vector<std::filesystem::path>& files,
-    ProgressSink* progress) {
-    std::size_t linesBefore = logLines.size();
-    auto delivered = m_channel->deliver(logLines, files, progress);
+std::expected<bool, TransferError> PassRecordingChannel::deliver(SendLog& log,
+                                                                 const FolderFiles& files,
+                                                                 ProgressSink* progress) {
+    std::size_t linesBefore = log.count();
+    auto delivered = m_channel->deliver(log, files, progress);
     if (!delivered) {
         failed(delivered.error().message);
     } else if (*delivered) {
@@ -39,7 +39,7 @@ std::expected<bool, TransferError> PassRecordingChannel::deliver(
         m_pass.reason.clear();
     } else {
         // A failed delivery ends its lines with the failure's text.
-        failed(logLines.size() > linesBefore ? logLines.back() : std::string());
+        failed(log.count() > linesBefore ? log.last() : std::string());
     }
     return delivered;
 }

@@ -19,8 +19,7 @@ public:
     // its name is noted apart.
     std::expected<void, TransferError> checkSettings() const override;
     std::optional<std::string> refusesName(const std::filesystem::path& file) const override;
-    std::expected<bool, TransferError> deliver(std::vector<std::string>& logLines,
-                                               const std::vector<std::filesystem::path>& files,
+    std::expected<bool, TransferError> deliver(SendLog& log, const FolderFiles& files,
                                                ProgressSink* progress) override;
 
 private:

@@ -28,23 +28,25 @@ bool IsTransferName(const std::filesystem::path& fileName) {
 
 CollectedFiles CollectFiles(const std::filesystem::path& directory) {
     CollectedFiles found;
+    found.files.folder = directory;
     std::error_code error;
     for (std::filesystem::directory_iterator entries(directory, error), end;
          !error && entries != end; entries.increment(error)) {
         const auto& entry = *entries;
-        if (!IsTransferName(entry.path().filename())) continue;
+        auto name = entry.path().filename();
+        if (!IsTransferName(name)) continue;
         std::error_code statusError;
         auto status = entry.symlink_status(statusError);
         if (std::filesystem::is_symlink(status)) {
-            found.links.push_back(entry.path());
+            found.links.push_back(name.native());
         } else if (std::filesystem::is_regular_file(status)) {
-            found.files.push_back(entry.path());
+            found.files.names.push_back(name.native());
         }
     }
     // Listing order differs between file systems (NTFS lists by name, tmpfs newest first), and
     // it is the order of the log lines, the attachments and the uploads: name order makes a pass
     // read the same on every machine.
-    std::ranges::sort(found.files);
+    std::ranges::sort(found.files.names);
     std::ranges::sort(found.links);
     return found;
 }

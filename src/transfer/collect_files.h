@@ -3,14 +3,18 @@
 #include <filesystem>
 #include <vector>
 
+#include "transfer/folder_files.h"
+
 namespace ferrybox {
 
-// What one listing of a folder found among the entries whose names start with Z, F, L or E.
+// What one listing of a folder found among the entries whose names start with Z, F, L or E,
+// each list in name order.
 struct CollectedFiles {
-    // Regular files, in listing order.
-    std::vector<std::filesystem::path> files;
-    // Symbolic links, never followed: a link would let a file from anywhere else be sent.
-    std::vector<std::filesystem::path> links;
+    // Regular files.
+    FolderFiles files;
+    // Names of symbolic links in the same folder, never followed: a link would let a file from
+    // anywhere else be sent.
+    std::vector<FolderFiles::Name> links;
 };
 
 // Lists the entries directly in directory whose name starts with Z, F, L or E in either case.

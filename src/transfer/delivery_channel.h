@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "transfer/folder_files.h"
+#include "transfer/send_log.h"
 #include "transfer/transfer_error.h"
 
 namespace ferrybox {
@@ -29,13 +31,12 @@ public:
         return std::nullopt;
     }
 
-    // Appends "Файл на отправку " + path for each file it sends and, on failure, the failure's
-    // text to logLines. true: every file of the list was delivered. false: a failed delivery,
+    // Adds "Файл на отправку " + path for each file it sends and, on failure, the failure's
+    // text to log. true: every file of the list was delivered. false: a failed delivery,
     // the queue stays. An error: a set-up fault that ends the whole send cycle. Touches neither
     // the list nor the files. progress may be null.
-    virtual std::expected<bool, TransferError> deliver(
-        std::vector<std::string>& logLines, const std::vector<std::filesystem::path>& files,
-        ProgressSink* progress) = 0;
+    virtual std::expected<bool, TransferError> deliver(SendLog& log, const FolderFiles& files,
+                                                       ProgressSink* progress) = 0;
 };
 
 }  // namespace ferrybox

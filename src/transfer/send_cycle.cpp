@@ -9,7 +9,6 @@
 #include "platform/file_move.h"
 #include "platform/file_read_check.h"
 #include "platform/file_stamp.h"
-#include "platform/text_file.h"
 #include "settings/settings_store.h"
 #include "transfer/collect_files.h"
 #include "transfer/delivery_channel.h"
@@ -42,8 +41,8 @@ bool SendCycle::ftpSelected() const {
     return m_inputs.deliveryType == 1 || m_inputs.deliveryType == 2;
 }
 
-SendCycle::FileList SendCycle::selectedQueues() const {
-    FileList queues;
+std::vector<std::filesystem::path> SendCycle::selectedQueues() const {
+    std::vector<std::filesystem::path> queues;
     if (ftpSelected()) queues.push_back(m_inputs.dirs.forFtp);
     if (emailSelected()) queues.push_back(m_inputs.dirs.forEmail);
     return queues;
@@ -54,18 +53,19 @@ std::string SendCycle::stamp() const { return formatStamp(m_inputs.clock.now().t
 std::expected<std::string, TransferError> SendCycle::run() {
     // A cycle that runs past midnight still writes into the log of the day it started.
     auto logPath = m_inputs.dirs.logs / (formatLogDate(m_inputs.clock.now().date) + ".txt");
+    // Earlier versions rewrote the log through a temporary file; one left by a killed run goes.
+    AtomicFile::removeLeftovers(logPath);
+    m_log = SendLog(logPath);
 
-    m_logLines.emplace_back("--------------------------");
+    m_log.add("--------------------------");
     m_status = stamp() + " Отправка файлов.";
-    m_logLines.push_back(m_status);
+    m_log.add(m_status);
 
     auto passed = pass();
     // A pass that ends in a fault leaves the lines it has, and the fault, in the log.
-    if (!passed) m_logLines.push_back(passed.error().message);
+    if (!passed) m_log.add(passed.error().message);
 
-    // Earlier versions rewrote the log through a temporary file; one left by a killed run goes.
-    AtomicFile::removeLeftovers(logPath);
-    auto written = TextFile::appendLines(logPath, m_logLines);
+    auto written = m_log.finish();
     if (!passed) return std::unexpected(passed.error());
     if (!written) return std::unexpected(TransferError{written.error().message});
     return m_status;
@@ -76,13 +76,13 @@ std::expected<void, TransferError> SendCycle::pass() {
     if (!std::filesystem::is_directory(m_inputs.exportDir, error)) {
         // The queues wait for a cycle that finds the export folder again.
         std::string missing = "Директория " + m_inputs.exportDir + " не существует!";
-        m_logLines.push_back(missing);
+        m_log.add(missing);
         m_status = stamp() + missing;
         return {};
     }
     if (auto queued = queueNewFiles(); !queued) return queued;
     if (auto delivered = deliverQueues(); !delivered) return delivered;
-    m_logLines.push_back(stamp() + " Отправка файлов завершена.");
+    m_log.add(stamp() + " Отправка файлов завершена.");
     return {};
 }
 
@@ -125,16 +125,15 @@ bool SendCycle::recordDayBeforeTaking() {
         m_dayRecorded = true;
         return true;
     }
-    m_logLines.push_back("Новые файлы не берутся: не удается записать дату отправки (" +
-                         DisplayPath(recorded.error().message) + ").");
+    m_log.add("Новые файлы не берутся: не удается записать дату отправки (" +
+              DisplayPath(recorded.error().message) + ").");
     return false;
 }
 
-void SendCycle::logLinks(const FileList& links, const std::string& where) {
+void SendCycle::logLinks(const std::vector<FolderFiles::Name>& links, const std::string& where) {
     for (const auto& link : links) {
-        m_logLines.push_back("Файл " + DisplayPath(link.filename()) +
-                             " является символической ссылкой и не берется, он остается " + where +
-                             ".");
+        m_log.add("Файл " + DisplayPath(link) +
+                  " является символической ссылкой и не берется, он остается " + where + ".");
     }
 }
 
@@ -145,7 +144,7 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
     FileCopy::removeLeftovers(m_inputs.dirs.forFtp);
 
     if (auto refusal = exportFolderRefusal()) {
-        m_logLines.push_back(*refusal);
+        m_log.add(*refusal);
         m_status = stamp() + " " + *refusal;
         return {};
     }
@@ -157,22 +156,26 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
     // only once every selected queue holds one.
     if (!found.files.empty() && selectedQueues().empty()) return {};
 
-    FileList newFiles = settledFiles(std::move(found.files));
+    FolderFiles newFiles = settledFiles(std::move(found.files));
     if (newFiles.empty()) {
-        m_logLines.emplace_back("Новые файлы на отправку отсутствуют.");
+        m_log.add("Новые файлы на отправку отсутствуют.");
         m_status = stamp() + " Файлы на отправку отсутствуют.";
         return {};
     }
     if (!recordDayBeforeTaking()) return {};
-    if (selectedQueues().size() == 2) return copyIntoBothQueues(newFiles);
+    if (selectedQueues().size() == 2) return copyIntoBothQueues(std::move(newFiles));
+    return copyIntoSingleQueue(std::move(newFiles));
+}
 
+std::expected<void, TransferError> SendCycle::copyIntoSingleQueue(FolderFiles files) {
     const auto queue = selectedQueues().front();
-    FileList copied;
-    for (const auto& file : newFiles) {
-        if (moveIntoSingleQueue(file)) continue;
-        if (copyInto(file, queue)) copied.push_back(file);
-    }
-    if (copied.empty()) return {};
+    // What stays in the list is what was copied rather than moved: a list of its own would
+    // cost as much again for a queue of ten thousand files.
+    std::erase_if(files.names, [&](const FolderFiles::Name& name) {
+        auto file = files.pathOf(name);
+        return moveIntoSingleQueue(file) || !copyInto(file, queue);
+    });
+    if (files.empty()) return {};
     // The originals go only once their copies are on the disk, so that a power cut cannot take
     // both.
     if (auto flushed = FileCopy::flushFileSystemOf(queue); !flushed) {
@@ -180,9 +183,9 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
     }
     // A file that cannot be deleted (held open, read-only folder) stays and is new again at the
     // next cycle.
-    for (const auto& file : copied) {
+    for (const auto& name : files.names) {
         std::error_code ignored;
-        std::filesystem::remove(file, ignored);
+        std::filesystem::remove(files.pathOf(name), ignored);
     }
     return {};
 }
@@ -213,72 +216,72 @@ bool SendCycle::copyInto(const std::filesystem::path& file, const std::filesyste
     } else {
         m_status += "\n" + entry;
     }
-    m_logLines.push_back("Не удалось поместить файл " + DisplayPath(file.filename()) + " в " +
-                         DisplayPath(queue) +
-                         ", он остается в папке выгрузки: " + DisplayPath(copied.error().message));
+    m_log.add("Не удалось поместить файл " + DisplayPath(file.filename()) + " в " +
+              DisplayPath(queue) +
+              ", он остается в папке выгрузки: " + DisplayPath(copied.error().message));
     return false;
 }
 
 void SendCycle::noteReplacement(const std::filesystem::path& target) {
-    m_logLines.push_back("Файл " + DisplayPath(target.filename()) + " в " +
-                         DisplayPath(target.parent_path()) +
-                         " заменен новым файлом с тем же именем, прежний не был отправлен.");
+    m_log.add("Файл " + DisplayPath(target.filename()) + " в " + DisplayPath(target.parent_path()) +
+              " заменен новым файлом с тем же именем, прежний не был отправлен.");
 }
 
-std::expected<void, TransferError> SendCycle::copyIntoBothQueues(const FileList& files) {
+std::expected<void, TransferError> SendCycle::copyIntoBothQueues(FolderFiles files) {
     // One copy and one rename instead of two copies and a delete: the FTP queue gets a copy, and
     // once the copies are on the disk the original itself moves into the e-mail queue. No file
-    // leaves the export folder before a complete copy of it is on the disk.
-    FileList copied;
-    for (const auto& file : files) {
-        if (copyInto(file, m_inputs.dirs.forFtp)) copied.push_back(file);
-    }
-    if (copied.empty()) return {};
+    // leaves the export folder before a complete copy of it is on the disk. The list is narrowed
+    // in place at each step rather than copied.
+    std::erase_if(files.names, [&](const FolderFiles::Name& name) {
+        return !copyInto(files.pathOf(name), m_inputs.dirs.forFtp);
+    });
+    if (files.empty()) return {};
     if (auto flushed = FileCopy::flushFileSystemOf(m_inputs.dirs.forFtp); !flushed) {
         return std::unexpected(TransferError{flushed.error().message});
     }
 
     // Where the original cannot be renamed (another file system, a second name), it is copied
     // and deleted as with one queue.
-    FileList copiedTwice;
-    for (const auto& file : copied) {
-        auto target = m_inputs.dirs.forEmail / file.filename();
+    std::erase_if(files.names, [&](const FolderFiles::Name& name) {
+        auto file = files.pathOf(name);
+        auto target = m_inputs.dirs.forEmail / name;
         bool wasQueued = isQueued(target);
         if (FileMove::renameReplacing(file, target)) {
             if (wasQueued) noteReplacement(target);
-        } else if (copyInto(file, m_inputs.dirs.forEmail)) {
-            copiedTwice.push_back(file);
+            return true;
         }
-    }
-    if (copiedTwice.empty()) return {};
+        return !copyInto(file, m_inputs.dirs.forEmail);
+    });
+    if (files.empty()) return {};
     if (auto flushed = FileCopy::flushFileSystemOf(m_inputs.dirs.forEmail); !flushed) {
         return std::unexpected(TransferError{flushed.error().message});
     }
-    for (const auto& file : copiedTwice) {
+    for (const auto& name : files.names) {
         std::error_code ignored;
-        std::filesystem::remove(file, ignored);
+        std::filesystem::remove(files.pathOf(name), ignored);
     }
     return {};
 }
 
-SendCycle::FileList SendCycle::settledFiles(FileList candidates) {
+FolderFiles SendCycle::settledFiles(FolderFiles candidates) {
     if (candidates.empty() || m_inputs.settleInterval.count() <= 0) return candidates;
 
     // The accounting program may still be writing a file; once deleted here, its later writes
     // would be lost. A file must keep its size and time over one wait for the whole batch.
     std::vector<std::optional<FileStamp>> before;
     before.reserve(candidates.size());
-    for (const auto& file : candidates) before.push_back(FileStamp::of(file));
+    for (const auto& name : candidates.names)
+        before.push_back(FileStamp::of(candidates.pathOf(name)));
     m_inputs.clock.sleepFor(m_inputs.settleInterval);
 
-    FileList settled;
+    FolderFiles settled{candidates.folder, {}};
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        auto after = FileStamp::of(candidates[i]);
+        auto after = FileStamp::of(candidates.pathAt(i));
         if (after == before[i]) {
-            settled.push_back(candidates[i]);
+            settled.names.push_back(std::move(candidates.names[i]));
         } else if (after) {
-            m_logLines.push_back("Файл " + DisplayPath(candidates[i].filename()) +
-                                 " еще записывается, будет отправлен позже.");
+            m_log.add("Файл " + DisplayPath(candidates.names[i]) +
+                      " еще записывается, будет отправлен позже.");
         }
     }
     return settled;
@@ -289,13 +292,13 @@ std::expected<void, TransferError> SendCycle::deliverQueues() {
     auto ftpQueued = CollectFiles(m_inputs.dirs.forFtp);
     if (emailQueued.files.empty() && ftpQueued.files.empty()) return {};
 
-    if (!emailQueued.files.empty()) m_logLines.emplace_back("Есть файлы на доотправку на Email.");
-    if (!ftpQueued.files.empty()) m_logLines.emplace_back("Есть файлы на доотправку на FTP.");
+    if (!emailQueued.files.empty()) m_log.add("Есть файлы на доотправку на Email.");
+    if (!ftpQueued.files.empty()) m_log.add("Есть файлы на доотправку на FTP.");
     if (m_inputs.settingsStore && !m_dayRecorded) {
         auto recorded = m_inputs.settingsStore->recordSendDate(m_inputs.clock.now().date);
         if (!recorded) {
-            m_logLines.push_back("Не удалось записать дату отправки: " +
-                                 DisplayPath(recorded.error().message));
+            m_log.add("Не удалось записать дату отправки: " +
+                      DisplayPath(recorded.error().message));
         }
     }
 
@@ -310,7 +313,7 @@ std::expected<void, TransferError> SendCycle::deliverQueues() {
     bool emailUsable = email && settingsUsable(*email);
     bool ftpUsable = ftp && settingsUsable(*ftp);
 
-    FileList emailFiles;
+    FolderFiles emailFiles;
     bool emailDelivered = false;
     if (email) {
         if (emailUsable) emailFiles = deliverable(std::move(emailQueued), *email);
@@ -319,7 +322,7 @@ std::expected<void, TransferError> SendCycle::deliverQueues() {
             m_status = stamp() + " Не удачная попытка отправки на Email.";
         }
     }
-    FileList ftpFiles;
+    FolderFiles ftpFiles;
     bool ftpDelivered = false;
     if (ftp) {
         if (ftpUsable) ftpFiles = deliverable(std::move(ftpQueued), *ftp);
@@ -342,25 +345,26 @@ std::expected<void, TransferError> SendCycle::deliverQueues() {
 
 bool SendCycle::settingsUsable(const DeliveryChannel& channel) {
     auto checked = channel.checkSettings();
-    if (!checked) m_logLines.push_back(checked.error().message);
+    if (!checked) m_log.add(checked.error().message);
     return checked.has_value();
 }
 
-SendCycle::FileList SendCycle::deliverable(CollectedFiles queued, const DeliveryChannel& channel) {
+FolderFiles SendCycle::deliverable(CollectedFiles queued, const DeliveryChannel& channel) {
     // One file that cannot go never holds back the rest of its queue; it stays queued and is
     // named in the log at every pass.
     for (const auto& link : queued.links) {
-        m_logLines.push_back("Файл " + DisplayPath(link) +
-                             " является символической ссылкой и не отправляется.");
+        m_log.add("Файл " + DisplayPath(queued.files.pathOf(link)) +
+                  " является символической ссылкой и не отправляется.");
     }
-    std::erase_if(queued.files, [&](const std::filesystem::path& file) {
+    std::erase_if(queued.files.names, [&](const FolderFiles::Name& name) {
+        auto file = queued.files.pathOf(name);
         if (auto why = channel.refusesName(file)) {
-            m_logLines.push_back(*why);
+            m_log.add(*why);
             return true;
         }
         if (auto readable = FileReadCheck::regularAndReadable(file); !readable) {
-            m_logLines.push_back("Файл " + DisplayPath(file) + " не удается прочитать (" +
-                                 readable.error().message + "), он остается в очереди.");
+            m_log.add("Файл " + DisplayPath(file) + " не удается прочитать (" +
+                      readable.error().message + "), он остается в очереди.");
             return true;
         }
         return false;
@@ -368,21 +372,21 @@ SendCycle::FileList SendCycle::deliverable(CollectedFiles queued, const Delivery
     return std::move(queued.files);
 }
 
-bool SendCycle::deliver(DeliveryChannel& channel, const FileList& files) {
-    auto delivered = channel.deliver(m_logLines, files, m_inputs.progress);
+bool SendCycle::deliver(DeliveryChannel& channel, const FolderFiles& files) {
+    auto delivered = channel.deliver(m_log, files, m_inputs.progress);
     // A set-up fault that the check did not foresee fails this channel alone.
-    if (!delivered) m_logLines.push_back(delivered.error().message);
+    if (!delivered) m_log.add(delivered.error().message);
     return delivered.value_or(false);
 }
 
-void SendCycle::archive(const FileList& files) {
+void SendCycle::archive(const FolderFiles& files) {
     const auto& sents = m_inputs.dirs.sents;
-    for (const auto& file : files) {
-        auto name = file.filename();
+    for (const auto& name : files.names) {
+        auto file = files.pathOf(name);
         // The first file of a name stays in the archive; a later one is dropped from its queue.
         if (!FileMove::moveNoReplace(file, sents / name)) {
-            m_logLines.push_back("Не удалось переместить файл " + DisplayPath(name) + " в " +
-                                 DisplayPath(sents));
+            m_log.add("Не удалось переместить файл " + DisplayPath(name) + " в " +
+                      DisplayPath(sents));
             std::error_code ignored;
             std::filesystem::remove(file, ignored);
         }

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "transfer/folder_files.h"
 #include "transfer/send_cycle_inputs.h"
+#include "transfer/send_log.h"
 #include "transfer/transfer_error.h"
 
 namespace ferrybox {
@@ -27,30 +29,29 @@ public:
     std::expected<std::string, TransferError> run();
 
 private:
-    using FileList = std::vector<std::filesystem::path>;
-
     bool emailSelected() const;
     bool ftpSelected() const;
-    FileList selectedQueues() const;
+    std::vector<std::filesystem::path> selectedQueues() const;
     std::string stamp() const;
     std::expected<void, TransferError> pass();
     std::optional<std::string> exportFolderRefusal() const;
     bool recordDayBeforeTaking();
     std::expected<void, TransferError> queueNewFiles();
-    FileList settledFiles(FileList candidates);
-    void logLinks(const FileList& links, const std::string& where);
+    FolderFiles settledFiles(FolderFiles candidates);
+    void logLinks(const std::vector<FolderFiles::Name>& links, const std::string& where);
     bool moveIntoSingleQueue(const std::filesystem::path& file);
     bool copyInto(const std::filesystem::path& file, const std::filesystem::path& queue);
     void noteReplacement(const std::filesystem::path& target);
-    std::expected<void, TransferError> copyIntoBothQueues(const FileList& files);
+    std::expected<void, TransferError> copyIntoSingleQueue(FolderFiles files);
+    std::expected<void, TransferError> copyIntoBothQueues(FolderFiles files);
     std::expected<void, TransferError> deliverQueues();
-    FileList deliverable(CollectedFiles queued, const DeliveryChannel& channel);
+    FolderFiles deliverable(CollectedFiles queued, const DeliveryChannel& channel);
     bool settingsUsable(const DeliveryChannel& channel);
-    bool deliver(DeliveryChannel& channel, const FileList& files);
-    void archive(const FileList& files);
+    bool deliver(DeliveryChannel& channel, const FolderFiles& files);
+    void archive(const FolderFiles& files);
 
     SendCycleInputs m_inputs;
-    std::vector<std::string> m_logLines;
+    SendLog m_log;
     std::string m_status;
     bool m_dayRecorded = false;
 };

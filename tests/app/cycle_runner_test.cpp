@@ -40,10 +40,9 @@ protected:
         std::expected<void, TransferError> checkSettings() const override {
             return m_target.checkSettings();
         }
-        std::expected<bool, TransferError> deliver(std::vector<std::string>& logLines,
-                                                   const std::vector<std::filesystem::path>& files,
+        std::expected<bool, TransferError> deliver(SendLog& log, const FolderFiles& files,
                                                    ProgressSink* progress) override {
-            return m_target.deliver(logLines, files, progress);
+            return m_target.deliver(log, files, progress);
         }
         test::TestChannel& m_target;
     };

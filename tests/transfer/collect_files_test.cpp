@@ -33,9 +33,9 @@ TEST(CollectFiles, TakesRegularFilesSetsLinksApartAndLeavesFoldersAndPipes) {
 
     auto found = CollectFiles(dir.path());
 
-    EXPECT_EQ(found.files, std::vector<std::filesystem::path>{dir / "F1.txt"});
-    EXPECT_EQ(found.links, (std::vector<std::filesystem::path>{
-                               dir / "Fdangling", dir / "Ffolderlink", dir / "Flink"}));
+    EXPECT_EQ(found.files.names, std::vector<std::string>{"F1.txt"});
+    EXPECT_EQ(found.files.pathAt(0), dir / "F1.txt");
+    EXPECT_EQ(found.links, (std::vector<std::string>{"Fdangling", "Ffolderlink", "Flink"}));
     auto missing = CollectFiles(dir / "missing");
     EXPECT_TRUE(missing.files.empty() && missing.links.empty());
 }
@@ -45,9 +45,8 @@ TEST(CollectFiles, ListsByNameWhateverOrderTheFolderKeeps) {
     const std::vector<std::string> created{"Z9", "E1", "F10", "F2", "Lb", "La"};
     for (const auto& name : created) test::writeFile(dir / name, "");
 
-    std::vector<std::string> listed;
-    for (const auto& file : CollectFiles(dir.path()).files) listed.push_back(file.filename());
-    EXPECT_EQ(listed, (std::vector<std::string>{"E1", "F10", "F2", "La", "Lb", "Z9"}));
+    EXPECT_EQ(CollectFiles(dir.path()).files.names,
+              (std::vector<std::string>{"E1", "F10", "F2", "La", "Lb", "Z9"}));
 }
 
 TEST(DisplayPath, KeepsOneNameOnOneLineInValidText) {

@@ -35,13 +35,13 @@ public:
         return "refused " + DisplayPath(file);
     }
 
-    std::expected<bool, TransferError> deliver(std::vector<std::string>& logLines,
-                                               const std::vector<std::filesystem::path>& files,
+    std::expected<bool, TransferError> deliver(SendLog& log, const FolderFiles& files,
                                                ProgressSink*) override {
-        calls.push_back(files);
-        for (const auto& file : files) logLines.push_back("Файл на отправку " + DisplayPath(file));
+        auto& paths = calls.emplace_back();
+        for (const auto& name : files.names) paths.push_back(files.pathOf(name));
+        for (const auto& file : paths) log.add("Файл на отправку " + DisplayPath(file));
         if (duringDelivery) duringDelivery();
-        if (answer && !*answer) logLines.push_back(failureText);
+        if (answer && !*answer) log.add(failureText);
         return answer;
     }
 };

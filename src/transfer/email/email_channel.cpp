@@ -21,26 +21,25 @@ std::expected<void, TransferError> EmailChannel::checkSettings() const {
     return {};
 }
 
-std::expected<bool, TransferError> EmailChannel::deliver(
-    std::vector<std::string>& logLines, const std::vector<std::filesystem::path>& files,
-    ProgressSink* progress) {
+std::expected<bool, TransferError> EmailChannel::deliver(SendLog& log, const FolderFiles& files,
+                                                         ProgressSink* progress) {
     // Outside the failure guard: a stored password that cannot be decoded ends the cycle.
     auto password = m_codec.decode(m_settings.smtpPassStored);
     if (!password) return std::unexpected(TransferError{password.error().message});
 
     // Every file is named in the log before the connection is opened, so a failed delivery
     // lists the whole queue and then the reason.
-    for (const auto& file : files) logLines.push_back(kFileLogPrefix + DisplayPath(file));
+    for (const auto& name : files.names) log.add(kFileLogPrefix + DisplayPath(files.pathOf(name)));
     auto sent = send(*password, files, progress);
     if (!sent) {
-        logLines.push_back(sent.error());
+        log.add(sent.error());
         return false;
     }
     return true;
 }
 
 std::expected<void, std::string> EmailChannel::send(const std::string& password,
-                                                    const std::vector<std::filesystem::path>& files,
+                                                    const FolderFiles& files,
                                                     ProgressSink* progress) const {
     auto server = SmtpServerAddress::parse(m_settings.smtpServer);
     if (!server) return std::unexpected(server.error());

@@ -17,14 +17,12 @@ public:
     std::expected<void, TransferError> checkSettings() const override;
 
     // An undecodable stored password is the one error; every other failure is false with its
-    // text in logLines, after one "Файл на отправку" line per file.
-    std::expected<bool, TransferError> deliver(std::vector<std::string>& logLines,
-                                               const std::vector<std::filesystem::path>& files,
+    // text in the log, after one "Файл на отправку" line per file.
+    std::expected<bool, TransferError> deliver(SendLog& log, const FolderFiles& files,
                                                ProgressSink* progress) override;
 
 private:
-    std::expected<void, std::string> send(const std::string& password,
-                                          const std::vector<std::filesystem::path>& files,
+    std::expected<void, std::string> send(const std::string& password, const FolderFiles& files,
                                           ProgressSink* progress) const;
 
     LiveSettings m_settings;

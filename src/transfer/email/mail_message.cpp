@@ -8,6 +8,7 @@
 #include "platform/curl_library.h"
 #include "transfer/display_path.h"
 #include "transfer/email/mail_headers.h"
+#include "transfer/email/mime_base64.h"
 
 namespace ferrybox {
 namespace {
@@ -30,9 +31,9 @@ std::string unreadable(const std::filesystem::path& file, const std::string& why
 
 }  // namespace
 
-MailMessage::MailMessage(MailAddress from, MailAddress to, std::vector<std::filesystem::path> files,
+MailMessage::MailMessage(MailAddress from, MailAddress to, const FolderFiles& files,
                          ProgressSink* progress)
-    : m_from(std::move(from)), m_to(std::move(to)), m_files(std::move(files)) {
+    : m_from(std::move(from)), m_to(std::move(to)), m_files(files) {
     m_progress.sink = progress;
 }
 
@@ -46,17 +47,18 @@ void MailMessage::releaseCurlParts() {
 }
 
 std::expected<void, std::string> MailMessage::prepare() {
-    m_sources.clear();
+    m_sizes.clear();
+    m_sizes.reserve(m_files.size());
     m_progress.totalBytes = 0;
-    for (std::size_t i = 0; i < m_files.size(); ++i) {
+    for (const auto& name : m_files.names) {
+        auto file = m_files.pathOf(name);
         std::error_code error;
-        if (!std::filesystem::is_regular_file(m_files[i], error))
+        if (!std::filesystem::is_regular_file(file, error))
             return std::unexpected(
-                unreadable(m_files[i], error ? error.message() : "это не обычный файл"));
-        auto size = std::filesystem::file_size(m_files[i], error);
-        if (error) return std::unexpected(unreadable(m_files[i], error.message()));
-        m_sources.push_back(std::make_unique<AttachmentSource>(m_files[i], size, i + 1,
-                                                               m_files.size(), m_progress));
+                unreadable(file, error ? error.message() : "это не обычный файл"));
+        auto size = std::filesystem::file_size(file, error);
+        if (error) return std::unexpected(unreadable(file, error.message()));
+        m_sizes.push_back(size);
         m_progress.totalBytes += size;
     }
     return {};
@@ -93,31 +95,38 @@ std::expected<void, std::string> MailMessage::attachTo(const CurlLibrary& curl, 
 
 void MailMessage::composeStream(const std::string& messageDomain) {
     auto now = std::time(nullptr);
-    const std::string boundary = mimeBoundary();
-    std::string text;
+    m_boundary = mimeBoundary();
+    m_header.clear();
     for (const auto& line :
          {mailDateHeader(now), mailboxHeader("From", m_from.headerText),
           mailboxHeader("To", m_to.headerText), std::string("Subject: ") + kSubject,
           messageIdHeader(messageDomain, now), std::string("MIME-Version: 1.0"),
-          "Content-Type: multipart/mixed; boundary=" + boundary})
-        text += line + "\r\n";
+          "Content-Type: multipart/mixed; boundary=" + m_boundary})
+        m_header += line + "\r\n";
 
-    m_stream = MessageStream();
-    for (std::size_t i = 0; i < m_sources.size(); ++i) {
-        auto name = m_files[i].filename().string();
-        // The line break before a delimiter belongs to it, so a body ends without one; before
-        // the first one it makes the blank line that ends the header.
-        text += "\r\n--" + boundary + "\r\nContent-Type: " + attachmentContentType(name) +
-                "\r\nContent-Transfer-Encoding: base64\r\n" + attachmentDisposition(name) +
-                "\r\n\r\n";
-        m_stream.addText(std::move(text));
-        text.clear();
-        m_stream.addAttachment(*m_sources[i]);
-    }
-    text += "\r\n--" + boundary + "--\r\n";
-    m_stream.addText(std::move(text));
+    m_stream = MessageStream(*this);
     // A second attempt reads every file from its start again.
-    m_stream.rewind();
+    m_body.reset();
+}
+
+std::string MailMessage::textBefore(std::size_t index) const {
+    std::string text = index == 0 ? m_header : std::string();
+    // The line break before a delimiter belongs to it, so a body ends without one; before the
+    // first one it makes the blank line that ends the header.
+    if (index == count()) return text + "\r\n--" + m_boundary + "--\r\n";
+    auto name = std::filesystem::path(m_files.names[index]).string();
+    return text + "\r\n--" + m_boundary + "\r\nContent-Type: " + attachmentContentType(name) +
+           "\r\nContent-Transfer-Encoding: base64\r\n" + attachmentDisposition(name) + "\r\n\r\n";
+}
+
+std::uint64_t MailMessage::bodySize(std::size_t index) const {
+    return MimeBase64::linesSize(m_sizes[index]);
+}
+
+AttachmentSource& MailMessage::body(std::size_t index) {
+    // The part before has been read to its end and closed its file.
+    m_body.emplace(m_files.pathAt(index), m_sizes[index], index + 1, m_files.size(), m_progress);
+    return *m_body;
 }
 
 }  // namespace ferrybox

@@ -4,13 +4,14 @@
 
 #include <expected>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "transfer/email/attachment_source.h"
 #include "transfer/email/mail_address.h"
 #include "transfer/email/message_stream.h"
+#include "transfer/folder_files.h"
 
 namespace ferrybox {
 
@@ -20,12 +21,14 @@ class ProgressSink;
 // The one message of a delivery: From the sender, To the one recipient, Subject "DAZ", no body
 // text, one Base64 attachment per queued file in queue order, each named after its file. The
 // MIME text is written here and handed to libcurl as a plain upload: libcurl's own MIME encoder
-// passes the socket one short line at a time, several times slower than the wire.
-class MailMessage {
+// passes the socket one short line at a time, several times slower than the wire. Each part's
+// header and source are made when the stream reaches the part, and the message's size is summed
+// from the files' sizes, so a message of any number of files is held one part at a time.
+class MailMessage : private MessageStream::Parts {
 public:
-    MailMessage(MailAddress from, MailAddress to, std::vector<std::filesystem::path> files,
-                ProgressSink* progress);
-    ~MailMessage();
+    // files must outlive the message.
+    MailMessage(MailAddress from, MailAddress to, const FolderFiles& files, ProgressSink* progress);
+    ~MailMessage() override;
     MailMessage(const MailMessage&) = delete;
     MailMessage& operator=(const MailMessage&) = delete;
 
@@ -44,11 +47,21 @@ private:
     void releaseCurlParts();
     void composeStream(const std::string& messageDomain);
 
+    std::size_t count() const override { return m_sizes.size(); }
+    std::string textBefore(std::size_t index) const override;
+    std::uint64_t bodySize(std::size_t index) const override;
+    AttachmentSource& body(std::size_t index) override;
+
     MailAddress m_from;
     MailAddress m_to;
-    std::vector<std::filesystem::path> m_files;
+    const FolderFiles& m_files;
+    // Of each file, as prepare() found it: the part's body is exactly this long.
+    std::vector<std::uint64_t> m_sizes;
     AttachmentProgress m_progress;
-    std::vector<std::unique_ptr<AttachmentSource>> m_sources;
+    // The message's own header lines, and the delimiter they announce.
+    std::string m_header;
+    std::string m_boundary;
+    std::optional<AttachmentSource> m_body;
     MessageStream m_stream;
     const CurlLibrary* m_curl = nullptr;
     curl_slist* m_recipients = nullptr;

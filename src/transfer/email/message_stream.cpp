@@ -7,21 +7,19 @@
 #include <cstring>
 
 namespace ferrybox {
-void MessageStream::addText(std::string text) { m_pieces.push_back({std::move(text), nullptr}); }
-
-void MessageStream::addAttachment(AttachmentSource& source) { m_pieces.push_back({{}, &source}); }
-
 std::uint64_t MessageStream::size() const {
+    if (!m_parts) return 0;
     std::uint64_t total = 0;
-    for (const auto& piece : m_pieces)
-        total += piece.attachment ? piece.attachment->encodedSize() : piece.text.size();
-    return total;
+    for (std::size_t index = 0; index < m_parts->count(); ++index)
+        total += m_parts->textBefore(index).size() + m_parts->bodySize(index);
+    return total + m_parts->textBefore(m_parts->count()).size();
 }
 
 void MessageStream::rewind() {
-    for (auto& piece : m_pieces)
-        if (piece.attachment) piece.attachment->rewind();
-    m_nextPiece = 0;
+    if (m_body) m_body->rewind();
+    m_body = nullptr;
+    m_part = 0;
+    m_ended = false;
     m_pending.clear();
     m_pendingAt = 0;
 }
@@ -48,18 +46,22 @@ std::size_t MessageStream::readInto(char* buffer, std::size_t capacity) {
 bool MessageStream::refill() {
     m_pending.clear();
     m_pendingAt = 0;
-    while (m_pending.size() < kReadBytes && m_nextPiece < m_pieces.size()) {
-        auto& piece = m_pieces[m_nextPiece];
-        if (!piece.attachment) {
-            m_pending += piece.text;
-            ++m_nextPiece;
+    while (m_pending.size() < kReadBytes && m_parts && !m_ended) {
+        if (!m_body) {
+            m_pending += m_parts->textBefore(m_part);
+            if (m_part == m_parts->count()) {
+                m_ended = true;
+            } else {
+                m_body = &m_parts->body(m_part);
+            }
             continue;
         }
-        switch (piece.attachment->appendNextBlock(m_pending)) {
+        switch (m_body->appendNextBlock(m_pending)) {
             case AttachmentSource::Block::Failed:
                 return false;
             case AttachmentSource::Block::Last:
-                ++m_nextPiece;
+                m_body = nullptr;
+                ++m_part;
                 break;
             case AttachmentSource::Block::More:
                 break;

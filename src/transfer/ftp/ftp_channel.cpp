@@ -40,46 +40,45 @@ std::optional<std::string> FtpChannel::refusesName(const std::filesystem::path& 
            "сервера. Файл остается в очереди.";
 }
 
-std::expected<bool, TransferError> FtpChannel::deliver(
-    std::vector<std::string>& logLines, const std::vector<std::filesystem::path>& files,
-    ProgressSink* progress) {
+std::expected<bool, TransferError> FtpChannel::deliver(SendLog& log, const FolderFiles& files,
+                                                       ProgressSink* progress) {
     auto login = FtpLogin::fromSettings(m_settings, m_codec);
     if (!login) return std::unexpected(login.error());
     if (auto why = refusal(*login, files)) {
-        logLines.push_back(*why);
+        log.add(*why);
         return false;
     }
 
     auto session = FtpConversation::open(*login, m_limits);
     if (!session) {
-        logLines.push_back(session.error().message);
+        log.add(session.error().message);
         return false;
     }
-    if (auto uploaded = uploadAll(**session, *login, logLines, files, progress); !uploaded) {
-        logLines.push_back(uploaded.error().message);
+    if (auto uploaded = uploadAll(**session, *login, log, files, progress); !uploaded) {
+        log.add(uploaded.error().message);
         (*session)->abandon();
         return false;
     }
     if (auto quit = (*session)->quit(); !quit) {
-        logLines.push_back(quit.error().message);
+        log.add(quit.error().message);
         return false;
     }
     return true;
 }
 
-std::optional<std::string> FtpChannel::refusal(const FtpLogin& login,
-                                               const std::vector<std::filesystem::path>& files) {
+std::optional<std::string> FtpChannel::refusal(const FtpLogin& login, const FolderFiles& files) {
     if (auto field = login.unsafeField()) return unsafeText("в поле «" + *field + "»");
-    for (const auto& file : files) {
-        if (breaksFtpCommand(PathText::of(file.filename())))
-            return unsafeText("в имени файла " + DisplayPath(file));
+    for (const auto& name : files.names) {
+        if (breaksFtpCommand(PathText::of(name)))
+            return unsafeText("в имени файла " + DisplayPath(files.pathOf(name)));
     }
     return std::nullopt;
 }
 
-std::expected<void, TransferError> FtpChannel::uploadAll(
-    FtpConversation& session, const FtpLogin& login, std::vector<std::string>& logLines,
-    const std::vector<std::filesystem::path>& files, ProgressSink* progress) const {
+std::expected<void, TransferError> FtpChannel::uploadAll(FtpConversation& session,
+                                                         const FtpLogin& login, SendLog& log,
+                                                         const FolderFiles& files,
+                                                         ProgressSink* progress) const {
     // Two commands on purpose: a directory without a leading "/" is taken from the server's
     // root, whatever the login directory is.
     for (const auto& line :
@@ -93,11 +92,11 @@ std::expected<void, TransferError> FtpChannel::uploadAll(
         };
     }
     for (std::size_t index = 0; index < files.size(); ++index) {
-        const auto& file = files[index];
+        auto file = files.pathAt(index);
         // Written before the upload, so after a failure the log shows how far it came.
-        logLines.push_back("Файл на отправку " + DisplayPath(file));
+        log.add("Файл на отправку " + DisplayPath(file));
         if (progress) progress->fileStarted(kChannelName, index + 1, files.size(), file);
-        auto name = FtpUploadName::of(PathText::of(file.filename()), m_settings.ftpTempUpload);
+        auto name = FtpUploadName::of(PathText::of(files.names[index]), m_settings.ftpTempUpload);
         if (auto stored = session.store(file, name.storeAs, bytesSent); !stored) return stored;
         if (name.renameTo) {
             if (auto renamed = session.rename(name.storeAs, *name.renameTo); !renamed)

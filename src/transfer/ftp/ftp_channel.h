@@ -29,16 +29,13 @@ public:
     // Errors: the faults of checkSettings().
     // false, with the reason as the last log line: anything that failed from connecting on, or
     // a setting or file name that would break an FTP command line.
-    std::expected<bool, TransferError> deliver(std::vector<std::string>& logLines,
-                                               const std::vector<std::filesystem::path>& files,
+    std::expected<bool, TransferError> deliver(SendLog& log, const FolderFiles& files,
                                                ProgressSink* progress) override;
 
 private:
-    static std::optional<std::string> refusal(const FtpLogin& login,
-                                              const std::vector<std::filesystem::path>& files);
+    static std::optional<std::string> refusal(const FtpLogin& login, const FolderFiles& files);
     std::expected<void, TransferError> uploadAll(FtpConversation& session, const FtpLogin& login,
-                                                 std::vector<std::string>& logLines,
-                                                 const std::vector<std::filesystem::path>& files,
+                                                 SendLog& log, const FolderFiles& files,
                                                  ProgressSink* progress) const;
 
     LiveSettings m_settings;

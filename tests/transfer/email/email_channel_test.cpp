@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "transfer/display_path.h"
 #include "transfer/email/smtp_server_address.h"
+#include "transfer/folder_files_of.h"
 #include "transfer/progress_sink.h"
 
 namespace ferrybox {
@@ -88,6 +89,17 @@ protected:
         return lines;
     }
 
+    // One delivery of the channel; its log lines are added to m_log.
+    std::expected<bool, TransferError> deliver(const LiveSettings& settings,
+                                               const std::vector<std::filesystem::path>& files,
+                                               ProgressSink* progress) {
+        SendLog log;
+        auto delivered =
+            EmailChannel(settings, kCodec).deliver(log, test::FolderFilesOf(files), progress);
+        m_log.insert(m_log.end(), log.lines().begin(), log.lines().end());
+        return delivered;
+    }
+
     test::TempDir m_dir;
     std::vector<std::string> m_log;
 };
@@ -99,7 +111,7 @@ TEST_F(EmailChannelTest, MailsTheQueueAsOneMessageThatReadsBackByteForByte) {
     auto settings = settingsFor(server);
     settings.emailFrom = "Филиал <branch@example.test>";
 
-    auto result = EmailChannel(settings, kCodec).deliver(m_log, files, &progress);
+    auto result = deliver(settings, files, &progress);
 
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(*result) << ::testing::PrintToString(m_log) << server.log();
@@ -146,7 +158,7 @@ TEST_F(EmailChannelTest, NamesThatAreNoPlainAsciiTravelEncodedAndComeBackUnchang
     auto settings = settingsFor(server);
     settings.emailTo = "Головной офис <office@example.test>";
 
-    auto result = EmailChannel(settings, kCodec).deliver(m_log, files, nullptr);
+    auto result = deliver(settings, files, nullptr);
 
     ASSERT_TRUE(result.has_value());
     ASSERT_TRUE(*result) << ::testing::PrintToString(m_log);
@@ -220,7 +232,7 @@ TEST_F(EmailChannelTest, AttachmentsOfEverySizeAroundTheEncodingBlocksComeBackWh
     }
     auto files = queue(namesAndBytes);
 
-    auto result = EmailChannel(settingsFor(server), kCodec).deliver(m_log, files, nullptr);
+    auto result = deliver(settingsFor(server), files, nullptr);
 
     ASSERT_TRUE(result.has_value());
     ASSERT_TRUE(*result) << ::testing::PrintToString(m_log) << server.log();
@@ -264,7 +276,7 @@ TEST_F(EmailChannelTest, AFileThatShrinksWhileSentAbortsTheMessage) {
     auto files = threeFiles();
     TruncatingProgress progress(files[1]);
 
-    auto result = EmailChannel(settingsFor(server), kCodec).deliver(m_log, files, &progress);
+    auto result = deliver(settingsFor(server), files, &progress);
 
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(*result);
@@ -284,7 +296,7 @@ TEST_F(EmailChannelTest, AnUnreachableServerLogsEveryFileThenTheError) {
     settings.emailTo = "office@example.test";
     auto files = threeFiles();
 
-    auto result = EmailChannel(settings, kCodec).deliver(m_log, files, nullptr);
+    auto result = deliver(settings, files, nullptr);
 
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(*result);
@@ -314,7 +326,7 @@ TEST_P(EmailChannelTlsTest, FollowsTheSslBoxAndChecksTheCertificate) {
     settings.smtpSsl = row.ssl;
     settings.smtpLogin = "user";
 
-    auto result = EmailChannel(settings, kCodec).deliver(m_log, threeFiles(), nullptr);
+    auto result = deliver(settings, threeFiles(), nullptr);
 
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, row.delivered) << ::testing::PrintToString(m_log) << server.log();
@@ -363,7 +375,7 @@ TEST_F(EmailChannelTest, Port465SpeaksTlsFromTheFirstByteAndChecksTheCertificate
         settings.smtpLogin = "user";
         m_log.clear();
 
-        auto result = EmailChannel(settings, kCodec).deliver(m_log, threeFiles(), nullptr);
+        auto result = deliver(settings, threeFiles(), nullptr);
 
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(*result, trusted) << ::testing::PrintToString(m_log) << server.log();
@@ -400,7 +412,7 @@ TEST_P(EmailChannelLoginTest, LogsInWithLoginWhenOfferedAndAUserIsSet) {
     settings.smtpPassStored = kCodec.encode(row.storedPassword);
     settings.smtpPassBox = row.passwordBox;
 
-    auto result = EmailChannel(settings, kCodec).deliver(m_log, threeFiles(), nullptr);
+    auto result = deliver(settings, threeFiles(), nullptr);
 
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, row.delivered) << ::testing::PrintToString(m_log) << server.log();
@@ -445,7 +457,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EmailChannelTest, ARefusedRecipientFailsWithTheServersReply) {
     test::SmtpTestServer server({"--refuse-rcpt", "office@example.test"});
 
-    auto result = EmailChannel(settingsFor(server), kCodec).deliver(m_log, threeFiles(), nullptr);
+    auto result = deliver(settingsFor(server), threeFiles(), nullptr);
 
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(*result);
@@ -459,7 +471,7 @@ TEST_F(EmailChannelTest, TwoAddressesInTheRecipientBoxGoOutAsOneRecipient) {
     auto settings = settingsFor(server);
     settings.emailTo = "a@example.test, b@example.test";
 
-    auto result = EmailChannel(settings, kCodec).deliver(m_log, threeFiles(), nullptr);
+    auto result = deliver(settings, threeFiles(), nullptr);
 
     ASSERT_TRUE(result.has_value());
     auto commands = server.commands();
@@ -470,7 +482,7 @@ TEST_F(EmailChannelTest, TwoAddressesInTheRecipientBoxGoOutAsOneRecipient) {
 TEST_F(EmailChannelTest, FallsBackToHeloWhenEhloIsRefused) {
     test::SmtpTestServer server({"--refuse-ehlo"});
 
-    auto result = EmailChannel(settingsFor(server), kCodec).deliver(m_log, threeFiles(), nullptr);
+    auto result = deliver(settingsFor(server), threeFiles(), nullptr);
 
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(*result) << ::testing::PrintToString(m_log);
@@ -498,7 +510,7 @@ TEST_P(EmailChannelInjectionTest, RefusesBeforeConnecting) {
     if (field == "server") settings.smtpServer = value + ":" + std::to_string(server.port());
     auto files = threeFiles();
 
-    auto result = EmailChannel(settings, kCodec).deliver(m_log, files, nullptr);
+    auto result = deliver(settings, files, nullptr);
 
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(*result);
@@ -526,7 +538,7 @@ TEST_F(EmailChannelTest, AFileGoneFromTheQueueFailsBeforeConnecting) {
     auto files = threeFiles();
     std::filesystem::remove(files[1]);
 
-    auto result = EmailChannel(settingsFor(server), kCodec).deliver(m_log, files, nullptr);
+    auto result = deliver(settingsFor(server), files, nullptr);
 
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(*result);
@@ -539,7 +551,7 @@ TEST_F(EmailChannelTest, AnUndecodableStoredPasswordEndsTheCycleBeforeAnyLogLine
     LiveSettings settings;
     settings.smtpPassStored = "12x";
 
-    auto result = EmailChannel(settings, kCodec).deliver(m_log, threeFiles(), nullptr);
+    auto result = deliver(settings, threeFiles(), nullptr);
 
     ASSERT_FALSE(result.has_value());
     EXPECT_FALSE(result.error().message.empty());

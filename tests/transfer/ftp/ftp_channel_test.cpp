@@ -9,6 +9,7 @@
 
 #include "ftp_test_server.h"
 #include "support/temp_dir.h"
+#include "transfer/folder_files_of.h"
 #include "transfer/progress_sink.h"
 
 namespace ferrybox {
@@ -90,9 +91,11 @@ protected:
                            const std::vector<std::filesystem::path>& files,
                            ProgressSink* progress = nullptr, FtpLimits limits = {}) {
         FtpChannel channel(settings, kCodec, limits);
-        Outcome outcome{false, {"earlier line"}};
-        outcome.result = channel.deliver(outcome.log, files, progress);
-        outcome.log.erase(outcome.log.begin());
+        SendLog log;
+        log.add("earlier line");
+        Outcome outcome{false, {}};
+        outcome.result = channel.deliver(log, test::FolderFilesOf(files), progress);
+        outcome.log.assign(log.lines().begin() + 1, log.lines().end());
         return outcome;
     }
 

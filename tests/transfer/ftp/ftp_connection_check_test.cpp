@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ftp_test_server.h"
+#include "transfer/folder_files_of.h"
 #include "transfer/ftp/ftp_channel.h"
 
 namespace ferrybox {
@@ -55,10 +56,11 @@ TEST_F(FtpConnectionCheckTest, ChangesOnceFromTheLoginDirectory) {
     auto relative = check(server.settings("in"));
     ASSERT_TRUE(relative);
     EXPECT_THAT(*relative, StartsWith("CWD in: 550 "));
-    std::vector<std::string> log;
+    SendLog log;
     test::TempDir queue;
     test::writeFile(queue / "F1.txt", "x");
-    EXPECT_EQ(FtpChannel(server.settings("in"), kCodec).deliver(log, {queue / "F1.txt"}, nullptr),
+    EXPECT_EQ(FtpChannel(server.settings("in"), kCodec)
+                  .deliver(log, test::FolderFilesOf({queue / "F1.txt"}), nullptr),
               true);
 }
 
@@ -69,10 +71,11 @@ TEST_F(FtpConnectionCheckTest, AFailedTestLeavesNoConnectionForTheNextDelivery) 
     EXPECT_THAT(*failed, StartsWith("CWD missing: 550 "));
     EXPECT_EQ(server.commands().back(), "QUIT");
 
-    std::vector<std::string> log;
+    SendLog log;
     test::TempDir queue;
     test::writeFile(queue / "F1.txt", "x");
-    EXPECT_EQ(FtpChannel(server.settings("/"), kCodec).deliver(log, {queue / "F1.txt"}, nullptr),
+    EXPECT_EQ(FtpChannel(server.settings("/"), kCodec)
+                  .deliver(log, test::FolderFilesOf({queue / "F1.txt"}), nullptr),
               true);
 }
 

@@ -8,6 +8,7 @@
 
 #include "ftp_test_server.h"
 #include "support/temp_dir.h"
+#include "transfer/folder_files_of.h"
 #include "transfer/ftp/ftp_channel.h"
 #include "transfer/ftp/ftp_connection_check.h"
 #include "transfer/ftp/ftp_conversation.h"
@@ -69,8 +70,11 @@ protected:
     static Outcome deliver(const LiveSettings& settings,
                            const std::vector<std::filesystem::path>& files,
                            ProgressSink* progress = nullptr) {
+        SendLog log;
         Outcome outcome{false, {}};
-        outcome.result = FtpChannel(settings, kCodec).deliver(outcome.log, files, progress);
+        outcome.result =
+            FtpChannel(settings, kCodec).deliver(log, test::FolderFilesOf(files), progress);
+        outcome.log = log.lines();
         return outcome;
     }
 
@@ -172,14 +176,15 @@ TEST_F(FtpsTest, AStalledDataConnectionHitsTheReadLimit) {
     // Larger than what the socket buffers on both ends can take in.
     auto file = queued("F1.dbf", std::string(48'000'000, 'x'));
     FtpChannel channel(server.settings("/"), kCodec, FtpLimits{FtpLimits().connect, kStallLimit});
-    std::vector<std::string> log;
+    SendLog log;
 
-    auto result = channel.deliver(log, {file}, nullptr);
+    auto result = channel.deliver(log, test::FolderFilesOf({file}), nullptr);
 
     ASSERT_TRUE(result);
     EXPECT_FALSE(*result);
-    EXPECT_THAT(log, ElementsAre("Файл на отправку " + file.string(),
-                                 "STOR F1.dbf: сервер молчит и не принимает данные дольше 2 с"));
+    EXPECT_THAT(log.lines(),
+                ElementsAre("Файл на отправку " + file.string(),
+                            "STOR F1.dbf: сервер молчит и не принимает данные дольше 2 с"));
 }
 
 // What an upload under a temporary name needs: STOR, then RNFR (350) and RNTO on the same
