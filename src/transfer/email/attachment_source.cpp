@@ -76,8 +76,9 @@ bool AttachmentSource::open() {
 void AttachmentSource::close() {
     if (m_file) std::fclose(m_file);
     m_file = nullptr;
-    // A long queue must not keep a block per file it has already sent.
-    m_block = {};
+    // The block goes with the file. Assigning {} would keep its memory: a vector emptied that way
+    // holds on to its capacity.
+    std::vector<char>().swap(m_block);
 }
 
 AttachmentSource::Block AttachmentSource::fail(const std::string& why) {
