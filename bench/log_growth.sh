@@ -47,7 +47,9 @@ log="$work/program/Logs/$(date +%Y_%m_%d).txt"
 run_pass() {  # $1: empty or full
   mkdir -p "$work/program/Logs"
   rm -f "$log"
-  [ "$1" = full ] && cp "$work/big.txt" "$log"
+  # The earlier passes' lines have long been on the disk when the next pass comes; without the
+  # sync the pass's flush would write the 30 MB that cp has just put into the page cache.
+  if [ "$1" = full ]; then cp "$work/big.txt" "$log" && sync "$log"; fi
   measure "$work/program/ferrybox" "$work/home"
 }
 

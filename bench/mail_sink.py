@@ -1,60 +1,102 @@
 """A minimal SMTP sink for the mail benchmark: answers every command with success, reads the
-message in large chunks and throws it away, so that the client's speed is what gets measured.
+message into one reused buffer and throws it away, so that the client's speed is what gets
+measured. A sink that made a new bytes object of every chunk it read spent most of its time
+allocating and paging in memory, and then the size of the client's writes decided the row.
 
 Usage: mail_sink.py --ready-file PATH   (writes its port there once it listens on 127.0.0.1)
 """
 
 import argparse
-import asyncio
 import os
+import socket
+import threading
 
 END_OF_DATA = b"\r\n.\r\n"
 CHUNK = 1 << 20
 
 
-async def session(reader, writer):
-    writer.write(b"220 localhost sink\r\n")
-    while True:
-        line = await reader.readline()
-        if not line:
-            break
-        command = line[:4].upper()
-        if command == b"EHLO":
-            writer.write(b"250-localhost\r\n250-8BITMIME\r\n250 SIZE 0\r\n")
-        elif command == b"DATA":
-            writer.write(b"354 go ahead\r\n")
-            await writer.drain()
-            tail = b""
-            while True:
-                chunk = await reader.read(CHUNK)
-                if not chunk:
+class Connection:
+    def __init__(self, conn):
+        self.conn = conn
+        self.pending = b""  # received, not yet taken as a command line
+        self.buffer = bytearray(CHUNK)
+        self.view = memoryview(self.buffer)
+
+    def line(self):
+        while b"\n" not in self.pending:
+            data = self.conn.recv(65536)
+            if not data:
+                return None
+            self.pending += data
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line
+
+    def skip_message(self):
+        """Reads up to and including the end-of-data line; False when the client went away."""
+        tail = self.pending
+        self.pending = b""
+        if END_OF_DATA in tail:
+            self.pending = tail.split(END_OF_DATA, 1)[1]
+            return True
+        tail = tail[-(len(END_OF_DATA) - 1):]
+        while True:
+            count = self.conn.recv_into(self.buffer)
+            if count == 0:
+                return False
+            # The marker may straddle two reads: look at the seam, then inside the buffer.
+            seam = tail + bytes(self.view[: min(count, len(END_OF_DATA) - 1)])
+            at = seam.find(END_OF_DATA)
+            if at >= 0:
+                self.pending = bytes(self.view[at + len(END_OF_DATA) - len(tail) : count])
+                return True
+            at = self.buffer.find(END_OF_DATA, 0, count)
+            if at >= 0:
+                self.pending = bytes(self.view[at + len(END_OF_DATA) : count])
+                return True
+            tail = bytes(self.view[max(0, count - (len(END_OF_DATA) - 1)) : count])
+
+    def serve(self):
+        send = self.conn.sendall
+        send(b"220 localhost sink\r\n")
+        while True:
+            line = self.line()
+            if line is None:
+                return
+            command = line[:4].upper()
+            if command == b"EHLO":
+                send(b"250-localhost\r\n250-8BITMIME\r\n250 SIZE 0\r\n")
+            elif command == b"DATA":
+                send(b"354 go ahead\r\n")
+                if not self.skip_message():
                     return
-                window = tail + chunk
-                if END_OF_DATA in window:
-                    break
-                tail = window[-(len(END_OF_DATA) - 1):]
-            writer.write(b"250 accepted\r\n")
-        elif command == b"QUIT":
-            writer.write(b"221 bye\r\n")
-            await writer.drain()
-            break
-        else:
-            writer.write(b"250 ok\r\n")
-        await writer.drain()
-    writer.close()
+                send(b"250 accepted\r\n")
+            elif command == b"QUIT":
+                send(b"221 bye\r\n")
+                return
+            else:
+                send(b"250 ok\r\n")
 
 
-async def main(ready_file):
-    server = await asyncio.start_server(session, "127.0.0.1", 0, limit=CHUNK)
-    port = server.sockets[0].getsockname()[1]
+def handle(conn):
+    with conn:
+        try:
+            Connection(conn).serve()
+        except OSError:
+            pass
+
+
+def main(ready_file):
+    listener = socket.create_server(("127.0.0.1", 0))
+    port = listener.getsockname()[1]
     with open(ready_file + ".tmp", "w") as ready:
         ready.write("%d\n" % port)
     os.replace(ready_file + ".tmp", ready_file)
-    async with server:
-        await server.serve_forever()
+    while True:
+        conn, _ = listener.accept()
+        threading.Thread(target=handle, args=(conn,), daemon=True).start()
 
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--ready-file", required=True)
-    asyncio.run(main(parser.parse_args().ready_file))
+    main(parser.parse_args().ready_file)

@@ -44,14 +44,13 @@ std::expected<DesktopModule::RunFunction*, AppError> DesktopModule::load(
         if (!run) return std::unexpected(AppError{run.error().message});
         std::string moduleVersion = reinterpret_cast<VersionFunction*>(*version)();
         if (moduleVersion != build::kVersion) {
-            return std::unexpected(AppError{path.string() + " belongs to version " +
-                                            moduleVersion + ", this program is version " +
-                                            build::kVersion});
+            return std::unexpected(AppError{path.string() + " belongs to version " + moduleVersion +
+                                            ", this program is version " + build::kVersion});
         }
         return reinterpret_cast<RunFunction*>(*run);
     }
-    return std::unexpected(AppError{"The desktop module is missing (looked for " +
-                                    listed(paths) + ")"});
+    return std::unexpected(
+        AppError{"The desktop module is missing (looked for " + listed(paths) + ")"});
 }
 
 }  // namespace ferrybox

@@ -14,7 +14,7 @@ __attribute__((visibility("default"))) const char* ferrybox_desktop_version() {
 }
 
 __attribute__((visibility("default"))) int ferrybox_desktop_run(int argc, char** argv,
-                                                                 ferrybox::StartupState& state) {
+                                                                ferrybox::StartupState& state) {
     return ferrybox::RunDesktopProgram(argc, argv, state);
 }
 
