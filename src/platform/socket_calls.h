@@ -31,8 +31,8 @@ public:
     static long sendFromFile(int socket, int file, std::size_t size);
     // Ends both directions without closing: whatever still reads or writes on it fails at once.
     static void shutdownBoth(int socket);
-    // Ends the sending side, then closes.
-    static void finishSending(int socket);
+    // Ends the sending side: the peer reads the end of the data; the socket stays open.
+    static void endSending(int socket);
     static void close(int socket);
 
     // The error of the last failed call, and what it means.

@@ -44,10 +44,7 @@ long SocketCalls::sendFromFile(int socket, int file, std::size_t size) {
 
 void SocketCalls::shutdownBoth(int socket) { ::shutdown(socket, SHUT_RDWR); }
 
-void SocketCalls::finishSending(int socket) {
-    ::shutdown(socket, SHUT_WR);
-    ::close(socket);
-}
+void SocketCalls::endSending(int socket) { ::shutdown(socket, SHUT_WR); }
 
 void SocketCalls::close(int socket) { ::close(socket); }
 

@@ -43,10 +43,7 @@ long SocketCalls::sendFromFile(int, int, std::size_t) {
 
 void SocketCalls::shutdownBoth(int socket) { ::shutdown(static_cast<SOCKET>(socket), SD_BOTH); }
 
-void SocketCalls::finishSending(int socket) {
-    ::shutdown(static_cast<SOCKET>(socket), SD_SEND);
-    ::closesocket(static_cast<SOCKET>(socket));
-}
+void SocketCalls::endSending(int socket) { ::shutdown(static_cast<SOCKET>(socket), SD_SEND); }
 
 void SocketCalls::close(int socket) { ::closesocket(static_cast<SOCKET>(socket)); }
 

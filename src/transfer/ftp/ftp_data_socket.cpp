@@ -78,18 +78,24 @@ std::expected<FtpDataSocket, TransferError> FtpDataSocket::listenOn(const std::s
 }
 
 FtpDataSocket::FtpDataSocket(FtpDataSocket&& other) noexcept
-    : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
+    : m_descriptor(std::exchange(other.m_descriptor, -1)),
+      m_finished(std::exchange(other.m_finished, false)) {}
 
 FtpDataSocket& FtpDataSocket::operator=(FtpDataSocket&& other) noexcept {
     if (this != &other) {
         FtpDataSocket discarded(std::move(*this));
         m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_finished = std::exchange(other.m_finished, false);
     }
     return *this;
 }
 
 FtpDataSocket::~FtpDataSocket() {
     if (m_descriptor < 0) return;
+    if (m_finished) {
+        SocketCalls::close(m_descriptor);
+        return;
+    }
     // Not finished means the transfer failed: reset the connection so that the server cannot
     // take a partial file for a whole one, and nothing lingers to flush a stalled buffer.
     linger abortive{1, 0};
@@ -159,8 +165,8 @@ std::expected<bool, TransferError> FtpDataSocket::sendFileToEnd(
 
 void FtpDataSocket::finish() {
     if (m_descriptor < 0) return;
-    SocketCalls::finishSending(m_descriptor);
-    m_descriptor = -1;
+    SocketCalls::endSending(m_descriptor);
+    m_finished = true;
 }
 
 }  // namespace ferrybox

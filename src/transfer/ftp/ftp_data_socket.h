@@ -39,13 +39,17 @@ public:
     // and the caller goes on with sendAll(), whose read and send also say what went wrong.
     std::expected<bool, TransferError> sendFileToEnd(int file, std::chrono::milliseconds stallLimit,
                                                      const std::function<void(std::size_t)>& sent);
-    // Ends the data: for STOR the server takes the closed connection as the end of the file.
-    // A socket dropped without finish() is reset instead.
+    // Ends the data: for STOR the server takes the end of the connection as the end of the
+    // file. The socket stays open until it is dropped, after the server's reply: a server that
+    // closes its side at once then finds it open. Closed before, its close could arrive while
+    // this side was being torn down, where Linux drops it, and the reply waited 200 ms for the
+    // resend. A socket dropped without finish() is reset instead.
     void finish();
 
 private:
     explicit FtpDataSocket(int descriptor) : m_descriptor(descriptor) {}
     int m_descriptor = -1;
+    bool m_finished = false;
 };
 
 }  // namespace ferrybox
