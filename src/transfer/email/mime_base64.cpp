@@ -114,7 +114,21 @@ void MimeBase64::appendLines(std::string_view bytes, bool moreFollows, std::stri
     text.resize_and_overwrite(end, [&](char* buffer, std::size_t) {
         char* to = buffer + start;
         const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
-        for (std::size_t line = 0; line < lines; ++line) {
+        std::size_t line = 0;
+#ifdef FERRYBOX_BASE64_SSSE3
+        // A whole line is 57 bytes: five twelve-byte steps encode it and the first 3 bytes of
+        // the next line, whose 4 characters the line break and the next line then overwrite.
+        // That needs 64 bytes of input from the line's start and a next line in this call.
+        if (ssse3Available()) {
+            for (; line + 1 < lines && (line * kLineBytes) + 64 <= bytes.size(); ++line) {
+                encodeBlocksSsse3(from + line * kLineBytes, 5, to);
+                to[76] = '\r';
+                to[77] = '\n';
+                to += 78;
+            }
+        }
+#endif
+        for (; line < lines; ++line) {
             std::size_t size = std::min(kLineBytes, bytes.size() - line * kLineBytes);
             to = encodeInto(from + line * kLineBytes, size, to);
             if (line + 1 < lines || moreFollows) {

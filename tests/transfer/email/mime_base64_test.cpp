@@ -54,5 +54,21 @@ TEST(MimeBase64, LinesDecodeToTheBytesAtEveryLength) {
     }
 }
 
+// An attachment is encoded block by block: the lines must not show where a block ended.
+TEST(MimeBase64, BlocksOfWholeLinesJoinAsOneBody) {
+    std::mt19937 random(16122026);
+    std::string bytes(6 * MimeBase64::kLineBytes + 30, '\0');
+    for (auto& byte : bytes) byte = static_cast<char>(random());
+    std::string whole;
+    MimeBase64::appendLines(bytes, false, whole);
+    for (std::size_t lines = 1; lines <= 6; ++lines) {
+        std::string_view view(bytes);
+        std::string joined;
+        MimeBase64::appendLines(view.substr(0, lines * MimeBase64::kLineBytes), true, joined);
+        MimeBase64::appendLines(view.substr(lines * MimeBase64::kLineBytes), false, joined);
+        EXPECT_EQ(joined, whole) << lines;
+    }
+}
+
 }  // namespace
 }  // namespace ferrybox
