@@ -69,7 +69,7 @@ export FERRYBOX_HOME=$work/program HOME=$work/home
 # mode: ferrybox's 1 passive (PASV) or 0 active (PORT). curl always runs in active mode: curl
 # 7.88 stalls about 0.2 s after every passive upload to vsftpd (0.5 MB/s for 100 KB files).
 measure() {
-  local what=$1 folder=$2 mode=$3 bytes names
+  local what=$1 folder=$2 mode=$3 pairs=$4 bytes names
   printf '[GENERAL]\r\nDir=%s\r\nTipUpload=1\r\nSettleSeconds=0\r\n[FTP]\r\nServer=127.0.0.1:%s\r\nLogin=anonymous\r\nRemoutDir=%s\r\nPassMode=%s\r\n' \
     "$work/export" "$port" "$served/root/ferrybox" "$mode" >"$work/program/data.ini"
   bytes=$(du -sb --apparent-size "$folder" | cut -f1)
@@ -77,7 +77,7 @@ measure() {
   # The files go into the export folder once; after each pass they come back from the archive by
   # renaming, so that the pass moves them as it moves what the accounting program writes.
   mkdir -p "$work/program/Sents" && rm -f "$work/program/Sents/"* && cp "$folder/"* "$work/export/"
-  /usr/bin/python3 bench/pairs.py --what "$what" --throughput "$bytes" --target "<= 1.05" \
+  /usr/bin/python3 bench/pairs.py --what "$what" --throughput "$bytes" --target "<= 1.05" --pairs "$pairs" \
     --baseline-name "curl -T, active mode, one connection" \
     --prepare-ours "rm -f '$served/root/ferrybox/'* && find '$work/program/Sents' -type f -exec mv -t '$work/export' {} +" \
     --prepare-baseline "rm -f '$served/root/curl/'*" \
@@ -85,6 +85,8 @@ measure() {
     -- "$program" -- curl -sS --ftp-port 127.0.0.1 --user anonymous: -T "$folder/{$names}" "ftp://127.0.0.1:$port/curl/"
 }
 
-measure "FTP, one pass, 200 files of 100 KB, active mode" "$work/small" 0
-measure "FTP, one pass, 200 files of 100 KB, passive mode" "$work/small" 1
-measure "FTP, one pass, 1 file of $big_megabytes MB, passive mode" "$work/big" 1
+measure "FTP, one pass, 200 files of 100 KB, active mode" "$work/small" 0 7
+measure "FTP, one pass, 200 files of 100 KB, passive mode" "$work/small" 1 7
+# One large upload to a server writing into memory varies by a third from run to run, for curl as
+# much as for ferrybox: more pairs, so that the median says something.
+measure "FTP, one pass, 1 file of $big_megabytes MB, passive mode" "$work/big" 1 15
