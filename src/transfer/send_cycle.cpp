@@ -175,7 +175,12 @@ std::expected<void, TransferError> SendCycle::copyIntoSingleQueue(FolderFiles fi
         auto file = files.pathOf(name);
         return moveIntoSingleQueue(file) || !copyInto(file, queue);
     });
-    if (files.empty()) return {};
+    return removeOriginalsOfCopies(files, queue);
+}
+
+std::expected<void, TransferError> SendCycle::removeOriginalsOfCopies(
+    const FolderFiles& originals, const std::filesystem::path& queue) {
+    if (originals.empty()) return {};
     // The originals go only once their copies are on the disk, so that a power cut cannot take
     // both.
     if (auto flushed = FileCopy::flushFileSystemOf(queue); !flushed) {
@@ -183,9 +188,9 @@ std::expected<void, TransferError> SendCycle::copyIntoSingleQueue(FolderFiles fi
     }
     // A file that cannot be deleted (held open, read-only folder) stays and is new again at the
     // next cycle.
-    for (const auto& name : files.names) {
+    for (const auto& name : originals.names) {
         std::error_code ignored;
-        std::filesystem::remove(files.pathOf(name), ignored);
+        std::filesystem::remove(originals.pathOf(name), ignored);
     }
     return {};
 }
@@ -252,15 +257,7 @@ std::expected<void, TransferError> SendCycle::copyIntoBothQueues(FolderFiles fil
         }
         return !copyInto(file, m_inputs.dirs.forEmail);
     });
-    if (files.empty()) return {};
-    if (auto flushed = FileCopy::flushFileSystemOf(m_inputs.dirs.forEmail); !flushed) {
-        return std::unexpected(TransferError{flushed.error().message});
-    }
-    for (const auto& name : files.names) {
-        std::error_code ignored;
-        std::filesystem::remove(files.pathOf(name), ignored);
-    }
-    return {};
+    return removeOriginalsOfCopies(files, m_inputs.dirs.forEmail);
 }
 
 FolderFiles SendCycle::settledFiles(FolderFiles candidates) {

@@ -44,6 +44,9 @@ private:
     void noteReplacement(const std::filesystem::path& target);
     std::expected<void, TransferError> copyIntoSingleQueue(FolderFiles files);
     std::expected<void, TransferError> copyIntoBothQueues(FolderFiles files);
+    // Flushes the queue's file system, then deletes the originals whose copies it holds.
+    std::expected<void, TransferError> removeOriginalsOfCopies(const FolderFiles& originals,
+                                                               const std::filesystem::path& queue);
     std::expected<void, TransferError> deliverQueues();
     FolderFiles deliverable(CollectedFiles queued, const DeliveryChannel& channel);
     bool settingsUsable(const DeliveryChannel& channel);

@@ -25,8 +25,6 @@ AttachmentSource::AttachmentSource(std::filesystem::path path, std::uint64_t siz
 
 AttachmentSource::~AttachmentSource() { close(); }
 
-std::uint64_t AttachmentSource::encodedSize() const { return MimeBase64::linesSize(m_size); }
-
 void AttachmentSource::rewind() {
     close();
     m_opened = false;

@@ -32,10 +32,6 @@ public:
     AttachmentSource(const AttachmentSource&) = delete;
     AttachmentSource& operator=(const AttachmentSource&) = delete;
 
-    std::uint64_t size() const { return m_size; }
-    // The length of the encoded body, as appendNextBlock() will produce it.
-    std::uint64_t encodedSize() const;
-
     // Appends the Base64 lines of the next block of the file to text. Failed when the file
     // cannot be read (the reason is in the shared progress).
     Block appendNextBlock(std::string& text);
