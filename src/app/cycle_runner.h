@@ -20,7 +20,7 @@ class ProgressSink;
 
 // Runs send cycles for one program folder, from any thread: a request while a cycle of this
 // runner is running is skipped, and a cycle of another process on the same folder is waited
-// for. The program keeps one runner for its whole life.
+// for. A one-shot run and each job process make one for their pass.
 class CycleRunner {
 public:
     using ChannelFactory = std::function<DeliveryChannels(const LiveSettings&)>;

@@ -1,13 +1,12 @@
 #include "app/job_process.h"
 
-#include <unistd.h>
-
 #include <string_view>
 #include <utility>
 #include <variant>
 
 #include "app/job_worker.h"
 #include "platform/child_process.h"
+#include "platform/current_process.h"
 #include "transfer/progress_sink.h"
 
 namespace ferrybox {
@@ -68,7 +67,7 @@ JobRequest JobProcess::request(JobKind kind, const LiveSettings& settings) const
     request.kind = kind;
     request.programDir = m_programDir;
     request.settings = settings;
-    request.residentPid = static_cast<int>(::getpid());
+    request.residentPid = CurrentProcess::id();
     return request;
 }
 

@@ -1,8 +1,5 @@
 #include "app/job_worker.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,7 +10,6 @@
 #include "app/jobs/job_message.h"
 #include "app/jobs/job_request.h"
 #include "platform/job_streams.h"
-#include "platform/posix/posix_write.h"
 #include "platform/program_folder.h"
 #include "platform/system_clock.h"
 #include "transfer/progress_sink.h"
@@ -30,7 +26,7 @@ public:
     // end, so that no cycle stops half way.
     void write(const JobMessage& message) {
         std::string line = JobMessages::encode(message) + '\n';
-        PosixWrite::all(m_output, line);
+        JobStreams::writeAll(m_output, line);
     }
 
 private:
@@ -61,18 +57,6 @@ private:
     LineWriter& m_writer;
     int m_percent = -1;
 };
-
-std::optional<std::string> readAll(int input) {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        ssize_t got = ::read(input, buffer, sizeof buffer);
-        if (got == 0) return text;
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-}
 
 JobMessage sendCycle(const JobRequest& request, LineWriter& writer) {
     SystemClock clock;
@@ -121,7 +105,7 @@ bool JobWorker::requested() {
 
 int JobWorker::run(int input, int output) {
     JobStreams::prepare(kEnvironmentVariable, input, output);
-    auto text = readAll(input);
+    auto text = JobStreams::readAll(input);
     if (!text) {
         std::fputs("ferrybox: the job request cannot be read\n", stderr);
         return 2;
@@ -137,9 +121,9 @@ int JobWorker::run(int input, int output) {
 }
 
 int JobWorker::runOnStandardStreams() {
-    int output = ::dup(STDOUT_FILENO);
-    if (output < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 2;
-    return run(STDIN_FILENO, output);
+    int output = JobStreams::takeStandardOutput();
+    if (output < 0) return 2;
+    return run(JobStreams::standardInput(), output);
 }
 
 }  // namespace ferrybox

@@ -1,9 +1,9 @@
 #include "app/startup_sequence.h"
 
-#include "app/is_first_instance.h"
 #include "app/resolve_shortcut_paths.h"
 #include "app/run_mode_decision.h"
 #include "app/working_dirs_setup.h"
+#include "platform/is_first_instance.h"
 #include "platform/shortcut_file.h"
 #include "settings/settings_store.h"
 

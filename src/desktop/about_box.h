@@ -7,8 +7,9 @@ class QLabel;
 
 namespace ferrybox {
 
-// The About box: name, version, author and description of this build. Made once at start-up;
-// making it gives the main window its title, product name and version.
+// The About box: name, version, author and description of this build. Made together with the
+// settings window, the first time either is needed; making it gives that window its title,
+// product name and version.
 class AboutBox : public QDialog {
     Q_OBJECT
 public:

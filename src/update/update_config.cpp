@@ -1,8 +1,7 @@
 #include "update/update_config.h"
 
-#include <unistd.h>
-
 #include "build_config.h"
+#include "platform/current_process.h"
 #include "platform/desktop_module_name.h"
 #include "platform/program_folder.h"
 
@@ -14,7 +13,7 @@ UpdateConfig UpdateConfig::forThisBuild(const std::filesystem::path& programDir,
     config.programDir = programDir;
     config.tempDir = programDir / "Temp";
     config.executable = executable;
-    config.ownPid = static_cast<int>(::getpid());
+    config.ownPid = CurrentProcess::id();
     config.installedCopy = ProgramFolder::isInstalledCopy(executable);
     config.ownVersion = build::kVersion;
     config.baseUrl = build::kUpdateBaseUrl;

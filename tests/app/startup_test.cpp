@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/is_first_instance.h"
 #include "app/resolve_shortcut_paths.h"
 #include "app/run_mode_decision.h"
 #include "app/startup_sequence.h"
 #include "app/window_placement.h"
 #include "app/working_dirs_setup.h"
+#include "platform/is_first_instance.h"
 #include "platform/shortcut_file.h"
 #include "support/temp_dir.h"
 

@@ -12,10 +12,10 @@
 
 #include "support/temp_dir.h"
 #include "update/fixed_clock.h"
-#include "update/posix_script_launcher.h"
 #include "update/recording_launcher.h"
 #include "update/run_tool.h"
 #include "update/self_update.h"
+#include "update/system_script_launcher.h"
 #include "update/update_test_site.h"
 
 extern char** environ;
@@ -59,7 +59,7 @@ TEST(PosixReplacement, ScriptIsValidShell) {
 TEST(PosixReplacement, FailuresToStartAreReported) {
     TempDir dir;
     test::writeFile(dir / "update.sh", "exit 0\n");
-    PosixScriptLauncher launcher;
+    SystemScriptLauncher launcher;
     auto started = launcher.startDetached(dir / "update.sh", dir / "missing");
     ASSERT_FALSE(started.has_value());
     EXPECT_NE(started.error().message.find("missing"), std::string::npos)

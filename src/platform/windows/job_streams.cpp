@@ -4,6 +4,10 @@
 #include <io.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
 #include "platform/windows/wide_text.h"
 
 namespace ferrybox {
@@ -13,6 +17,43 @@ void JobStreams::prepare(std::string_view variable, int input, int output) {
     // A copy of a descriptor keeps the text mode of the one it was made from.
     ::_setmode(input, _O_BINARY);
     ::_setmode(output, _O_BINARY);
+}
+
+int JobStreams::takeStandardOutput() {
+    int output = ::_dup(_fileno(stdout));
+    if (output < 0) return -1;
+    if (::_dup2(_fileno(stderr), _fileno(stdout)) < 0) {
+        ::_close(output);
+        return -1;
+    }
+    return output;
+}
+
+int JobStreams::standardInput() { return _fileno(stdin); }
+
+std::optional<std::string> JobStreams::readAll(int input) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        int got = ::_read(input, buffer, sizeof buffer);
+        if (got == 0) return text;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+bool JobStreams::writeAll(int output, std::string_view bytes) {
+    while (!bytes.empty()) {
+        auto piece = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        int written = ::_write(output, bytes.data(), piece);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
 }
 
 }  // namespace ferrybox

@@ -1,7 +1,6 @@
 #include "transfer/email/smtp_session.h"
 
 #include <curl/curl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +9,7 @@
 
 #include "platform/curl_handle.h"
 #include "platform/curl_library.h"
+#include "platform/current_process.h"
 #include "platform/socket_wait.h"
 #include "transfer/curl_failure_text.h"
 #include "transfer/email/mail_message.h"
@@ -28,14 +28,13 @@ constexpr int kQuitReplyWaitMs = 10000;
 
 // The name this host greets with: the host name when it is a plain DNS name, else "localhost".
 std::string ehloName() {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
-    std::string_view text(name);
+    std::string text = CurrentProcess::hostName();
+    if (text.empty()) return "localhost";
     bool plain = std::ranges::all_of(text, [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                c == '.' || c == '-';
     });
-    return plain ? std::string(text) : "localhost";
+    return plain ? text : "localhost";
 }
 
 // The last complete reply of the server, gathered from libcurl's debug stream. Only what the

@@ -1,4 +1,4 @@
-#include "update/posix_script_launcher.h"
+#include "platform/shell_start.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -53,16 +53,16 @@ struct Failure {
 
 }  // namespace
 
-std::expected<void, UpdateError> PosixScriptLauncher::startDetached(
-    const std::filesystem::path& script, const std::filesystem::path& workDir) {
+std::expected<void, PlatformError> ShellStart::hidden(const std::filesystem::path& script,
+                                                      const std::filesystem::path& workDir) {
     std::string shell = "/bin/sh";
     std::string scriptPath = script.string();
     std::string folder = workDir.string();
     char* argv[] = {shell.data(), scriptPath.data(), nullptr};
 
     auto failed = [&](const std::string& what, int code) {
-        return std::unexpected(UpdateError{"Cannot start the update script " + scriptPath + ": " +
-                                           what + ": " + std::strerror(code)});
+        return std::unexpected(PlatformError{"Cannot start the script " + scriptPath + ": " + what +
+                                             ": " + std::strerror(code)});
     };
     int nullDevice = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (nullDevice < 0) return failed("/dev/null", errno);

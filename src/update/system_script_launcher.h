@@ -4,9 +4,9 @@
 
 namespace ferrybox {
 
-// Hands update.cmd to the Windows shell, hidden; the command interpreter that runs it outlives
-// the program.
-class ShellScriptLauncher final : public ScriptLauncher {
+// Starts the replacement script through the system's shell (ShellStart::hidden): hidden, and
+// as a process of its own that outlives the program.
+class SystemScriptLauncher final : public ScriptLauncher {
 public:
     std::expected<void, UpdateError> startDetached(const std::filesystem::path& script,
                                                    const std::filesystem::path& workDir) override;
