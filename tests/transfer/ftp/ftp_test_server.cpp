@@ -37,6 +37,15 @@ FtpTestServerOptions& FtpTestServerOptions::refusingRenameOver() {
     return *this;
 }
 
+FtpTestServerOptions& FtpTestServerOptions::withoutUtf8() {
+    noUtf8 = true;
+    return *this;
+}
+FtpTestServerOptions& FtpTestServerOptions::withoutSize() {
+    noSize = true;
+    return *this;
+}
+
 FtpTestServerOptions& FtpTestServerOptions::withTls(std::string certificate) {
     tlsCertificate = std::move(certificate);
     return *this;
@@ -58,6 +67,8 @@ FtpTestServer::FtpTestServer(FtpTestServerOptions options)
         arguments.insert(arguments.end(), {"--exit-during-stor", name});
     if (options.refuseEmptyCwd) arguments.push_back("--refuse-empty-cwd");
     if (options.refuseRenameOver) arguments.push_back("--refuse-rename-over");
+    if (options.noUtf8) arguments.push_back("--no-utf8");
+    if (options.noSize) arguments.push_back("--no-size");
     if (m_tls) {
         const auto& certificates = TestCertificates::get();
         arguments.insert(arguments.end(),

@@ -19,6 +19,10 @@ struct FtpTestServerOptions {
     bool refuseRenameOver = false;        // RNTO onto an existing file: 550, not a replacement
     // File names whose first bytes end the server process, as a server that goes down mid-upload.
     std::vector<std::string> exitDuringStor;
+    // FEAT without UTF8, names kept (and recorded) as the bytes that arrive.
+    bool noUtf8 = false;
+    // No SIZE command, none in FEAT.
+    bool noSize = false;
     // A test certificate (TestCertificates: "localhost", "wronghost", "untrusted"): AUTH TLS
     // with it, required before login and for every data connection.
     std::string tlsCertificate;
@@ -29,6 +33,8 @@ struct FtpTestServerOptions {
     FtpTestServerOptions& loginIn(std::string dir);
     FtpTestServerOptions& refusingEmptyCwd();
     FtpTestServerOptions& refusingRenameOver();
+    FtpTestServerOptions& withoutUtf8();
+    FtpTestServerOptions& withoutSize();
     FtpTestServerOptions& withTls(std::string certificate = "localhost");
 };
 
