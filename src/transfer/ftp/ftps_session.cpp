@@ -151,6 +151,22 @@ FtpsSession::~FtpsSession() = default;
 
 std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::open(
     const FtpLogin& login, const FtpLimits& limits) {
+    // With an extra CA file the first try trusts that file alone: libcurl reads the trusted
+    // roots from a blob anew for every connection, data connections included, and the system's
+    // bundle (over a hundred certificates, tens of milliseconds of CPU under OpenSSL 3) would
+    // cost that for every file. A certificate the file alone does not vouch for brings the
+    // system's roots in on a second connection; the rule stays the same, roots and file.
+    bool certificateRejected = false;
+    if (!login.caFile.empty()) {
+        auto narrow = connect(login, limits, false, certificateRejected);
+        if (narrow || !certificateRejected) return narrow;
+    }
+    return connect(login, limits, true, certificateRejected);
+}
+
+std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::connect(
+    const FtpLogin& login, const FtpLimits& limits, bool systemRootsToo,
+    bool& certificateRejected) {
     const auto& address = login.address;
     auto where = address.host + ":" + std::to_string(address.port);
     auto handle = FtpCurlLogin::handleFor(address, "/");
@@ -166,7 +182,7 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::open(
     auto state = std::make_unique<State>(std::move(*handle));
     state->where = where;
     CurlHandle& curl = state->curl;
-    if (auto verified = VerifiedTls::require(curl, login.caFile); !verified)
+    if (auto verified = VerifiedTls::require(curl, login.caFile, systemRootsToo); !verified)
         return std::unexpected(TransferError{"FTP " + where + ": " + verified.error()});
 
     state->readSeconds = FtpCurlLogin::seconds(limits);
@@ -215,7 +231,8 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::open(
         auto who = result == CURLE_LOGIN_DENIED ? " (логин '" + login.user + "')" : std::string();
         auto text = curlFailureText(result, unanswered ? std::string() : state->lastReply);
         // Which check the certificate failed (host name, issuer) is in libcurl's own words.
-        if (isCertificateFailure(result)) text += " (" + curl.errorText(result) + ")";
+        certificateRejected = isCertificateFailure(result);
+        if (certificateRejected) text += " (" + curl.errorText(result) + ")";
         return std::unexpected(TransferError{"FTP " + where + who + ": " + text});
     }
     state->loggedIn = true;

@@ -39,6 +39,11 @@ private:
     struct State;
     explicit FtpsSession(std::unique_ptr<State> state);
 
+    // One connection and login; systemRootsToo false trusts the extra CA file alone.
+    static std::expected<std::unique_ptr<FtpsSession>, TransferError> connect(
+        const FtpLogin& login, const FtpLimits& limits, bool systemRootsToo,
+        bool& certificateRejected);
+
     // One transfer on the logged-in connection; a transfer that had to connect anew (the server
     // dropped the connection in between) is stopped before its command or file goes out, since
     // the fresh login starts in another directory.
