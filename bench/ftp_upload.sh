@@ -25,42 +25,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$work/small" "$work/big" "$work/export" "$work/home" "$work/program" "$work/empty" \
+mkdir -p "$work/small" "$work/big" "$work/export" "$work/home" "$work/program" \
   "$served/root/ferrybox" "$served/root/curl"
 for i in $(seq -w 1 200); do head -c 100000 /dev/urandom >"$work/small/F$i.dbf"; done
 head -c $((big_megabytes * 1000 * 1000)) /dev/urandom >"$work/big/F_big.dbf"
-# vsftpd refuses an anonymous root that its user may write to; the upload folders below may.
-chmod 0555 "$served/root"
 chmod 0777 "$served/root/ferrybox" "$served/root/curl"
-
-port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat >"$work/vsftpd.conf" <<EOF
-listen=YES
-listen_ipv6=NO
-listen_address=127.0.0.1
-listen_port=$port
-background=NO
-run_as_launching_user=YES
-anonymous_enable=YES
-no_anon_password=YES
-local_enable=NO
-write_enable=YES
-anon_upload_enable=YES
-anon_other_write_enable=YES
-anon_root=$served/root
-anon_umask=022
-pasv_enable=YES
-pasv_address=127.0.0.1
-port_enable=YES
-connect_from_port_20=NO
-seccomp_sandbox=NO
-secure_chroot_dir=$work/empty
-xferlog_enable=NO
-dirmessage_enable=NO
-EOF
-"$vsftpd" "$work/vsftpd.conf" 2>"$work/vsftpd.log" &
-server_pid=$!
-for _ in $(seq 100); do curl -s "ftp://127.0.0.1:$port/" >/dev/null && break; sleep 0.05; done
+source bench/lib/vsftpd.bash
+vsftpd_start "$work" "$served/root"
+server_pid=$vsftpd_pid port=$vsftpd_port
 
 export FERRYBOX_HOME=$work/program HOME=$work/home
 # Run as the launching user, vsftpd does not chroot: the anonymous user starts in anon_root, but

@@ -22,9 +22,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$work/files" "$work/home" "$work/empty" "$served/root/tls" "$served/root/plain"
+mkdir -p "$work/files" "$work/home" "$served/root/tls" "$served/root/plain"
 for i in $(seq -w 1 200); do head -c 10000 /dev/urandom >"$work/files/F$i.dbf"; done
-chmod 0555 "$served/root"
 chmod 0777 "$served/root/tls" "$served/root/plain"
 
 # A CA of the benchmark's own and a certificate for 127.0.0.1 that it signed.
@@ -36,40 +35,13 @@ printf 'subjectAltName=IP:127.0.0.1\n' >"$work/san.ext"
 openssl x509 -req -in "$work/server.csr" -CA "$work/ca.pem" -CAkey "$work/ca.key" \
   -CAcreateserial -days 2 -extfile "$work/san.ext" -out "$work/server.pem" 2>/dev/null
 
-port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat >"$work/vsftpd.conf" <<CONF
-listen=YES
-listen_ipv6=NO
-listen_address=127.0.0.1
-listen_port=$port
-background=NO
-run_as_launching_user=YES
-anonymous_enable=YES
-no_anon_password=YES
-local_enable=NO
-write_enable=YES
-anon_upload_enable=YES
-anon_other_write_enable=YES
-anon_root=$served/root
-anon_umask=022
-pasv_enable=YES
-pasv_address=127.0.0.1
-seccomp_sandbox=NO
-secure_chroot_dir=$work/empty
-xferlog_enable=NO
-dirmessage_enable=NO
-ssl_enable=YES
-allow_anon_ssl=YES
-force_anon_logins_ssl=NO
-force_anon_data_ssl=NO
-require_ssl_reuse=YES
-ssl_ciphers=HIGH
-rsa_cert_file=$work/server.pem
-rsa_private_key_file=$work/server.key
-CONF
-"$vsftpd" "$work/vsftpd.conf" 2>"$work/vsftpd.log" &
-server_pid=$!
-for _ in $(seq 100); do curl -s "ftp://127.0.0.1:$port/" >/dev/null && break; sleep 0.05; done
+source bench/lib/vsftpd.bash
+# TLS offered and not forced, so that both sides meet the same server. vsftpd 3.0.3 offers 3DES
+# alone by default, which no TLS 1.2 client of today accepts; HIGH is what FTPS set-ups write.
+vsftpd_start "$work" "$served/root" ssl_enable=YES allow_anon_ssl=YES force_anon_logins_ssl=NO \
+  force_anon_data_ssl=NO require_ssl_reuse=YES ssl_ciphers=HIGH \
+  "rsa_cert_file=$work/server.pem" "rsa_private_key_file=$work/server.key"
+server_pid=$vsftpd_pid port=$vsftpd_port
 
 export HOME=$work/home
 # One program folder per side, each with its own export folder and archive.
