@@ -7,32 +7,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${BENCH_BUILD_DIR:?run through bench/run}/ferrybox
 big_megabytes=${1:-256}
-vsftpd=/usr/sbin/vsftpd
-[ -x "$vsftpd" ] || { echo "| FTP: vsftpd is not installed | | | |"; exit 0; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/ferrybox-bench-XXXXXX")
-# The server's folders lie in memory where there is a tmpfs: on the program folder's disk, the
-# pass's own flushes (data.ini, the send log) would also write out the upload the server has
-# just stored, a cost a real pass to another machine never has.
-served=$(mktemp -d /dev/shm/ferrybox-bench-XXXXXX 2>/dev/null || mktemp -d "$work/served-XXXXXX")
-server_pid=""
-cleanup() {
-  # The server ends by the signal; its status must not become the script's.
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work" "$served"
-}
-trap cleanup EXIT
+source bench/lib/vsftpd.bash
+vsftpd_folders FTP
 
 mkdir -p "$work/small" "$work/big" "$work/export" "$work/home" "$work/program" \
   "$served/root/ferrybox" "$served/root/curl"
 for i in $(seq -w 1 200); do head -c 100000 /dev/urandom >"$work/small/F$i.dbf"; done
 head -c $((big_megabytes * 1000 * 1000)) /dev/urandom >"$work/big/F_big.dbf"
 chmod 0777 "$served/root/ferrybox" "$served/root/curl"
-source bench/lib/vsftpd.bash
 vsftpd_start "$work" "$served/root"
-server_pid=$vsftpd_pid port=$vsftpd_port
+port=$vsftpd_port
 
 export FERRYBOX_HOME=$work/program HOME=$work/home
 # Run as the launching user, vsftpd does not chroot: the anonymous user starts in anon_root, but

@@ -8,19 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${BENCH_BUILD_DIR:?run through bench/run}/ferrybox
-vsftpd=/usr/sbin/vsftpd
-[ -x "$vsftpd" ] || { echo "| FTPS: vsftpd is not installed | | | |"; exit 0; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/ferrybox-bench-XXXXXX")
-served=$(mktemp -d /dev/shm/ferrybox-bench-XXXXXX 2>/dev/null || mktemp -d "$work/served-XXXXXX")
-server_pid=""
-cleanup() {
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work" "$served"
-}
-trap cleanup EXIT
+source bench/lib/vsftpd.bash
+vsftpd_folders FTPS
 
 mkdir -p "$work/files" "$work/home" "$served/root/tls" "$served/root/plain"
 for i in $(seq -w 1 200); do head -c 10000 /dev/urandom >"$work/files/F$i.dbf"; done
@@ -35,13 +24,12 @@ printf 'subjectAltName=IP:127.0.0.1\n' >"$work/san.ext"
 openssl x509 -req -in "$work/server.csr" -CA "$work/ca.pem" -CAkey "$work/ca.key" \
   -CAcreateserial -days 2 -extfile "$work/san.ext" -out "$work/server.pem" 2>/dev/null
 
-source bench/lib/vsftpd.bash
 # TLS offered and not forced, so that both sides meet the same server. vsftpd 3.0.3 offers 3DES
 # alone by default, which no TLS 1.2 client of today accepts; HIGH is what FTPS set-ups write.
 vsftpd_start "$work" "$served/root" ssl_enable=YES allow_anon_ssl=YES force_anon_logins_ssl=NO \
   force_anon_data_ssl=NO require_ssl_reuse=YES ssl_ciphers=HIGH \
   "rsa_cert_file=$work/server.pem" "rsa_private_key_file=$work/server.key"
-server_pid=$vsftpd_pid port=$vsftpd_port
+port=$vsftpd_port
 
 export HOME=$work/home
 # One program folder per side, each with its own export folder and archive.

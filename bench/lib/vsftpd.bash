@@ -3,6 +3,28 @@
 # It does not chroot when run as the launching user, so ferrybox, which sends "CWD /" first, gets
 # the upload folder's absolute path in RemoutDir.
 
+# vsftpd_folders WHAT: makes the folders "work" and "served" (the server's, in memory where there
+# is a tmpfs: on the program folder's disk, the pass's own flushes of data.ini and the send log
+# would also write out the uploads the server has just stored, a cost a real pass to another
+# machine never has) and removes them, with the server, when the script ends. Without vsftpd it
+# prints a row saying so and ends the script.
+vsftpd_folders() {
+  [ -x /usr/sbin/vsftpd ] || { echo "| $1: vsftpd is not installed | | | |"; exit 0; }
+  work=$(mktemp -d "${TMPDIR:-/tmp}/ferrybox-bench-XXXXXX")
+  served=$(mktemp -d /dev/shm/ferrybox-bench-XXXXXX 2>/dev/null || mktemp -d "$work/served-XXXXXX")
+  vsftpd_pid=""
+  trap vsftpd_cleanup EXIT
+}
+
+vsftpd_cleanup() {
+  # The server ends by the signal; its status must not become the script's.
+  if [ -n "$vsftpd_pid" ]; then
+    kill "$vsftpd_pid" 2>/dev/null || true
+    wait "$vsftpd_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work" "$served"
+}
+
 # vsftpd_start WORK ROOT [EXTRA_LINE...]: starts vsftpd on a free port, sets vsftpd_port and
 # vsftpd_pid, and returns once it answers.
 vsftpd_start() {
