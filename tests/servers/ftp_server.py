@@ -17,6 +17,8 @@ the client's own address.
   --exit-during-stor NAME
                        end the server process once the first bytes of that file have arrived
                        and been written, as a server that goes down mid-upload (repeatable)
+  --cut-stor NAME      store only the first half of that file yet answer 226, as servers that
+                       drop a file's last bytes do (repeatable)
   --no-utf8            list no UTF8 in FEAT, and keep names as the bytes that arrive (the record
                        holds them as they are), as servers that store Windows-1251 names do
   --no-size            offer no SIZE command (nor list it in FEAT)
@@ -55,6 +57,7 @@ def parse_arguments():
     parser.add_argument("--refuse-rename-over", action="store_true")
     parser.add_argument("--throttle", type=int, default=0)
     parser.add_argument("--exit-during-stor", action="append", default=[])
+    parser.add_argument("--cut-stor", action="append", default=[])
     parser.add_argument("--no-utf8", action="store_true")
     parser.add_argument("--no-size", action="store_true")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
@@ -157,6 +160,10 @@ def make_handler(arguments):
                 self.respond("550 Permission denied.")
                 return None
             return super().ftp_STOR(file, mode)
+
+        def on_file_received(self, file):
+            if os.path.basename(file) in arguments.cut_stor:
+                os.truncate(file, os.path.getsize(file) // 2)
 
         def ftp_RNTO(self, path):
             if arguments.refuse_rename_over and self._rnfr and os.path.exists(path):

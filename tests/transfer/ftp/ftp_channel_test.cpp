@@ -211,6 +211,29 @@ TEST_F(FtpChannelTest, AServerWithoutUtf8GetsWindows1251NamesAndANameItCannotHol
               2);
 }
 
+TEST_F(FtpChannelTest, AFileStoredCutShortFailsTheDeliveryAndIsNeverRenamed) {
+    auto& server = startServer(test::FtpTestServerOptions().cutting("F2.dbf.part"));
+    auto files = queue({{"F1.dbf", "one"}, {"F2.dbf", "0123456789"}, {"F3.dbf", "three"}});
+    auto settings = server.settings("/");
+    settings.ftpTempUpload = true;
+
+    auto outcome = deliver(settings, files);
+
+    ASSERT_TRUE(outcome.result);
+    EXPECT_FALSE(*outcome.result);
+    auto expected = fileLines({files[0], files[1]});
+    expected.push_back("FTP " + server.address() +
+                       ": SIZE F2.dbf.part: сервер ответил 226, но хранит 5 байт из 10 "
+                       "отправленных; файл остается в очереди");
+    EXPECT_EQ(outcome.log, expected);
+    auto commands = server.commands();
+    EXPECT_THAT(commands, Not(::testing::Contains("RNFR F2.dbf.part")));
+    EXPECT_EQ(commands.back(), "QUIT");
+    EXPECT_EQ(test::readFile(server.root() / "F2.dbf.part"), "01234");
+    EXPECT_FALSE(std::filesystem::exists(server.root() / "F2.dbf"));
+    EXPECT_FALSE(std::filesystem::exists(server.root() / "F3.dbf.part"));
+}
+
 TEST_F(FtpChannelTest, AServerWithoutSizeIsNamedOnceAndTheFilesGoAsBefore) {
     auto& server = startServer(test::FtpTestServerOptions().withoutSize());
     auto files = queue({{"F1.dbf", "one"}, {"F2.dbf", "two"}});

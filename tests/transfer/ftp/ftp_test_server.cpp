@@ -20,6 +20,10 @@ FtpTestServerOptions& FtpTestServerOptions::stalling(std::string name) {
     stallStor.push_back(std::move(name));
     return *this;
 }
+FtpTestServerOptions& FtpTestServerOptions::cutting(std::string name) {
+    cutStor.push_back(std::move(name));
+    return *this;
+}
 FtpTestServerOptions& FtpTestServerOptions::exitingDuring(std::string name) {
     exitDuringStor.push_back(std::move(name));
     return *this;
@@ -63,6 +67,8 @@ FtpTestServer::FtpTestServer(FtpTestServerOptions options)
         arguments.insert(arguments.end(), {"--refuse-stor", name});
     for (const auto& name : options.stallStor)
         arguments.insert(arguments.end(), {"--stall-stor", name});
+    for (const auto& name : options.cutStor)
+        arguments.insert(arguments.end(), {"--cut-stor", name});
     for (const auto& name : options.exitDuringStor)
         arguments.insert(arguments.end(), {"--exit-during-stor", name});
     if (options.refuseEmptyCwd) arguments.push_back("--refuse-empty-cwd");

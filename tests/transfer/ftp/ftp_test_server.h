@@ -14,6 +14,7 @@ namespace ferrybox::test {
 struct FtpTestServerOptions {
     std::vector<std::string> refuseStor;  // file names answered with 550
     std::vector<std::string> stallStor;   // file names whose data is never read
+    std::vector<std::string> cutStor;     // file names stored half, though answered with 226
     std::string loginDir = "/";           // where a login starts, below the root
     bool refuseEmptyCwd = false;          // "CWD " without argument: 501, not a change to "/"
     bool refuseRenameOver = false;        // RNTO onto an existing file: 550, not a replacement
@@ -29,6 +30,7 @@ struct FtpTestServerOptions {
 
     FtpTestServerOptions& refusing(std::string name);
     FtpTestServerOptions& stalling(std::string name);
+    FtpTestServerOptions& cutting(std::string name);
     FtpTestServerOptions& exitingDuring(std::string name);
     FtpTestServerOptions& loginIn(std::string dir);
     FtpTestServerOptions& refusingEmptyCwd();
