@@ -7,60 +7,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${BENCH_BUILD_DIR:?run through bench/run}/ferrybox
 big_megabytes=${1:-256}
-vsftpd=/usr/sbin/vsftpd
-[ -x "$vsftpd" ] || { echo "| FTP: vsftpd is not installed | | | |"; exit 0; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/ferrybox-bench-XXXXXX")
-# The server's folders lie in memory where there is a tmpfs: on the program folder's disk, the
-# pass's own flushes (data.ini, the send log) would also write out the upload the server has
-# just stored, a cost a real pass to another machine never has.
-served=$(mktemp -d /dev/shm/ferrybox-bench-XXXXXX 2>/dev/null || mktemp -d "$work/served-XXXXXX")
-server_pid=""
-cleanup() {
-  # The server ends by the signal; its status must not become the script's.
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work" "$served"
-}
-trap cleanup EXIT
+source bench/lib/vsftpd.bash
+vsftpd_folders FTP
 
-mkdir -p "$work/small" "$work/big" "$work/export" "$work/home" "$work/program" "$work/empty" \
+mkdir -p "$work/small" "$work/big" "$work/export" "$work/home" "$work/program" \
   "$served/root/ferrybox" "$served/root/curl"
 for i in $(seq -w 1 200); do head -c 100000 /dev/urandom >"$work/small/F$i.dbf"; done
 head -c $((big_megabytes * 1000 * 1000)) /dev/urandom >"$work/big/F_big.dbf"
-# vsftpd refuses an anonymous root that its user may write to; the upload folders below may.
-chmod 0555 "$served/root"
 chmod 0777 "$served/root/ferrybox" "$served/root/curl"
-
-port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat >"$work/vsftpd.conf" <<EOF
-listen=YES
-listen_ipv6=NO
-listen_address=127.0.0.1
-listen_port=$port
-background=NO
-run_as_launching_user=YES
-anonymous_enable=YES
-no_anon_password=YES
-local_enable=NO
-write_enable=YES
-anon_upload_enable=YES
-anon_other_write_enable=YES
-anon_root=$served/root
-anon_umask=022
-pasv_enable=YES
-pasv_address=127.0.0.1
-port_enable=YES
-connect_from_port_20=NO
-seccomp_sandbox=NO
-secure_chroot_dir=$work/empty
-xferlog_enable=NO
-dirmessage_enable=NO
-EOF
-"$vsftpd" "$work/vsftpd.conf" 2>"$work/vsftpd.log" &
-server_pid=$!
-for _ in $(seq 100); do curl -s "ftp://127.0.0.1:$port/" >/dev/null && break; sleep 0.05; done
+vsftpd_start "$work" "$served/root"
+port=$vsftpd_port
 
 export FERRYBOX_HOME=$work/program HOME=$work/home
 # Run as the launching user, vsftpd does not chroot: the anonymous user starts in anon_root, but

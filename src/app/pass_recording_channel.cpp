@@ -37,11 +37,16 @@ std::expected<bool, TransferError> PassRecordingChannel::deliver(SendLog& log,
     } else if (*delivered) {
         m_pass.outcome = ChannelPass::Outcome::Delivered;
         m_pass.reason.clear();
+        if (!m_channel->heldBack().empty()) m_pass.leftAFileQueued = true;
     } else {
         // A failed delivery ends its lines with the failure's text.
         failed(log.count() > linesBefore ? log.last() : std::string());
     }
     return delivered;
+}
+
+std::vector<FolderFiles::Name> PassRecordingChannel::heldBack() const {
+    return m_channel->heldBack();
 }
 
 }  // namespace ferrybox

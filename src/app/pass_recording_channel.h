@@ -21,6 +21,8 @@ public:
     std::optional<std::string> refusesName(const std::filesystem::path& file) const override;
     std::expected<bool, TransferError> deliver(SendLog& log, const FolderFiles& files,
                                                ProgressSink* progress) override;
+    // As refusesName(): a file held back leaves the channel's pass delivered.
+    std::vector<FolderFiles::Name> heldBack() const override;
 
 private:
     void failed(std::string reason) const;

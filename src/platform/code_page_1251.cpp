@@ -116,6 +116,20 @@ std::string CodePage1251::fromUtf8(std::string_view utf8) {
     return out;
 }
 
+std::optional<std::string> CodePage1251::fromUtf8Exactly(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t codePoint = 0;
+        if (!nextCodePoint(utf8, pos, codePoint)) return std::nullopt;
+        char byte = toByte(codePoint);
+        if (byte == '?' && codePoint != U'?') return std::nullopt;
+        out += byte;
+    }
+    return out;
+}
+
 bool CodePage1251::isValidUtf8(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {

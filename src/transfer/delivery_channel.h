@@ -37,6 +37,11 @@ public:
     // the list nor the files. progress may be null.
     virtual std::expected<bool, TransferError> deliver(SendLog& log, const FolderFiles& files,
                                                        ProgressSink* progress) = 0;
+
+    // Files of the last deliver() that stay queued though it returned true: names the channel
+    // found it could not carry only once it was talking to the server (it logged why). The
+    // rest of that list was delivered.
+    virtual std::vector<FolderFiles::Name> heldBack() const { return {}; }
 };
 
 }  // namespace ferrybox

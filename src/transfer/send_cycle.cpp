@@ -330,11 +330,11 @@ std::expected<void, TransferError> SendCycle::deliverQueues() {
     }
 
     if (ftpDelivered) {
-        archive(ftpFiles);
+        archive(withoutHeldBack(std::move(ftpFiles), *ftp));
         m_status += "\n" + stamp() + " Отправка файлов на FTP завершена.";
     }
     if (emailDelivered) {
-        archive(emailFiles);
+        archive(withoutHeldBack(std::move(emailFiles), *email));
         m_status += "\n" + stamp() + " Отправка файлов на Email завершена.";
     }
     return {};
@@ -374,6 +374,13 @@ bool SendCycle::deliver(DeliveryChannel& channel, const FolderFiles& files) {
     // A set-up fault that the check did not foresee fails this channel alone.
     if (!delivered) m_log.add(delivered.error().message);
     return delivered.value_or(false);
+}
+
+FolderFiles SendCycle::withoutHeldBack(FolderFiles delivered, const DeliveryChannel& channel) {
+    auto held = channel.heldBack();
+    std::erase_if(delivered.names,
+                  [&](const auto& name) { return std::ranges::find(held, name) != held.end(); });
+    return delivered;
 }
 
 void SendCycle::archive(const FolderFiles& files) {

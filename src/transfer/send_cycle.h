@@ -51,6 +51,7 @@ private:
     FolderFiles deliverable(CollectedFiles queued, const DeliveryChannel& channel);
     bool settingsUsable(const DeliveryChannel& channel);
     bool deliver(DeliveryChannel& channel, const FolderFiles& files);
+    static FolderFiles withoutHeldBack(FolderFiles delivered, const DeliveryChannel& channel);
     void archive(const FolderFiles& files);
 
     SendCycleInputs m_inputs;

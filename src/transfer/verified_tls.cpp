@@ -23,12 +23,13 @@ std::expected<std::string, std::string> readWhole(const std::filesystem::path& p
 // CURLOPT_CAINFO_BLOB replaces the system's bundle, so the extra CA goes into one blob together
 // with that bundle to be trusted beside it, not instead of it.
 std::expected<void, std::string> trustExtraCa(const CurlHandle& handle,
-                                              const std::filesystem::path& extra) {
+                                              const std::filesystem::path& extra,
+                                              bool systemRootsToo) {
     auto extraPem = readWhole(extra);
     if (!extraPem) return std::unexpected(extraPem.error());
     std::string bundle;
     char* systemBundle = nullptr;
-    if (handle.info(CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle) {
+    if (systemRootsToo && handle.info(CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle) {
         if (auto systemPem = readWhole(systemBundle)) bundle = *systemPem + "\n";
     }
     bundle += *extraPem;
@@ -42,11 +43,12 @@ std::expected<void, std::string> trustExtraCa(const CurlHandle& handle,
 }  // namespace
 
 std::expected<void, std::string> VerifiedTls::require(const CurlHandle& handle,
-                                                      const std::filesystem::path& extraCaFile) {
+                                                      const std::filesystem::path& extraCaFile,
+                                                      bool systemRootsToo) {
     handle.set(CURLOPT_SSL_VERIFYPEER, 1L);
     handle.set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (extraCaFile.empty()) return {};
-    return trustExtraCa(handle, extraCaFile);
+    return trustExtraCa(handle, extraCaFile, systemRootsToo);
 }
 
 }  // namespace ferrybox

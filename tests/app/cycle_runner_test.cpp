@@ -44,6 +44,7 @@ protected:
                                                    ProgressSink* progress) override {
             return m_target.deliver(log, files, progress);
         }
+        std::vector<FolderFiles::Name> heldBack() const override { return m_target.heldBack(); }
         test::TestChannel& m_target;
     };
 
@@ -110,6 +111,21 @@ TEST_F(CycleRunnerTest, TellsHowEachChannelFaredAndWhy) {
         EXPECT_EQ(result->email, c.expected);
         EXPECT_EQ(result->ftp, ChannelPass{});
     }
+}
+
+TEST_F(CycleRunnerTest, AFileTheChannelHeldBackStaysQueuedAndThePassSaysSo) {
+    test::writeFile(exportDir / "F1.txt", "x");
+    test::writeFile(exportDir / "F2.txt", "y");
+    email.holdsBack = {"F2.txt"};
+    CycleRunner runner(program, clock, testChannel());
+
+    auto result = runner.run(settings, dirs);
+
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_EQ(result->email, (ChannelPass{ChannelPass::Outcome::Delivered, "", true}));
+    EXPECT_TRUE(std::filesystem::exists(dirs.sents / "F1.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dirs.forEmail / "F2.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dirs.sents / "F2.txt"));
 }
 
 TEST_F(CycleRunnerTest, ARequestWhileACycleRunsIsSkipped) {

@@ -41,5 +41,12 @@ TEST(CodePage1251, EveryByteDecodesToValidUtf8AndBack) {
     EXPECT_EQ(CodePage1251::fromUtf8(utf8), all);
 }
 
+TEST(CodePage1251, AnExactConversionRefusesWhatTheCodePageCannotHold) {
+    EXPECT_EQ(CodePage1251::fromUtf8Exactly("Отчет №5?.dbf"),
+              CodePage1251::fromUtf8("Отчет №5?.dbf"));
+    for (const char* text : {"a日b", "x\xff", "\xd0", "\xed\xa0\x80", "¡"})
+        EXPECT_EQ(CodePage1251::fromUtf8Exactly(text), std::nullopt) << text;
+}
+
 }  // namespace
 }  // namespace ferrybox

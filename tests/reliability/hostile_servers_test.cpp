@@ -127,6 +127,11 @@ const std::vector<HostileCase> kFtpCases{
      {"--fault", "drip", "--pause", "2"},
      75s,
      "TYPE I: сервер не ответил за 60 с"},
+    // A 226 for a file the server stored cut short is caught by SIZE; nothing is archived.
+    {"Answers226BeforeAllDataArrived",
+     {"--fault", "early-226"},
+     15s,
+     "SIZE F1.txt: сервер ответил 226, но хранит 4 байт из 7 отправленных"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ftp, HostileFtpServer, ::testing::ValuesIn(kFtpCases),

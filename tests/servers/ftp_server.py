@@ -17,6 +17,11 @@ the client's own address.
   --exit-during-stor NAME
                        end the server process once the first bytes of that file have arrived
                        and been written, as a server that goes down mid-upload (repeatable)
+  --cut-stor NAME      store only the first half of that file yet answer 226, as servers that
+                       drop a file's last bytes do (repeatable)
+  --no-utf8            list no UTF8 in FEAT, and keep names as the bytes that arrive (the record
+                       holds them as they are), as servers that store Windows-1251 names do
+  --no-size            offer no SIZE command (nor list it in FEAT)
   --tls CERT KEY       offer AUTH TLS with this certificate and require it, for the control
                        connection (before USER) and for every data connection (PROT P)
 """
@@ -27,6 +32,7 @@ import os
 import sys
 import time
 
+from pyftpdlib import handlers as pyftpdlib_handlers
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler
 
@@ -51,6 +57,9 @@ def parse_arguments():
     parser.add_argument("--refuse-rename-over", action="store_true")
     parser.add_argument("--throttle", type=int, default=0)
     parser.add_argument("--exit-during-stor", action="append", default=[])
+    parser.add_argument("--cut-stor", action="append", default=[])
+    parser.add_argument("--no-utf8", action="store_true")
+    parser.add_argument("--no-size", action="store_true")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     return parser.parse_args()
 
@@ -67,7 +76,8 @@ def write_ready_file(path, port):
 
 
 def make_handler(arguments):
-    record = open(arguments.record, "a", encoding="utf-8", buffering=1)
+    # Names that are no UTF-8 reach the file system and the record as the bytes they were.
+    record = open(arguments.record, "a", encoding="utf-8", errors="surrogateescape", buffering=1)
     base_dtp, base_control = (TLS_DTPHandler, TLS_FTPHandler) if arguments.tls else (
         DTPHandler, FTPHandler)
 
@@ -119,6 +129,23 @@ def make_handler(arguments):
         proto_cmds = {name: dict(rules) for name, rules in base_control.proto_cmds.items()}
         if arguments.refuse_empty_cwd:
             proto_cmds["CWD"]["arg"] = True
+        if arguments.no_size:
+            del proto_cmds["SIZE"]
+        unicode_errors = "surrogateescape"
+
+        def push(self, text):
+            # Replies that repeat a name give it back in the bytes it came in.
+            pyftpdlib_handlers.asynchat.async_chat.push(
+                self, text.encode("utf-8", "surrogateescape"))
+
+        def ftp_FEAT(self, line):
+            if not arguments.no_utf8:
+                return super().ftp_FEAT(line)
+            features = [name for name in ("EPRT", "EPSV", "MDTM", "SIZE") if name in self.proto_cmds]
+            features = sorted(features + ["REST STREAM", "TVFS"] + list(self._extra_feats))
+            self.push("211-Features supported:\r\n")
+            self.push("".join(" %s\r\n" % name for name in features))
+            self.respond("211 End FEAT.")
 
         def pre_process_command(self, line, cmd, arg):
             shown = "PASS ****" if cmd == "PASS" else line
@@ -133,6 +160,10 @@ def make_handler(arguments):
                 self.respond("550 Permission denied.")
                 return None
             return super().ftp_STOR(file, mode)
+
+        def on_file_received(self, file):
+            if os.path.basename(file) in arguments.cut_stor:
+                os.truncate(file, os.path.getsize(file) // 2)
 
         def ftp_RNTO(self, path):
             if arguments.refuse_rename_over and self._rnfr and os.path.exists(path):

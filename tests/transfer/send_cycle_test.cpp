@@ -607,6 +607,17 @@ TEST_F(SendCycleTest, OneFileThatCannotGoNeverHoldsBackItsQueue) {
     EXPECT_EQ(namesIn(dirs.sents), (Names{"F1.txt", "F2\nline.txt"}));
 }
 
+TEST_F(SendCycleTest, AFileTheChannelHeldBackStaysQueuedAndTheRestIsArchived) {
+    for (const auto* name : {"F1.txt", "F2.txt", "F3.txt"})
+        test::writeFile(dirs.forFtp / name, name);
+    ftp.holdsBack = {"F2.txt"};
+
+    ASSERT_TRUE(run(1));
+
+    EXPECT_EQ(namesIn(dirs.forFtp), (Names{"F2.txt"}));
+    EXPECT_EQ(namesIn(dirs.sents), (Names{"F1.txt", "F3.txt"}));
+}
+
 TEST_F(SendCycleTest, AnUnreadableFileIsNeitherTakenNorSent) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root reads every file; the real executable is run as "

@@ -22,6 +22,10 @@ public:
     std::optional<TransferError> settingsFault;
     // Names of files this channel cannot carry, as the FTP channel cannot carry a line break.
     bool refusesLineBreaks = false;
+    // What heldBack() answers: names found uncarriable only during the delivery.
+    std::vector<FolderFiles::Name> holdsBack;
+
+    std::vector<FolderFiles::Name> heldBack() const override { return holdsBack; }
 
     std::expected<void, TransferError> checkSettings() const override {
         if (settingsFault) return std::unexpected(*settingsFault);

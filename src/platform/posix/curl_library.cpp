@@ -59,6 +59,13 @@ std::expected<CurlLibrary, PlatformError> CurlLibrary::open(const std::string& f
     resolve("curl_url_set", library.urlSet);
     resolve("curl_slist_append", library.slistAppend);
     resolve("curl_slist_free_all", library.slistFreeAll);
+    resolve("curl_multi_init", library.multiInit);
+    resolve("curl_multi_cleanup", library.multiCleanup);
+    resolve("curl_multi_add_handle", library.multiAddHandle);
+    resolve("curl_multi_remove_handle", library.multiRemoveHandle);
+    resolve("curl_multi_perform", library.multiPerform);
+    resolve("curl_multi_poll", library.multiPoll);
+    resolve("curl_multi_info_read", library.multiInfoRead);
     if (missing) return std::unexpected(*missing);
     return library;
 }

@@ -21,6 +21,13 @@ CurlLibrary linkedLibrary() {
     library.urlSet = &curl_url_set;
     library.slistAppend = &curl_slist_append;
     library.slistFreeAll = &curl_slist_free_all;
+    library.multiInit = &curl_multi_init;
+    library.multiCleanup = &curl_multi_cleanup;
+    library.multiAddHandle = &curl_multi_add_handle;
+    library.multiRemoveHandle = &curl_multi_remove_handle;
+    library.multiPerform = &curl_multi_perform;
+    library.multiPoll = &curl_multi_poll;
+    library.multiInfoRead = &curl_multi_info_read;
     return library;
 }
 

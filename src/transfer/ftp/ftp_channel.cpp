@@ -11,13 +11,10 @@ namespace ferrybox {
 namespace {
 
 constexpr char kChannelName[] = "FTP";
-// Binary, not ASCII: servers that keep Unix line ends turn every CR LF of an ASCII upload into
-// LF, which breaks the .dbf files that make up most of the queue.
-constexpr char kTransferType[] = "TYPE I";
 
-// where: "в поле «логин»", "в имени файла <path>".
-std::string unsafeText(const std::string& where) {
-    return "FTP: " + where +
+// what: "в поле «логин»", "в имени файла <path>".
+std::string unsafeText(const FtpLogin& login, const std::string& what) {
+    return "FTP " + login.where() + ": " + what +
            " есть перевод строки или символ NUL, который оборвал бы команду FTP; ничего не "
            "отправлено";
 }
@@ -42,6 +39,7 @@ std::optional<std::string> FtpChannel::refusesName(const std::filesystem::path& 
 
 std::expected<bool, TransferError> FtpChannel::deliver(SendLog& log, const FolderFiles& files,
                                                        ProgressSink* progress) {
+    m_heldBack.clear();
     auto login = FtpLogin::fromSettings(m_settings, m_codec);
     if (!login) return std::unexpected(login.error());
     if (auto why = refusal(*login, files)) {
@@ -67,10 +65,10 @@ std::expected<bool, TransferError> FtpChannel::deliver(SendLog& log, const Folde
 }
 
 std::optional<std::string> FtpChannel::refusal(const FtpLogin& login, const FolderFiles& files) {
-    if (auto field = login.unsafeField()) return unsafeText("в поле «" + *field + "»");
+    if (auto field = login.unsafeField()) return unsafeText(login, "в поле «" + *field + "»");
     for (const auto& name : files.names) {
         if (breaksFtpCommand(PathText::of(name)))
-            return unsafeText("в имени файла " + DisplayPath(files.pathOf(name)));
+            return unsafeText(login, "в имени файла " + DisplayPath(files.pathOf(name)));
     }
     return std::nullopt;
 }
@@ -78,13 +76,14 @@ std::optional<std::string> FtpChannel::refusal(const FtpLogin& login, const Fold
 std::expected<void, TransferError> FtpChannel::uploadAll(FtpConversation& session,
                                                          const FtpLogin& login, SendLog& log,
                                                          const FolderFiles& files,
-                                                         ProgressSink* progress) const {
-    // Two commands on purpose: a directory without a leading "/" is taken from the server's
-    // root, whatever the login directory is.
-    for (const auto& line :
-         {std::string(kTransferType), std::string("CWD /"), "CWD " + login.remoteDir}) {
-        if (auto reply = session.command(line); !reply) return std::unexpected(reply.error());
-    }
+                                                         ProgressSink* progress) {
+    auto features = session.enterUploadDir(login.remoteDir);
+    if (!features) return std::unexpected(features.error());
+    if (!features->size)
+        log.add(session
+                    .failure("сервер не предлагает команду SIZE (её нет в ответе на FEAT), "
+                             "размер выгруженных файлов не сверяется")
+                    .message);
     FtpConversation::BytesSent bytesSent;
     if (progress) {
         bytesSent = [progress](std::uint64_t sentSoFar, std::uint64_t total) {
@@ -93,11 +92,30 @@ std::expected<void, TransferError> FtpChannel::uploadAll(FtpConversation& sessio
     }
     for (std::size_t index = 0; index < files.size(); ++index) {
         auto file = files.pathAt(index);
+        auto name = FtpUploadName::of(PathText::of(files.names[index]), m_settings.ftpTempUpload);
+        if (!session.coding().toServer(name.storeAs)) {
+            // One name the server cannot be given never holds back the rest of the queue.
+            log.add(session
+                        .failure("имя файла " + DisplayPath(file) +
+                                 " не записывается в кодировке " +
+                                 std::string(session.coding().name()) +
+                                 ", а сервер не предлагает UTF-8 (в ответе на FEAT нет UTF8); "
+                                 "файл остается в очереди")
+                        .message);
+            m_heldBack.push_back(files.names[index]);
+            continue;
+        }
         // Written before the upload, so after a failure the log shows how far it came.
         log.add("Файл на отправку " + DisplayPath(file));
         if (progress) progress->fileStarted(kChannelName, index + 1, files.size(), file);
-        auto name = FtpUploadName::of(PathText::of(files.names[index]), m_settings.ftpTempUpload);
+        std::error_code sizeError;
+        auto localSize = std::filesystem::file_size(file, sizeError);
         if (auto stored = session.store(file, name.storeAs, bytesSent); !stored) return stored;
+        // A 226 is no proof: servers answer it for files they stored cut short. The check comes
+        // before the rename, so a cut file never shows under its real name.
+        if (features->size && !sizeError) {
+            if (auto whole = session.checkStoredSize(name.storeAs, localSize); !whole) return whole;
+        }
         if (name.renameTo) {
             if (auto renamed = session.rename(name.storeAs, *name.renameTo); !renamed)
                 return renamed;

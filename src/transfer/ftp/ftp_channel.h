@@ -15,7 +15,8 @@ class FtpConversation;
 struct FtpLogin;
 
 // SendByFtp: uploads the FTP queue, file by file in list order, into one remote directory taken
-// from the server's root, all through one control connection.
+// from the server's root, all through one control connection. Where the server offers SIZE,
+// each stored file's size is checked against the local one before it counts as delivered.
 class FtpChannel : public DeliveryChannel {
 public:
     // settings: a snapshot taken when the cycle starts.
@@ -31,16 +32,19 @@ public:
     // a setting or file name that would break an FTP command line.
     std::expected<bool, TransferError> deliver(SendLog& log, const FolderFiles& files,
                                                ProgressSink* progress) override;
+    // Names that the server's coding (Windows-1251 where it lists no UTF8) cannot carry.
+    std::vector<FolderFiles::Name> heldBack() const override { return m_heldBack; }
 
 private:
     static std::optional<std::string> refusal(const FtpLogin& login, const FolderFiles& files);
     std::expected<void, TransferError> uploadAll(FtpConversation& session, const FtpLogin& login,
                                                  SendLog& log, const FolderFiles& files,
-                                                 ProgressSink* progress) const;
+                                                 ProgressSink* progress);
 
     LiveSettings m_settings;
     PasswordCodec m_codec;
     FtpLimits m_limits;
+    std::vector<FolderFiles::Name> m_heldBack;
 };
 
 }  // namespace ferrybox

@@ -18,10 +18,11 @@ std::expected<std::string, TransferError> FtpConnectionCheck::run() const {
 
     auto session = FtpConversation::open(*login, m_limits);
     if (!session) return session.error().message;
-    if (auto changed = (*session)->command("CWD " + login->remoteDir); !changed) {
+    // The delivery's own set-up, so that the test fails exactly where a delivery would.
+    if (auto entered = (*session)->enterUploadDir(login->remoteDir); !entered) {
         // A failed test closes its connection as well, so no later delivery meets one left open.
         (*session)->abandon();
-        return changed.error().message;
+        return entered.error().message;
     }
     if (auto quit = (*session)->quit(); !quit) return quit.error().message;
     return std::string(kPassed);

@@ -11,8 +11,9 @@
 namespace ferrybox {
 
 // The FTP tab's check button (BitBtn4Click): with the values the window shows, saved or not,
-// connects, logs in and changes once to the remote directory from the login directory (unlike
-// delivery, which starts from the root), then leaves. Sends no file, writes no log.
+// connects, logs in and goes through a delivery's set-up (FEAT and the name coding, TYPE I,
+// "CWD /", "CWD <dir>"), then leaves, so "Все Ок!" means a delivery would get as far. Sends no
+// file, writes no log.
 class FtpConnectionCheck {
 public:
     static constexpr char kPassed[] = "Все Ок!";

@@ -28,4 +28,12 @@ std::optional<std::string> FtpLogin::unsafeField() const {
     return std::nullopt;
 }
 
+std::string FtpLogin::where() const {
+    auto host = address.host;
+    for (auto& c : host) {
+        if (breaksFtpCommand(std::string_view(&c, 1))) c = '?';
+    }
+    return host + ":" + std::to_string(address.port);
+}
+
 }  // namespace ferrybox

@@ -23,6 +23,8 @@ struct FtpLogin {
     // control connection it would end the command early and let the rest run as a command of
     // its own.
     std::optional<std::string> unsafeField() const;
+    // "host:port" as failure texts start, a line break of the host shown as "?".
+    std::string where() const;
 
     FtpAddress address;
     std::string user;

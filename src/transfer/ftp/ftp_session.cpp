@@ -16,6 +16,7 @@
 #include "platform/curl_handle.h"
 #include "platform/curl_library.h"
 #include "platform/file_open.h"
+#include "platform/socket_calls.h"
 #include "transfer/curl_failure_text.h"
 #include "transfer/display_path.h"
 #include "transfer/ftp/ftp_curl_login.h"
@@ -30,6 +31,8 @@ constexpr std::size_t kChunkSize = 256 * 1024;
 // A command earns one preliminary reply, two at most in practice (a restart marker and "150");
 // a server that keeps sending them is not going to finish.
 constexpr int kMaxPreliminaryReplies = 4;
+// The QUIT after a refused login is a courtesy: a server slow to answer it costs no more.
+constexpr std::chrono::milliseconds kQuitAnswerWait{2000};
 
 // Keeps the server's replies during login, so that a refusal can be shown in its own words.
 std::size_t keepReply(char* text, std::size_t size, std::size_t count, void* lastReply) {
@@ -137,6 +140,7 @@ struct FtpSession::State {
     bool passive = true;
     // False once the control connection timed out or broke: nothing more is said on it.
     bool usable = true;
+    bool loggedIn = false;
 
     ~State() { close(); }
     State(const State&) = delete;
@@ -151,9 +155,25 @@ struct FtpSession::State {
         usable = false;
         curl.close();
     }
+
+    // libcurl drops the connection of a refused login without a word; the server is owed a QUIT
+    // all the same, so that it sees a client that left rather than one that vanished.
+    static int closeSocket(void* self, curl_socket_t socket) {
+        const auto* state = static_cast<const State*>(self);
+        const auto& last = state->lastReply;
+        bool refused = !state->loggedIn && !last.empty() && (last[0] == '4' || last[0] == '5');
+        if (refused && SocketCalls::sendSome(static_cast<int>(socket), "QUIT\r\n", 6) == 6) {
+            // The answer is waited for briefly, so that the server reads the QUIT before the end
+            // of the connection.
+            waitForSocket(socket, SocketWait::Event::Readable, kQuitAnswerWait);
+        }
+        SocketCalls::close(static_cast<int>(socket));
+        return 0;
+    }
 };
 
-FtpSession::FtpSession(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+FtpSession::FtpSession(std::unique_ptr<State> state, std::string where)
+    : FtpConversation(std::move(where)), m_state(std::move(state)) {}
 FtpSession::FtpSession(FtpSession&&) noexcept = default;
 FtpSession& FtpSession::operator=(FtpSession&&) noexcept = default;
 FtpSession::~FtpSession() = default;
@@ -173,6 +193,8 @@ std::expected<FtpSession, TransferError> FtpSession::open(const FtpLogin& login,
     curl.set(CURLOPT_CONNECT_ONLY, 1L);
     curl.set(CURLOPT_HEADERFUNCTION, keepReply);
     curl.set(CURLOPT_HEADERDATA, &state->lastReply);
+    curl.set(CURLOPT_CLOSESOCKETFUNCTION, &State::closeSocket);
+    curl.set(CURLOPT_CLOSESOCKETDATA, state.get());
 
     CURLcode result = curl.perform();
     if (result != CURLE_OK) {
@@ -192,14 +214,15 @@ std::expected<FtpSession, TransferError> FtpSession::open(const FtpLogin& login,
     curl.info(CURLINFO_PRIMARY_IP, &serverIp);
     curl.info(CURLINFO_LOCAL_IP, &localIp);
     if (state->socket == CURL_SOCKET_BAD || !serverIp || !localIp)
-        return std::unexpected(TransferError{"Соединение с FTP-сервером " + where + " потеряно"});
+        return std::unexpected(TransferError{"FTP " + where + ": соединение потеряно"});
     state->serverIp = serverIp;
     state->localIp = localIp;
-    return FtpSession(std::move(state));
+    state->loggedIn = true;
+    return FtpSession(std::move(state), where);
 }
 
 std::expected<void, TransferError> FtpSession::sendLine(std::string_view line) {
-    std::string bytes = std::string(line) + "\r\n";
+    std::string bytes = m_coding.lineToServer(line) + "\r\n";
     std::string_view rest = bytes;
     while (!rest.empty()) {
         std::size_t sent = 0;
@@ -240,7 +263,10 @@ std::expected<FtpReply, TransferError> FtpSession::readReply(std::string_view li
                 TransferError{std::string(line) + ": ответ сервера длиннее " +
                               std::to_string(FtpReplyReader::kMaxReplyBytes / 1024) + " КБ"});
         }
-        if (*reply) return **reply;
+        if (*reply) {
+            (*reply)->text = m_coding.fromServer((*reply)->text);
+            return **reply;
+        }
         std::size_t received = 0;
         CURLcode result = m_state->curl.receive(buffer.data(), buffer.size(), received);
         if (result == CURLE_AGAIN) {
@@ -267,7 +293,7 @@ std::expected<FtpReply, TransferError> FtpSession::readReply(std::string_view li
     }
 }
 
-std::expected<FtpReply, TransferError> FtpSession::command(std::string_view line) {
+std::expected<FtpReply, TransferError> FtpSession::exchange(std::string_view line) {
     if (auto sent = sendLine(line); !sent) return std::unexpected(sent.error());
     // One limit for the command's final reply and every preliminary one before it.
     auto deadline = std::chrono::steady_clock::now() + m_state->limits.read;
@@ -281,15 +307,25 @@ std::expected<FtpReply, TransferError> FtpSession::command(std::string_view line
         }
         reply = readReply(line, deadline);
     }
-    if (!reply) return reply;
-    if (!reply->isSuccess())
+    return reply;
+}
+
+std::expected<FtpReply, TransferError> FtpSession::require(std::string_view line) {
+    auto reply = exchange(line);
+    if (reply && !reply->isSuccess())
         return std::unexpected(TransferError{std::string(line) + ": " + reply->text});
+    return reply;
+}
+
+std::expected<FtpReply, TransferError> FtpSession::ask(std::string_view line) {
+    auto reply = exchange(line);
+    if (!reply) return std::unexpected(failure(reply.error().message, reply.error().timedOut));
     return reply;
 }
 
 std::expected<FtpDataSocket, TransferError> FtpSession::prepareDataConnection() {
     if (m_state->passive) {
-        auto reply = command("PASV");
+        auto reply = require("PASV");
         if (!reply) return std::unexpected(reply.error());
         auto port = passivePort(reply->text);
         if (!port)
@@ -299,7 +335,7 @@ std::expected<FtpDataSocket, TransferError> FtpSession::prepareDataConnection() 
     }
     auto listener = FtpDataSocket::listenOn(m_state->localIp);
     if (!listener) return std::unexpected(listener.error());
-    auto reply = command("PORT " + portArgument(m_state->localIp, listener->localPort()));
+    auto reply = require("PORT " + portArgument(m_state->localIp, listener->localPort()));
     if (!reply) return std::unexpected(reply.error());
     return listener;
 }
@@ -307,6 +343,14 @@ std::expected<FtpDataSocket, TransferError> FtpSession::prepareDataConnection() 
 std::expected<void, TransferError> FtpSession::store(const std::filesystem::path& localFile,
                                                      std::string_view remoteName,
                                                      const BytesSent& progress) {
+    auto stored = storeFile(localFile, remoteName, progress);
+    if (!stored) return std::unexpected(failure(stored.error().message, stored.error().timedOut));
+    return {};
+}
+
+std::expected<void, TransferError> FtpSession::storeFile(const std::filesystem::path& localFile,
+                                                         std::string_view remoteName,
+                                                         const BytesSent& progress) {
     auto storLine = "STOR " + std::string(remoteName);
     // The file is opened first, so a file that cannot be read leaves nothing on the server.
     LocalFile file(localFile);
@@ -327,18 +371,18 @@ std::expected<void, TransferError> FtpSession::store(const std::filesystem::path
     }
 
     if (auto sent = sendFile(*data, file, m_state->limits.read, progress); !sent) {
-        auto failure = TransferError{storLine + ": " + sent.error().message, sent.error().timedOut};
+        auto broken = TransferError{storLine + ": " + sent.error().message, sent.error().timedOut};
         // A stalled server still waits for the file, not for a command.
-        if (failure.timedOut) {
+        if (broken.timedOut) {
             m_state->usable = false;
-            return std::unexpected(failure);
+            return std::unexpected(broken);
         }
         // A server that gives up on a transfer usually says why before it drops the data
         // connection; its words beat the socket's.
         { FtpDataSocket dropped = std::move(*data); }
         if (auto reply = readReply(storLine); reply && !reply->isSuccess())
             return std::unexpected(TransferError{storLine + ": " + reply->text});
-        return std::unexpected(failure);
+        return std::unexpected(broken);
     }
     data->finish();
     auto done = readReply(storLine);

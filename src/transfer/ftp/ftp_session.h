@@ -25,7 +25,7 @@ struct FtpLogin;
 class FtpSession : public FtpConversation {
 public:
     // Greeting and login (USER, PASS; libcurl also asks PWD). Passive mode and the time limits
-    // hold for the whole session.
+    // hold for the whole session. A refused login is answered with QUIT.
     static std::expected<FtpSession, TransferError> open(const FtpLogin& login,
                                                          const FtpLimits& limits);
 
@@ -33,8 +33,7 @@ public:
     FtpSession& operator=(FtpSession&&) noexcept;
     ~FtpSession() override;
 
-    // Sends one command line and waits for its reply; a refusal fails as "<line>: <reply>".
-    std::expected<FtpReply, TransferError> command(std::string_view line) override;
+    std::expected<FtpReply, TransferError> ask(std::string_view line) override;
     // STOR of one local file under remoteName, through a data connection of its own (PASV, or
     // PORT on this connection's local address).
     std::expected<void, TransferError> store(const std::filesystem::path& localFile,
@@ -48,9 +47,17 @@ public:
 
 private:
     struct State;
-    explicit FtpSession(std::unique_ptr<State> state);
+    FtpSession(std::unique_ptr<State> state, std::string where);
 
+    // The steps below fail as "<line>: <why>"; the public ones put "FTP host:port: " before it.
     std::expected<void, TransferError> sendLine(std::string_view line);
+    // One command and its final reply, whatever it says.
+    std::expected<FtpReply, TransferError> exchange(std::string_view line);
+    // As exchange(); a refusal fails.
+    std::expected<FtpReply, TransferError> require(std::string_view line);
+    std::expected<void, TransferError> storeFile(const std::filesystem::path& localFile,
+                                                 std::string_view remoteName,
+                                                 const BytesSent& progress);
     using Deadline = std::chrono::steady_clock::time_point;
     // The next reply, which must be complete by the deadline (the read limit from now when
     // none is given).

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/curl_handle.h"
+#include "platform/curl_multi.h"
 #include "platform/file_open.h"
 #include "transfer/curl_failure_text.h"
 #include "transfer/display_path.h"
@@ -61,14 +62,23 @@ bool isCertificateFailure(CURLcode code) {
 struct FtpsSession::State {
     explicit State(CurlHandle handle) : curl(std::move(handle)) {}
 
+    // Holds the logged-in connection between the transfers; declared first, so it closes last.
+    CurlMulti multi;
     CurlHandle curl;
     std::string where;  // "host:port", for the texts
     long readSeconds = 0;
-    // The last line the server sent on the control connection.
+    // The last line the server sent on the control connection, and every line since the
+    // current step began.
     std::string lastReply;
+    std::string stepReplies;
     bool loggedIn = false;
     // Set when a transfer found the connection gone and was stopped before it logged in anew.
     bool reconnectRefused = false;
+    // From the server's 227 until libcurl opens the data connection. libcurl 7.88 that reads
+    // the 227 together with the reply before it sets the data connection up without opening
+    // its socket, and watches no socket for it: curl_easy_perform then sleeps a whole second
+    // (poll(..., 1000)) before every upload. Meanwhile the next step follows at once.
+    bool dataConnectionDue = false;
 
     // The upload under way.
     std::FILE* file = nullptr;
@@ -81,7 +91,12 @@ struct FtpsSession::State {
         auto length = size * count;
         std::string_view line(text, length);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-        if (!line.empty()) static_cast<State*>(self)->lastReply = line;
+        if (line.empty()) return length;
+        auto* state = static_cast<State*>(self);
+        state->lastReply = line;
+        if (line.starts_with("227")) state->dataConnectionDue = true;
+        if (!state->stepReplies.empty()) state->stepReplies += ' ';
+        state->stepReplies += line;
         return length;
     }
 
@@ -93,6 +108,20 @@ struct FtpsSession::State {
             return CURL_PREREQFUNC_OK;
         state->reconnectRefused = true;
         return CURL_PREREQFUNC_ABORT;
+    }
+
+    static int onSocket(void* self, curl_socket_t, curlsocktype) {
+        static_cast<State*>(self)->dataConnectionDue = false;
+        return CURL_SOCKOPT_OK;
+    }
+
+    CURLcode perform() {
+        return multi.perform(curl, [this] { return dataConnectionDue; });
+    }
+
+    void close() {
+        curl.close();
+        multi.close();
     }
 
     static std::size_t readFile(char* buffer, std::size_t size, std::size_t count, void* self) {
@@ -116,11 +145,28 @@ struct FtpsSession::State {
     }
 };
 
-FtpsSession::FtpsSession(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+FtpsSession::FtpsSession(std::unique_ptr<State> state)
+    : FtpConversation(state->where), m_state(std::move(state)) {}
 FtpsSession::~FtpsSession() = default;
 
 std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::open(
     const FtpLogin& login, const FtpLimits& limits) {
+    // With an extra CA file the first try trusts that file alone: libcurl reads the trusted
+    // roots from a blob anew for every connection, data connections included, and the system's
+    // bundle (over a hundred certificates, tens of milliseconds of CPU under OpenSSL 3) would
+    // cost that for every file. A certificate the file alone does not vouch for brings the
+    // system's roots in on a second connection; the rule stays the same, roots and file.
+    bool certificateRejected = false;
+    if (!login.caFile.empty()) {
+        auto narrow = connect(login, limits, false, certificateRejected);
+        if (narrow || !certificateRejected) return narrow;
+    }
+    return connect(login, limits, true, certificateRejected);
+}
+
+std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::connect(
+    const FtpLogin& login, const FtpLimits& limits, bool systemRootsToo,
+    bool& certificateRejected) {
     const auto& address = login.address;
     auto where = address.host + ":" + std::to_string(address.port);
     auto handle = FtpCurlLogin::handleFor(address, "/");
@@ -136,7 +182,7 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::open(
     auto state = std::make_unique<State>(std::move(*handle));
     state->where = where;
     CurlHandle& curl = state->curl;
-    if (auto verified = VerifiedTls::require(curl, login.caFile); !verified)
+    if (auto verified = VerifiedTls::require(curl, login.caFile, systemRootsToo); !verified)
         return std::unexpected(TransferError{"FTP " + where + ": " + verified.error()});
 
     state->readSeconds = FtpCurlLogin::seconds(limits);
@@ -164,13 +210,15 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::open(
     curl.set(CURLOPT_HEADERDATA, state.get());
     curl.set(CURLOPT_PREREQFUNCTION, &State::beforeTransfer);
     curl.set(CURLOPT_PREREQDATA, state.get());
+    curl.set(CURLOPT_SOCKOPTFUNCTION, &State::onSocket);
+    curl.set(CURLOPT_SOCKOPTDATA, state.get());
     curl.set(CURLOPT_READFUNCTION, &State::readFile);
     curl.set(CURLOPT_READDATA, state.get());
     curl.set(CURLOPT_XFERINFOFUNCTION, &State::onProgress);
     curl.set(CURLOPT_XFERINFODATA, state.get());
     curl.set(CURLOPT_NOBODY, 1L);
 
-    CURLcode result = curl.perform();
+    CURLcode result = state->perform();
     if (result != CURLE_OK) {
         if (result == CURLE_USE_SSL_FAILED)
             return std::unexpected(
@@ -183,7 +231,8 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::open(
         auto who = result == CURLE_LOGIN_DENIED ? " (логин '" + login.user + "')" : std::string();
         auto text = curlFailureText(result, unanswered ? std::string() : state->lastReply);
         // Which check the certificate failed (host name, issuer) is in libcurl's own words.
-        if (isCertificateFailure(result)) text += " (" + curl.errorText(result) + ")";
+        certificateRejected = isCertificateFailure(result);
+        if (certificateRejected) text += " (" + curl.errorText(result) + ")";
         return std::unexpected(TransferError{"FTP " + where + who + ": " + text});
     }
     state->loggedIn = true;
@@ -192,16 +241,17 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::open(
 
 CURLcode FtpsSession::perform() {
     m_state->lastReply.clear();
+    m_state->stepReplies.clear();
     m_state->reconnectRefused = false;
     if (!m_state->curl.get()) return CURLE_SEND_ERROR;
-    return m_state->curl.perform();
+    m_state->dataConnectionDue = false;
+    return m_state->perform();
 }
 
-TransferError FtpsSession::failure(std::string_view step, CURLcode code) const {
+TransferError FtpsSession::stepFailure(std::string_view step, CURLcode code) const {
     std::string prefix = std::string(step) + ": ";
     if (m_state->reconnectRefused || !m_state->curl.get())
-        return TransferError{prefix + "соединение с FTP сервером " + m_state->where +
-                             " оборвалось"};
+        return failure(prefix + "соединение оборвалось");
     switch (code) {
         case CURLE_QUOTE_ERROR:
         case CURLE_UPLOAD_FAILED:
@@ -209,27 +259,32 @@ TransferError FtpsSession::failure(std::string_view step, CURLcode code) const {
         case CURLE_FTP_COULDNT_SET_TYPE:
         case CURLE_FTP_WEIRD_PASV_REPLY:
             // A refusal: the server's own words say it best.
-            if (!m_state->lastReply.empty()) return TransferError{prefix + m_state->lastReply};
+            if (!m_state->lastReply.empty())
+                return failure(prefix + m_coding.fromServer(m_state->lastReply));
             break;
         case CURLE_OPERATION_TIMEDOUT:
             // The server neither answered nor took a byte of the file for that long.
-            return TransferError{prefix + "сервер молчит и не принимает данные дольше " +
-                                     std::to_string(m_state->readSeconds) + " с",
-                                 true};
+            return failure(prefix + "сервер молчит и не принимает данные дольше " +
+                               std::to_string(m_state->readSeconds) + " с",
+                           true);
         default:
             break;
     }
-    return TransferError{prefix + curlFailureText(code, m_state->lastReply)};
+    return failure(prefix + curlFailureText(code, m_coding.fromServer(m_state->lastReply)));
 }
 
-std::expected<FtpReply, TransferError> FtpsSession::command(std::string_view line) {
+std::expected<FtpReply, TransferError> FtpsSession::ask(std::string_view line) {
     CurlHandle& curl = m_state->curl;
-    std::string step(line);
-    if (curl.get()) curl.setList(CURLOPT_QUOTE, {step});
+    // The asterisk tells libcurl to go on whatever the server answers: the answer is the
+    // caller's to judge.
+    if (curl.get()) curl.setList(CURLOPT_QUOTE, {"*" + m_coding.lineToServer(line)});
     CURLcode result = perform();
     if (curl.get()) curl.set(CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
-    if (result != CURLE_OK) return std::unexpected(failure(step, result));
-    return replyOf(m_state->lastReply);
+    if (result != CURLE_OK) return std::unexpected(stepFailure(line, result));
+    auto reply = replyOf(m_state->lastReply);
+    // A multi-line reply (FEAT) is all the lines of the step.
+    reply.text = m_coding.fromServer(m_state->stepReplies);
+    return reply;
 }
 
 std::expected<void, TransferError> FtpsSession::store(const std::filesystem::path& localFile,
@@ -240,8 +295,8 @@ std::expected<void, TransferError> FtpsSession::store(const std::filesystem::pat
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(FileOpen::forReading(localFile),
                                                          &std::fclose);
     if (!file)
-        return std::unexpected(TransferError{"Не удалось прочитать файл " + DisplayPath(localFile) +
-                                             ": " + std::strerror(errno)});
+        return std::unexpected(failure("Не удалось прочитать файл " + DisplayPath(localFile) +
+                                       ": " + std::strerror(errno)));
     std::error_code sizeError;
     auto size = std::filesystem::file_size(localFile, sizeError);
 
@@ -252,7 +307,8 @@ std::expected<void, TransferError> FtpsSession::store(const std::filesystem::pat
     m_state->reported = 0;
     m_state->progress = &progress;
     CURLcode result = CURLE_SEND_ERROR;
-    if (curl.get() && curl.setEncodedPath("/" + encodedSegment(remoteName))) {
+    if (curl.get() &&
+        curl.setEncodedPath("/" + encodedSegment(m_coding.lineToServer(remoteName)))) {
         curl.set(CURLOPT_NOBODY, 0L);
         curl.set(CURLOPT_UPLOAD, 1L);
         curl.set(CURLOPT_INFILESIZE_LARGE, m_state->total);
@@ -267,18 +323,18 @@ std::expected<void, TransferError> FtpsSession::store(const std::filesystem::pat
     m_state->progress = nullptr;
 
     if (m_state->readErrno != 0)
-        return std::unexpected(TransferError{step + ": не удалось прочитать файл " +
-                                             DisplayPath(localFile) + ": " +
-                                             std::strerror(m_state->readErrno)});
-    if (result != CURLE_OK) return std::unexpected(failure(step, result));
+        return std::unexpected(failure(step + ": не удалось прочитать файл " +
+                                       DisplayPath(localFile) + ": " +
+                                       std::strerror(m_state->readErrno)));
+    if (result != CURLE_OK) return std::unexpected(stepFailure(step, result));
     return {};
 }
 
 std::expected<void, TransferError> FtpsSession::quit() {
-    m_state->curl.close();
+    m_state->close();
     return {};
 }
 
-void FtpsSession::abandon() { m_state->curl.close(); }
+void FtpsSession::abandon() { m_state->close(); }
 
 }  // namespace ferrybox

@@ -26,7 +26,7 @@ public:
 
     ~FtpsSession() override;
 
-    std::expected<FtpReply, TransferError> command(std::string_view line) override;
+    std::expected<FtpReply, TransferError> ask(std::string_view line) override;
     // PASV, TYPE I and STOR, through a TLS data connection.
     std::expected<void, TransferError> store(const std::filesystem::path& localFile,
                                              std::string_view remoteName,
@@ -39,12 +39,17 @@ private:
     struct State;
     explicit FtpsSession(std::unique_ptr<State> state);
 
+    // One connection and login; systemRootsToo false trusts the extra CA file alone.
+    static std::expected<std::unique_ptr<FtpsSession>, TransferError> connect(
+        const FtpLogin& login, const FtpLimits& limits, bool systemRootsToo,
+        bool& certificateRejected);
+
     // One transfer on the logged-in connection; a transfer that had to connect anew (the server
     // dropped the connection in between) is stopped before its command or file goes out, since
     // the fresh login starts in another directory.
     CURLcode perform();
-    // "<step>: <why>", with the server's reply where it gave one.
-    TransferError failure(std::string_view step, CURLcode code) const;
+    // "FTP host:port: <step>: <why>", with the server's reply where it gave one.
+    TransferError stepFailure(std::string_view step, CURLcode code) const;
 
     std::unique_ptr<State> m_state;
 };

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "ftp_test_server.h"
+#include "platform/code_page_1251.h"
 #include "support/temp_dir.h"
 #include "transfer/folder_files_of.h"
 #include "transfer/progress_sink.h"
@@ -128,9 +129,10 @@ TEST_P(FtpChannelModes, UploadsEveryFileThroughOneConnectionIntoTheDirectoryFrom
     EXPECT_TRUE(*outcome.result);
     EXPECT_EQ(outcome.log, fileLines(files));
     const auto& data = GetParam().dataCommand;
-    EXPECT_THAT(server.commands(),
-                ElementsAre("USER branch", "PASS ****", "PWD", "TYPE I", "CWD /", "CWD in/daily",
-                            data, "STOR F1.dbf", data, "STOR l2.txt", "QUIT"));
+    EXPECT_THAT(server.commands(), ElementsAreArray(std::vector<std::string>{
+                                       "USER branch", "PASS ****", "PWD", "FEAT", "OPTS UTF8 ON",
+                                       "TYPE I", "CWD /", "CWD in/daily", data, "STOR F1.dbf",
+                                       "SIZE F1.dbf", data, "STOR l2.txt", "SIZE l2.txt", "QUIT"}));
     for (const auto& file : files) {
         EXPECT_EQ(test::readFile(server.root() / "in" / "daily" / file.filename()),
                   test::readFile(file))
@@ -162,16 +164,90 @@ TEST_F(FtpChannelTest, TemporaryNamesAreRenamedOnlyOnceTheServerHasTheWholeFile)
     ASSERT_TRUE(outcome.result) << outcome.result.error().message;
     EXPECT_TRUE(*outcome.result) << ::testing::PrintToString(outcome.log);
     EXPECT_EQ(outcome.log, fileLines(files));
-    EXPECT_THAT(server.commands(),
-                ElementsAre("USER branch", "PASS ****", "PWD", "TYPE I", "CWD /", "CWD in", "PASV",
-                            "STOR F1.dbf.part", "RNFR F1.dbf.part", "RNTO F1.dbf", "PASV",
-                            "STOR l2.txt.part", "RNFR l2.txt.part", "RNTO l2.txt", "QUIT"));
+    EXPECT_THAT(
+        server.commands(),
+        ElementsAreArray({"USER branch", "PASS ****", "PWD", "FEAT", "OPTS UTF8 ON", "TYPE I",
+                          "CWD /", "CWD in", "PASV", "STOR F1.dbf.part", "SIZE F1.dbf.part",
+                          "RNFR F1.dbf.part", "RNTO F1.dbf", "PASV", "STOR l2.txt.part",
+                          "SIZE l2.txt.part", "RNFR l2.txt.part", "RNTO l2.txt", "QUIT"}));
     std::vector<std::string> onServer;
     for (const auto& entry : std::filesystem::directory_iterator(server.root() / "in")) {
         onServer.push_back(entry.path().filename().string());
         EXPECT_EQ(test::readFile(entry.path()), test::readFile(m_queue / entry.path().filename()));
     }
     EXPECT_THAT(onServer, ::testing::UnorderedElementsAre("F1.dbf", "l2.txt"));
+}
+
+TEST_F(FtpChannelTest, AServerWithoutUtf8GetsWindows1251NamesAndANameItCannotHoldWaits) {
+    auto& server = startServer(test::FtpTestServerOptions().withoutUtf8());
+    const std::string folder = "Входящие";
+    std::filesystem::create_directories(server.root() / CodePage1251::fromUtf8(folder));
+    auto files = queue({{"F1 отчет №1.dbf", "one"}, {"F2 受信.dbf", "two"}, {"F3.dbf", "three"}});
+    FtpChannel channel(server.settings(folder), kCodec);
+    SendLog log;
+
+    auto result = channel.deliver(log, test::FolderFilesOf(files), nullptr);
+
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_TRUE(*result) << ::testing::PrintToString(log.lines());
+    EXPECT_THAT(log.lines(),
+                ElementsAre(fileLines({files[0]})[0],
+                            "FTP " + server.address() + ": имя файла " + files[1].string() +
+                                " не записывается в кодировке Windows-1251, а сервер не "
+                                "предлагает UTF-8 (в ответе на FEAT нет UTF8); файл остается в "
+                                "очереди",
+                            fileLines({files[2]})[0]));
+    EXPECT_THAT(channel.heldBack(), ElementsAre(files[1].filename().native()));
+    // The server received the bytes of Windows-1251, and stored them as its names.
+    auto commands = server.commands();
+    EXPECT_THAT(commands, Not(::testing::Contains("OPTS UTF8 ON")));
+    EXPECT_THAT(commands, ::testing::Contains("CWD " + CodePage1251::fromUtf8(folder)));
+    EXPECT_THAT(commands, ::testing::Contains("STOR " + CodePage1251::fromUtf8("F1 отчет №1.dbf")));
+    auto stored = server.root() / CodePage1251::fromUtf8(folder);
+    EXPECT_EQ(test::readFile(stored / CodePage1251::fromUtf8("F1 отчет №1.dbf")), "one");
+    EXPECT_EQ(test::readFile(stored / "F3.dbf"), "three");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(stored),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
+TEST_F(FtpChannelTest, AFileStoredCutShortFailsTheDeliveryAndIsNeverRenamed) {
+    auto& server = startServer(test::FtpTestServerOptions().cutting("F2.dbf.part"));
+    auto files = queue({{"F1.dbf", "one"}, {"F2.dbf", "0123456789"}, {"F3.dbf", "three"}});
+    auto settings = server.settings("/");
+    settings.ftpTempUpload = true;
+
+    auto outcome = deliver(settings, files);
+
+    ASSERT_TRUE(outcome.result);
+    EXPECT_FALSE(*outcome.result);
+    auto expected = fileLines({files[0], files[1]});
+    expected.push_back("FTP " + server.address() +
+                       ": SIZE F2.dbf.part: сервер ответил 226, но хранит 5 байт из 10 "
+                       "отправленных; файл остается в очереди");
+    EXPECT_EQ(outcome.log, expected);
+    auto commands = server.commands();
+    EXPECT_THAT(commands, Not(::testing::Contains("RNFR F2.dbf.part")));
+    EXPECT_EQ(commands.back(), "QUIT");
+    EXPECT_EQ(test::readFile(server.root() / "F2.dbf.part"), "01234");
+    EXPECT_FALSE(std::filesystem::exists(server.root() / "F2.dbf"));
+    EXPECT_FALSE(std::filesystem::exists(server.root() / "F3.dbf.part"));
+}
+
+TEST_F(FtpChannelTest, AServerWithoutSizeIsNamedOnceAndTheFilesGoAsBefore) {
+    auto& server = startServer(test::FtpTestServerOptions().withoutSize());
+    auto files = queue({{"F1.dbf", "one"}, {"F2.dbf", "two"}});
+
+    auto outcome = deliver(server.settings("/"), files);
+
+    ASSERT_TRUE(outcome.result);
+    EXPECT_TRUE(*outcome.result);
+    auto expected = fileLines(files);
+    expected.insert(expected.begin(), "FTP " + server.address() +
+                                          ": сервер не предлагает команду SIZE (её нет в ответе "
+                                          "на FEAT), размер выгруженных файлов не сверяется");
+    EXPECT_EQ(outcome.log, expected);
+    for (const auto& line : server.commands()) EXPECT_FALSE(line.starts_with("SIZE")) << line;
 }
 
 TEST_F(FtpChannelTest, ARefusedRenameFailsTheDeliveryWithTheServersAnswer) {
@@ -186,7 +262,8 @@ TEST_F(FtpChannelTest, ARefusedRenameFailsTheDeliveryWithTheServersAnswer) {
     ASSERT_TRUE(outcome.result);
     EXPECT_FALSE(*outcome.result);
     auto expected = fileLines({files[0], files[1]});
-    expected.push_back("RNTO F2.dbf: 550 Cannot rename over an existing file.");
+    expected.push_back("FTP " + server.address() +
+                       ": RNTO F2.dbf: 550 Cannot rename over an existing file.");
     EXPECT_EQ(outcome.log, expected);
     EXPECT_EQ(server.commands().back(), "QUIT");
     EXPECT_EQ(test::readFile(server.root() / "F1.dbf"), "one");
@@ -202,9 +279,12 @@ TEST_F(FtpChannelTest, AnEmptyRemoteDirectoryIsSentAsItIsAndTheServerDecides) {
         auto outcome = deliver(strict.settings(""), queue({{"F1.txt", "x"}}));
         ASSERT_TRUE(outcome.result);
         EXPECT_FALSE(*outcome.result);
-        EXPECT_THAT(outcome.log, ElementsAre("CWD : 501 Syntax error: command needs an argument."));
-        EXPECT_THAT(strict.commands(), ElementsAre("USER branch", "PASS ****", "PWD", "TYPE I",
-                                                   "CWD /", "CWD ", "QUIT"));
+        EXPECT_THAT(outcome.log,
+                    ElementsAre("FTP " + strict.address() +
+                                ": CWD : 501 Syntax error: command needs an argument."));
+        EXPECT_THAT(strict.commands(),
+                    ElementsAre("USER branch", "PASS ****", "PWD", "FEAT", "OPTS UTF8 ON", "TYPE I",
+                                "CWD /", "CWD ", "QUIT"));
     }
     // This server takes it for "/".
     auto& lenient = startServer();
@@ -227,6 +307,8 @@ TEST_F(FtpChannelTest, AWrongPasswordFailsWithTheServersAnswerAndNeverShowsThePa
     EXPECT_THAT(outcome.log[0], HasSubstr("'branch'"));
     EXPECT_THAT(outcome.log[0], HasSubstr("530 Authentication failed."));
     EXPECT_THAT(outcome.log[0], Not(HasSubstr("wrong-pass")));
+    // The server is told the client is leaving, though libcurl would just drop the connection.
+    EXPECT_THAT(server.commands(), ElementsAre("USER branch", "PASS ****", "QUIT"));
 }
 
 TEST_F(FtpChannelTest, AnUnreachableServerLeavesTheErrorTextAlone) {
@@ -251,7 +333,7 @@ TEST_F(FtpChannelTest, ARefusedWriteStopsTheDeliveryAfterTheLinesOfTheFilesTried
     ASSERT_TRUE(outcome.result);
     EXPECT_FALSE(*outcome.result);
     auto expected = fileLines({files[0], files[1]});
-    expected.push_back("STOR F2.dbf: 550 Permission denied.");
+    expected.push_back("FTP " + server.address() + ": STOR F2.dbf: 550 Permission denied.");
     EXPECT_EQ(outcome.log, expected);
     // The connection is closed with a QUIT, and the queue is left as it was.
     EXPECT_EQ(server.commands().back(), "QUIT");
@@ -265,7 +347,8 @@ TEST_F(FtpChannelTest, AMissingRemoteDirectoryIsReportedWithTheServersAnswer) {
     ASSERT_TRUE(outcome.result);
     EXPECT_FALSE(*outcome.result);
     ASSERT_EQ(outcome.log.size(), 1u);
-    EXPECT_THAT(outcome.log[0], ::testing::StartsWith("CWD in/daily: 550 "));
+    EXPECT_THAT(outcome.log[0],
+                ::testing::StartsWith("FTP " + server.address() + ": CWD in/daily: 550 "));
 }
 
 struct PasswordCase {
@@ -377,7 +460,7 @@ TEST_P(FtpChannelInjection, ALineBreakInACommandArgumentIsRefusedBeforeConnectin
     // "@" stands for the queued file, its line break shown as "?".
     auto what = GetParam().what;
     if (what.ends_with('@')) what.replace(what.size() - 1, 1, (m_queue / "F2?.txt").string());
-    EXPECT_EQ(outcome.log[0], "FTP: " + what +
+    EXPECT_EQ(outcome.log[0], "FTP " + server.address() + ": " + what +
                                   " есть перевод строки или символ NUL, который оборвал бы "
                                   "команду FTP; ничего не отправлено");
     EXPECT_THAT(server.commands(), IsEmpty());
@@ -406,9 +489,10 @@ TEST_F(FtpChannelTest, AStalledDataConnectionHitsTheReadLimit) {
         deliver(server.settings("/"), files, nullptr, FtpLimits{FtpLimits().connect, kStallLimit});
     ASSERT_TRUE(outcome.result);
     EXPECT_FALSE(*outcome.result);
-    EXPECT_THAT(outcome.log, ElementsAre(fileLines(files)[0],
-                                         "STOR F1.dbf: Передача остановилась: сервер ничего "
-                                         "не принял за 2 с"));
+    EXPECT_THAT(outcome.log,
+                ElementsAre(fileLines(files)[0], "FTP " + server.address() +
+                                                     ": STOR F1.dbf: Передача остановилась: сервер "
+                                                     "ничего не принял за 2 с"));
 }
 
 TEST_F(FtpChannelTest, AServerGoneMidUploadFailsTheDeliveryAndNotTheProgram) {
@@ -421,7 +505,8 @@ TEST_F(FtpChannelTest, AServerGoneMidUploadFailsTheDeliveryAndNotTheProgram) {
     EXPECT_FALSE(*outcome.result);
     ASSERT_EQ(outcome.log.size(), 2u);
     EXPECT_EQ(outcome.log[0], fileLines(files)[0]);
-    EXPECT_TRUE(outcome.log[1].starts_with("STOR F1.dbf: ")) << outcome.log[1];
+    EXPECT_TRUE(outcome.log[1].starts_with("FTP " + server.address() + ": STOR F1.dbf: "))
+        << outcome.log[1];
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ftp_test_server.h"
+#include "platform/code_page_1251.h"
 #include "transfer/folder_files_of.h"
 #include "transfer/ftp/ftp_channel.h"
 
@@ -14,9 +15,11 @@ namespace ferrybox {
 namespace {
 
 using test::FtpTestServer;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const PasswordCodec kCodec("Ab12Cd");
@@ -42,33 +45,59 @@ protected:
     std::optional<FtpTestServer> m_server;
 };
 
-TEST_F(FtpConnectionCheckTest, ChangesOnceFromTheLoginDirectory) {
+TEST_F(FtpConnectionCheckTest, SendsTheDeliverysSetUp) {
+    auto& server = startServer(test::FtpTestServerOptions().loginIn("/home"));
+    std::filesystem::create_directories(server.root() / "in");
+
+    EXPECT_EQ(check(server.settings("in")), "Все Ок!");
+    EXPECT_THAT(server.commands(),
+                ElementsAre("USER branch", "PASS ****", "PWD", "FEAT", "OPTS UTF8 ON", "TYPE I",
+                            "CWD /", "CWD in", "QUIT"));
+}
+
+TEST_F(FtpConnectionCheckTest, PassesExactlyWhereADeliveryWould) {
+    // A stock server without chroot: logins start in a home folder below the root.
     auto& server = startServer(test::FtpTestServerOptions().loginIn("/home"));
     std::filesystem::create_directories(server.root() / "home" / "upload");
     std::filesystem::create_directories(server.root() / "in");
-
-    EXPECT_EQ(check(server.settings("upload")), "Все Ок!");
-    EXPECT_THAT(server.commands(),
-                ElementsAre("USER branch", "PASS ****", "PWD", "CWD upload", "QUIT"));
-
-    // A folder under the root but not under the login directory: the test fails where a
-    // delivery, which starts from the root, succeeds.
-    auto relative = check(server.settings("in"));
-    ASSERT_TRUE(relative);
-    EXPECT_THAT(*relative, StartsWith("CWD in: 550 "));
-    SendLog log;
     test::TempDir queue;
-    test::writeFile(queue / "F1.txt", "x");
-    EXPECT_EQ(FtpChannel(server.settings("in"), kCodec)
-                  .deliver(log, test::FolderFilesOf({queue / "F1.txt"}), nullptr),
-              true);
+    for (std::string dir : {"upload", "in", "/home/upload", "missing"}) {
+        SCOPED_TRACE(dir);
+        auto tested = check(server.settings(dir));
+        ASSERT_TRUE(tested);
+        SendLog log;
+        test::writeFile(queue / "F1.txt", "x");
+        auto delivered = FtpChannel(server.settings(dir), kCodec)
+                             .deliver(log, test::FolderFilesOf({queue / "F1.txt"}), nullptr);
+        ASSERT_TRUE(delivered);
+        EXPECT_EQ(*tested == "Все Ок!", *delivered);
+        // Where both fail, the test shows the line the delivery logs.
+        if (!*delivered) {
+            EXPECT_EQ(*tested, log.lines().back());
+        }
+    }
+}
+
+TEST_F(FtpConnectionCheckTest, ChoosesTheDeliverysNameCoding) {
+    auto& server = startServer(test::FtpTestServerOptions().withoutUtf8());
+    const std::string folder = "Входящие";
+    std::filesystem::create_directories(server.root() / CodePage1251::fromUtf8(folder));
+
+    EXPECT_EQ(check(server.settings(folder)), "Все Ок!");
+    EXPECT_THAT(server.commands(), Contains("CWD " + CodePage1251::fromUtf8(folder)));
+    EXPECT_THAT(server.commands(), Not(Contains("OPTS UTF8 ON")));
+
+    auto unwritable = check(server.settings("受信"));
+    ASSERT_TRUE(unwritable);
+    EXPECT_THAT(*unwritable, StartsWith("FTP " + server.address() + ": CWD 受信: "));
+    EXPECT_THAT(*unwritable, HasSubstr("Windows-1251"));
 }
 
 TEST_F(FtpConnectionCheckTest, AFailedTestLeavesNoConnectionForTheNextDelivery) {
     auto& server = startServer();
     auto failed = check(server.settings("missing"));
     ASSERT_TRUE(failed);
-    EXPECT_THAT(*failed, StartsWith("CWD missing: 550 "));
+    EXPECT_THAT(*failed, StartsWith("FTP " + server.address() + ": CWD missing: 550 "));
     EXPECT_EQ(server.commands().back(), "QUIT");
 
     SendLog log;
@@ -87,6 +116,7 @@ TEST_F(FtpConnectionCheckTest, ReportsAFailedLoginAndAnUnreachableServerAsMessag
     auto refused = check(settings);
     ASSERT_TRUE(refused);
     EXPECT_THAT(*refused, HasSubstr("530 Authentication failed."));
+    EXPECT_EQ(server.commands().back(), "QUIT");
 
     settings.ftpServer = "127.0.0.1:" + std::to_string(test::closedPort());
     auto unreachable = check(settings);

@@ -20,6 +20,10 @@ FtpTestServerOptions& FtpTestServerOptions::stalling(std::string name) {
     stallStor.push_back(std::move(name));
     return *this;
 }
+FtpTestServerOptions& FtpTestServerOptions::cutting(std::string name) {
+    cutStor.push_back(std::move(name));
+    return *this;
+}
 FtpTestServerOptions& FtpTestServerOptions::exitingDuring(std::string name) {
     exitDuringStor.push_back(std::move(name));
     return *this;
@@ -34,6 +38,15 @@ FtpTestServerOptions& FtpTestServerOptions::refusingEmptyCwd() {
 }
 FtpTestServerOptions& FtpTestServerOptions::refusingRenameOver() {
     refuseRenameOver = true;
+    return *this;
+}
+
+FtpTestServerOptions& FtpTestServerOptions::withoutUtf8() {
+    noUtf8 = true;
+    return *this;
+}
+FtpTestServerOptions& FtpTestServerOptions::withoutSize() {
+    noSize = true;
     return *this;
 }
 
@@ -54,10 +67,14 @@ FtpTestServer::FtpTestServer(FtpTestServerOptions options)
         arguments.insert(arguments.end(), {"--refuse-stor", name});
     for (const auto& name : options.stallStor)
         arguments.insert(arguments.end(), {"--stall-stor", name});
+    for (const auto& name : options.cutStor)
+        arguments.insert(arguments.end(), {"--cut-stor", name});
     for (const auto& name : options.exitDuringStor)
         arguments.insert(arguments.end(), {"--exit-during-stor", name});
     if (options.refuseEmptyCwd) arguments.push_back("--refuse-empty-cwd");
     if (options.refuseRenameOver) arguments.push_back("--refuse-rename-over");
+    if (options.noUtf8) arguments.push_back("--no-utf8");
+    if (options.noSize) arguments.push_back("--no-size");
     if (m_tls) {
         const auto& certificates = TestCertificates::get();
         arguments.insert(arguments.end(),

@@ -14,21 +14,29 @@ namespace ferrybox::test {
 struct FtpTestServerOptions {
     std::vector<std::string> refuseStor;  // file names answered with 550
     std::vector<std::string> stallStor;   // file names whose data is never read
+    std::vector<std::string> cutStor;     // file names stored half, though answered with 226
     std::string loginDir = "/";           // where a login starts, below the root
     bool refuseEmptyCwd = false;          // "CWD " without argument: 501, not a change to "/"
     bool refuseRenameOver = false;        // RNTO onto an existing file: 550, not a replacement
     // File names whose first bytes end the server process, as a server that goes down mid-upload.
     std::vector<std::string> exitDuringStor;
+    // FEAT without UTF8, names kept (and recorded) as the bytes that arrive.
+    bool noUtf8 = false;
+    // No SIZE command, none in FEAT.
+    bool noSize = false;
     // A test certificate (TestCertificates: "localhost", "wronghost", "untrusted"): AUTH TLS
     // with it, required before login and for every data connection.
     std::string tlsCertificate;
 
     FtpTestServerOptions& refusing(std::string name);
     FtpTestServerOptions& stalling(std::string name);
+    FtpTestServerOptions& cutting(std::string name);
     FtpTestServerOptions& exitingDuring(std::string name);
     FtpTestServerOptions& loginIn(std::string dir);
     FtpTestServerOptions& refusingEmptyCwd();
     FtpTestServerOptions& refusingRenameOver();
+    FtpTestServerOptions& withoutUtf8();
+    FtpTestServerOptions& withoutSize();
     FtpTestServerOptions& withTls(std::string certificate = "localhost");
 };
 

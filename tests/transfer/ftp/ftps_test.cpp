@@ -21,6 +21,7 @@ namespace {
 using test::FtpTestServer;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -110,9 +111,10 @@ TEST_F(FtpsTest, DeliversThroughTlsWithTheExtraCaAndProtectedDataConnections) {
     // first one opens; the rest is the dialogue of a clear-text delivery, with one more TYPE I
     // from libcurl, which does not know of the first.
     EXPECT_THAT(server.commands(),
-                ElementsAre("AUTH TLS", "USER branch", "PASS ****", "PBSZ 0", "PROT P", "PWD",
-                            "TYPE I", "CWD /", "CWD in", "PASV", "TYPE I", "STOR F1.dbf", "PASV",
-                            "STOR L 5%41#x;type=a.txt", "QUIT"));
+                ElementsAreArray({"AUTH TLS", "USER branch", "PASS ****", "PBSZ 0", "PROT P", "PWD",
+                                  "FEAT", "OPTS UTF8 ON", "TYPE I", "CWD /", "CWD in", "PASV",
+                                  "TYPE I", "STOR F1.dbf", "SIZE F1.dbf", "PASV",
+                                  "STOR L 5%41#x;type=a.txt", "SIZE L 5%41#x;type=a.txt", "QUIT"}));
     for (const auto& file : files)
         EXPECT_EQ(test::readFile(server.root() / "in" / file.filename()), test::readFile(file));
     EXPECT_EQ(progress.sent, 5u);
@@ -164,9 +166,10 @@ TEST_F(FtpsTest, ARefusedWriteReportsTheServersAnswerAfterTheFilesTried) {
 
     ASSERT_TRUE(outcome.result);
     EXPECT_FALSE(*outcome.result);
-    EXPECT_THAT(outcome.log, ElementsAre("Файл на отправку " + files[0].string(),
-                                         "Файл на отправку " + files[1].string(),
-                                         "STOR F2.dbf: 550 Permission denied."));
+    EXPECT_THAT(outcome.log,
+                ElementsAre("Файл на отправку " + files[0].string(),
+                            "Файл на отправку " + files[1].string(),
+                            "FTP " + server.address() + ": STOR F2.dbf: 550 Permission denied."));
     EXPECT_EQ(test::readFile(server.root() / "F1.dbf"), "one");
     EXPECT_FALSE(std::filesystem::exists(server.root() / "F3.dbf"));
 }
@@ -184,7 +187,8 @@ TEST_F(FtpsTest, AStalledDataConnectionHitsTheReadLimit) {
     EXPECT_FALSE(*result);
     EXPECT_THAT(log.lines(),
                 ElementsAre("Файл на отправку " + file.string(),
-                            "STOR F1.dbf: сервер молчит и не принимает данные дольше 2 с"));
+                            "FTP " + server.address() +
+                                ": STOR F1.dbf: сервер молчит и не принимает данные дольше 2 с"));
 }
 
 // What an upload under a temporary name needs: STOR, then RNFR (350) and RNTO on the same
@@ -224,17 +228,19 @@ TEST_F(FtpsTest, ActiveModeIsRefusedBeforeConnecting) {
     EXPECT_THAT(server.commands(), IsEmpty());
 }
 
-TEST_F(FtpsTest, TheConnectionCheckLogsInThroughTlsAndChangesFromTheLoginDirectory) {
+TEST_F(FtpsTest, TheConnectionCheckLogsInThroughTlsAndSetsUpAsADeliveryDoes) {
     auto& server = startServer(test::FtpTestServerOptions().loginIn("/home").withTls());
-    std::filesystem::create_directories(server.root() / "home" / "upload");
+    std::filesystem::create_directories(server.root() / "upload");
 
     EXPECT_EQ(FtpConnectionCheck(server.settings("upload"), kCodec).run(), "Все Ок!");
-    EXPECT_THAT(server.commands(), ElementsAre("AUTH TLS", "USER branch", "PASS ****", "PBSZ 0",
-                                               "PROT P", "PWD", "CWD upload", "QUIT"));
+    EXPECT_THAT(
+        server.commands(),
+        ElementsAreArray({"AUTH TLS", "USER branch", "PASS ****", "PBSZ 0", "PROT P", "PWD", "FEAT",
+                          "OPTS UTF8 ON", "TYPE I", "CWD /", "CWD upload", "QUIT"}));
 
     auto missing = FtpConnectionCheck(server.settings("absent"), kCodec).run();
     ASSERT_TRUE(missing);
-    EXPECT_THAT(*missing, StartsWith("CWD absent: 550 "));
+    EXPECT_THAT(*missing, StartsWith("FTP " + server.address() + ": CWD absent: 550 "));
 
     auto untrusted = server.settings("upload");
     untrusted.ftpCaFile.clear();

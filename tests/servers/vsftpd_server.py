@@ -1,0 +1,92 @@
+#!/usr/bin/python3
+"""Debian's vsftpd on 127.0.0.1 with a configuration of the test's own: anonymous logins (no
+password) that may upload into --root and below, passive mode, no chroot (vsftpd run as the
+launching user does not chroot: a login starts in --root, and "/" is the machine's root).
+
+  --utf8               utf8_filesystem=YES: FEAT lists UTF8 (otherwise it does not, and vsftpd
+                       stores names as the bytes it is given)
+  --tls CERT KEY       FTPS as head offices run it: TLS required for the login and every data
+                       connection, and every data connection must resume the control
+                       connection's TLS session (require_ssl_reuse=YES)
+
+Writes the port to --ready-file once vsftpd accepts connections; ends vsftpd with itself.
+"""
+
+import argparse
+import os
+import socket
+import subprocess
+import sys
+import time
+
+VSFTPD = "/usr/sbin/vsftpd"
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--ready-file", required=True)
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--utf8", action="store_true")
+    parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+    return parser.parse_args()
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def configuration(arguments, port, empty):
+    lines = [
+        "listen=YES", "listen_ipv6=NO", "listen_address=127.0.0.1", "listen_port=%d" % port,
+        "background=NO", "run_as_launching_user=YES", "seccomp_sandbox=NO",
+        "secure_chroot_dir=%s" % empty, "anonymous_enable=YES", "no_anon_password=YES",
+        "local_enable=NO", "write_enable=YES", "anon_upload_enable=YES",
+        "anon_mkdir_write_enable=YES", "anon_other_write_enable=YES",
+        "anon_root=%s" % arguments.root, "anon_umask=022", "pasv_enable=YES",
+        "pasv_address=127.0.0.1", "port_enable=YES", "connect_from_port_20=NO",
+        "xferlog_enable=YES", "vsftpd_log_file=%s" % os.path.abspath("vsftpd.log"),
+        "log_ftp_protocol=YES", "dirmessage_enable=NO",
+        "utf8_filesystem=%s" % ("YES" if arguments.utf8 else "NO"),
+    ]
+    if arguments.tls:
+        lines += ["ssl_enable=YES", "allow_anon_ssl=YES", "force_anon_logins_ssl=YES",
+                  "force_anon_data_ssl=YES", "require_ssl_reuse=YES",
+                  # vsftpd 3.0.3 offers 3DES alone by default, which no TLS 1.2 client of
+                  # today accepts; HIGH is what FTPS set-ups write here.
+                  "ssl_ciphers=HIGH",
+                  "rsa_cert_file=%s" % arguments.tls[0], "rsa_private_key_file=%s" % arguments.tls[1]]
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    arguments = parse_arguments()
+    if not os.access(VSFTPD, os.X_OK):
+        sys.exit("vsftpd is not installed (%s)" % VSFTPD)
+    empty = os.path.abspath("vsftpd-empty")
+    os.makedirs(empty, exist_ok=True)
+    # vsftpd refuses an anonymous root its user may write to; the folders below it may be.
+    os.chmod(arguments.root, 0o555)
+    port = free_port()
+    with open("vsftpd.conf", "w") as conf:
+        conf.write(configuration(arguments, port, empty))
+    server = subprocess.Popen([VSFTPD, os.path.abspath("vsftpd.conf")])
+    for _ in range(200):
+        if server.poll() is not None:
+            sys.exit("vsftpd ended at once with %d" % server.returncode)
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=1) as probe:
+                probe.recv(100)
+            break
+        except OSError:
+            time.sleep(0.05)
+    temporary = arguments.ready_file + ".tmp"
+    with open(temporary, "w") as ready:
+        ready.write("%d\n" % port)
+    os.rename(temporary, arguments.ready_file)
+    server.wait()
+
+
+if __name__ == "__main__":
+    main()
