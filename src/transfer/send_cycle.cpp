@@ -9,6 +9,7 @@
 #include "platform/file_move.h"
 #include "platform/file_read_check.h"
 #include "platform/file_stamp.h"
+#include "platform/source_file.h"
 #include "settings/settings_store.h"
 #include "transfer/collect_files.h"
 #include "transfer/delivery_channel.h"
@@ -174,6 +175,7 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
         return {};
     }
     if (!recordDayBeforeTaking()) return {};
+    if (m_inputs.beforeOpeningNewFiles) m_inputs.beforeOpeningNewFiles();
     if (selectedQueues().size() == 2) return copyIntoBothQueues(std::move(newFiles));
     return copyIntoSingleQueue(std::move(newFiles));
 }
@@ -182,9 +184,9 @@ std::expected<void, TransferError> SendCycle::copyIntoSingleQueue(FolderFiles fi
     const auto queue = selectedQueues().front();
     // What stays in the list is what was copied rather than moved: a list of its own would
     // cost as much again for a queue of ten thousand files.
-    std::erase_if(files.names, [&](const FolderFiles::Name& name) {
-        auto file = files.pathOf(name);
-        return moveIntoSingleQueue(file) || !copyInto(file, queue);
+    files.dropIf([&](std::size_t index) {
+        auto file = openForTaking(files, index, queue);
+        return !file || moveInto(*file, queue) || !copyInto(*file, queue);
     });
     return removeOriginalsOfCopies(files, queue);
 }
@@ -198,44 +200,82 @@ std::expected<void, TransferError> SendCycle::removeOriginalsOfCopies(
         return std::unexpected(TransferError{flushed.error().message});
     }
     // A file that cannot be deleted (held open, read-only folder) stays and is new again at the
-    // next cycle.
-    for (const auto& name : originals.names) {
+    // next cycle. A name that no longer holds the file that was copied keeps what it holds now.
+    for (std::size_t i = 0; i < originals.size(); ++i) {
+        auto original = originals.pathAt(i);
+        auto now = FileStamp::of(original);
+        if (!now || !now->sameFileAs(originals.stamps[i])) continue;
         std::error_code ignored;
-        std::filesystem::remove(originals.pathOf(name), ignored);
+        std::filesystem::remove(original, ignored);
     }
     return {};
 }
 
-bool SendCycle::moveIntoSingleQueue(const std::filesystem::path& file) {
+std::optional<SourceFile> SendCycle::openForTaking(const FolderFiles& files, std::size_t index,
+                                                   const std::filesystem::path& queue) {
+    // Whoever can write into the export folder can swap a name between the listing and this
+    // open: for a link to a file of this user's, or a pipe that would hold the pass forever.
+    // The file is opened once, without following a link or waiting on a pipe, and taken only
+    // when it is the very file that was chosen, unchanged.
+    const auto& name = files.names[index];
+    auto opened = SourceFile::open(files.pathOf(name));
+    if (!opened) {
+        switch (opened.error().kind) {
+            case PlatformError::Kind::SymbolicLink:
+                logLinks({name}, "в папке выгрузки");
+                break;
+            case PlatformError::Kind::NotRegularFile:
+                m_log.add("Файл " + DisplayPath(name) +
+                          " не является обычным файлом и не берется, он остается в папке "
+                          "выгрузки.");
+                break;
+            case PlatformError::Kind::Other:
+                noteNotQueued(name, queue, opened.error().message);
+                break;
+        }
+        return std::nullopt;
+    }
+    if (opened->stamp() != files.stamps[index]) {
+        m_log.add("Файл " + DisplayPath(name) + " еще записывается, будет отправлен позже.");
+        return std::nullopt;
+    }
+    return std::move(*opened);
+}
+
+bool SendCycle::moveInto(const SourceFile& file, const std::filesystem::path& queue) {
     // With both folders on one disk, a rename is the copy and the delete in one step that a
     // crash cannot split, and it needs no flush. Where it cannot be done the file is copied
-    // instead. A rename reads nothing, so a file that a copy could not read is not moved either.
-    auto target = selectedQueues().front() / file.filename();
-    if (!FileReadCheck::regularAndReadable(file)) return false;
+    // instead.
+    auto target = queue / file.path().filename();
     bool wasQueued = isQueued(target);
     if (!FileMove::renameReplacing(file, target)) return false;
     if (wasQueued) noteReplacement(target);
     return true;
 }
 
-bool SendCycle::copyInto(const std::filesystem::path& file, const std::filesystem::path& queue) {
-    auto target = queue / file.filename();
+bool SendCycle::copyInto(const SourceFile& file, const std::filesystem::path& queue) {
+    auto target = queue / file.path().filename();
     bool wasQueued = isQueued(target);
     auto copied = FileCopy::copyReplacing(file, target);
     if (copied) {
         if (wasQueued) noteReplacement(target);
         return true;
     }
+    noteNotQueued(file.path().filename().native(), queue, copied.error().message);
+    return false;
+}
+
+void SendCycle::noteNotQueued(const FolderFiles::Name& name, const std::filesystem::path& queue,
+                              const std::string& reason) {
+    auto target = queue / name;
     std::string entry = stamp() + " Не удалость переместить файл " + DisplayPath(target);
     if (queue == m_inputs.dirs.forFtp) {
         m_status = entry;
     } else {
         m_status += "\n" + entry;
     }
-    m_log.add("Не удалось поместить файл " + DisplayPath(file.filename()) + " в " +
-              DisplayPath(queue) +
-              ", он остается в папке выгрузки: " + DisplayPath(copied.error().message));
-    return false;
+    m_log.add("Не удалось поместить файл " + DisplayPath(name) + " в " + DisplayPath(queue) +
+              ", он остается в папке выгрузки: " + DisplayPath(reason));
 }
 
 void SendCycle::noteReplacement(const std::filesystem::path& target) {
@@ -248,8 +288,9 @@ std::expected<void, TransferError> SendCycle::copyIntoBothQueues(FolderFiles fil
     // once the copies are on the disk the original itself moves into the e-mail queue. No file
     // leaves the export folder before a complete copy of it is on the disk. The list is narrowed
     // in place at each step rather than copied.
-    std::erase_if(files.names, [&](const FolderFiles::Name& name) {
-        return !copyInto(files.pathOf(name), m_inputs.dirs.forFtp);
+    files.dropIf([&](std::size_t index) {
+        auto file = openForTaking(files, index, m_inputs.dirs.forFtp);
+        return !file || !copyInto(*file, m_inputs.dirs.forFtp);
     });
     if (files.empty()) return {};
     if (auto flushed = FileCopy::flushFileSystemOf(m_inputs.dirs.forFtp); !flushed) {
@@ -257,36 +298,36 @@ std::expected<void, TransferError> SendCycle::copyIntoBothQueues(FolderFiles fil
     }
 
     // Where the original cannot be renamed (another file system, a second name), it is copied
-    // and deleted as with one queue.
-    std::erase_if(files.names, [&](const FolderFiles::Name& name) {
-        auto file = files.pathOf(name);
-        auto target = m_inputs.dirs.forEmail / name;
-        bool wasQueued = isQueued(target);
-        if (FileMove::renameReplacing(file, target)) {
-            if (wasQueued) noteReplacement(target);
-            return true;
-        }
-        return !copyInto(file, m_inputs.dirs.forEmail);
+    // and deleted as with one queue. It is opened afresh: holding every file open from the first
+    // copy on would run out of descriptors on a large batch.
+    files.dropIf([&](std::size_t index) {
+        auto file = openForTaking(files, index, m_inputs.dirs.forEmail);
+        return !file || moveInto(*file, m_inputs.dirs.forEmail) ||
+               !copyInto(*file, m_inputs.dirs.forEmail);
     });
     return removeOriginalsOfCopies(files, m_inputs.dirs.forEmail);
 }
 
 FolderFiles SendCycle::settledFiles(FolderFiles candidates) {
-    if (candidates.empty() || m_inputs.settleInterval.count() <= 0) return candidates;
+    if (candidates.empty()) return candidates;
 
     // The accounting program may still be writing a file; once deleted here, its later writes
-    // would be lost. A file must keep its size and time over one wait for the whole batch.
+    // would be lost. A file must keep its size and time over one wait for the whole batch. The
+    // stamps it keeps are what each file must still be when it is opened.
     std::vector<std::optional<FileStamp>> before;
     before.reserve(candidates.size());
     for (const auto& name : candidates.names)
         before.push_back(FileStamp::of(candidates.pathOf(name)));
-    m_inputs.clock.sleepFor(m_inputs.settleInterval);
+    bool settling = m_inputs.settleInterval.count() > 0;
+    if (settling) m_inputs.clock.sleepFor(m_inputs.settleInterval);
 
     FolderFiles settled{candidates.folder, {}};
+    settled.stamps.reserve(candidates.size());
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        auto after = FileStamp::of(candidates.pathAt(i));
-        if (after == before[i]) {
+        auto after = settling ? FileStamp::of(candidates.pathAt(i)) : before[i];
+        if (after && after == before[i]) {
             settled.names.push_back(std::move(candidates.names[i]));
+            settled.stamps.push_back(*after);
         } else if (after) {
             m_log.add("Файл " + DisplayPath(candidates.names[i]) +
                       " еще записывается, будет отправлен позже.");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/source_file.h"
 #include "transfer/folder_files.h"
 #include "transfer/send_cycle_inputs.h"
 #include "transfer/send_log.h"
@@ -45,8 +46,13 @@ private:
     FolderFiles settledFiles(FolderFiles candidates);
     void stop(std::string reason);
     void logLinks(const std::vector<FolderFiles::Name>& links, const std::string& where);
-    bool moveIntoSingleQueue(const std::filesystem::path& file);
-    bool copyInto(const std::filesystem::path& file, const std::filesystem::path& queue);
+    // Nothing when the file cannot be taken; the log says why.
+    std::optional<SourceFile> openForTaking(const FolderFiles& files, std::size_t index,
+                                            const std::filesystem::path& queue);
+    bool moveInto(const SourceFile& file, const std::filesystem::path& queue);
+    bool copyInto(const SourceFile& file, const std::filesystem::path& queue);
+    void noteNotQueued(const FolderFiles::Name& name, const std::filesystem::path& queue,
+                       const std::string& reason);
     void noteReplacement(const std::filesystem::path& target);
     std::expected<void, TransferError> copyIntoSingleQueue(FolderFiles files);
     std::expected<void, TransferError> copyIntoBothQueues(FolderFiles files);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/file_copy.h"
 #include "platform/text_file.h"
@@ -47,7 +48,8 @@ protected:
                          .settingsStore = &store,
                          .clock = clock,
                          .settleInterval = settle,
-                         .progress = nullptr});
+                         .progress = nullptr,
+                         .beforeOpeningNewFiles = beforeOpening});
         auto status = cycle.run();
         stopReason = cycle.stopReason();
         return status;
@@ -74,6 +76,8 @@ protected:
     DeliveryChannel* ftpChannel = &ftp;
     // What the last run() said of a pass that could not start its work.
     std::string stopReason;
+    // Runs between the choice of the new files and their opening.
+    std::function<void()> beforeOpening;
 };
 
 TEST_F(SendCycleTest, TakesFilesByTheirFirstLetterOnly) {
@@ -505,6 +509,54 @@ TEST_F(SendCycleTest, AHardLinkIsQueuedByItsContentAndASymbolicLinkStays) {
         std::filesystem::remove(dirs.forFtp / "F1.txt");
         std::filesystem::remove(dirs.forEmail / "F1.txt");
         std::filesystem::create_hard_link(root / "elsewhere.txt", exportDir / "F1.txt");
+    }
+}
+
+// Whoever can write into the export folder swaps a chosen file for a link to a file of this
+// user's, a pipe, or another file, after the listing and the settle check.
+TEST_F(SendCycleTest, AFileSwappedAfterTheListingIsNotTakenAndThePassEnds) {
+    test::writeFile(root / "secret.txt", "outside the export folder");
+    test::writeFile(root / "other.txt", "not the file that was chosen");
+    auto swapped = exportDir / "F1.txt";
+    struct Case {
+        const char* swap;
+        std::function<void()> putInPlace;
+        std::string logLine;
+    };
+    const Case cases[] = {
+        {"link", [&] { std::filesystem::create_symlink(root / "secret.txt", swapped); },
+         "Файл F1.txt является символической ссылкой и не берется, он остается в папке "
+         "выгрузки."},
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(swapped.c_str(), 0666), 0); },
+         "Файл F1.txt не является обычным файлом и не берется, он остается в папке выгрузки."},
+        {"other file", [&] { std::filesystem::copy_file(root / "other.txt", swapped); },
+         "Файл F1.txt еще записывается, будет отправлен позже."},
+    };
+    for (const auto& c : cases) {
+        for (int deliveryType : {1, 0, 2}) {
+            SCOPED_TRACE(std::string(c.swap) + ", type " + std::to_string(deliveryType));
+            std::filesystem::remove(dirs.logs / "2024_03_05.txt");
+            test::writeFile(swapped, "chosen");
+            test::writeFile(exportDir / "F2.txt", "taken");
+            beforeOpening = [&] {
+                std::filesystem::remove(swapped);
+                c.putInPlace();
+            };
+
+            ASSERT_TRUE(run(deliveryType));
+
+            auto log = logOf();
+            EXPECT_NE(std::find(log.begin(), log.end(), c.logLine), log.end());
+            EXPECT_EQ(namesIn(exportDir), Names{"F1.txt"});
+            // Only the file that was not swapped reached a queue, and went on to the archive.
+            EXPECT_TRUE(namesIn(dirs.forFtp).empty());
+            EXPECT_TRUE(namesIn(dirs.forEmail).empty());
+            EXPECT_EQ(namesIn(dirs.sents), Names{"F2.txt"});
+            EXPECT_EQ(test::readFile(dirs.sents / "F2.txt"), "taken");
+            EXPECT_EQ(test::readFile(root / "secret.txt"), "outside the export folder");
+            std::filesystem::remove(dirs.sents / "F2.txt");
+            std::filesystem::remove(swapped);
+        }
     }
 }
 
