@@ -104,11 +104,12 @@ TEST_P(ExportSwap, NothingFromOutsideTheExportFolderIsTakenAndEveryPassEnds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LinksAndPipes, ExportSwap,
-    ::testing::Values(SwapCase{"LinkOneQueue", 1, false}, SwapCase{"LinkTwoQueues", 2, false},
-                      SwapCase{"PipeOneQueue", 1, true}, SwapCase{"PipeTwoQueues", 2, true}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(LinksAndPipes, ExportSwap,
+                         ::testing::Values(SwapCase{"LinkOneQueue", 1, false},
+                                           SwapCase{"LinkTwoQueues", 2, false},
+                                           SwapCase{"PipeOneQueue", 1, true},
+                                           SwapCase{"PipeTwoQueues", 2, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace ferrybox

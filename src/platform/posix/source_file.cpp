@@ -35,8 +35,9 @@ std::expected<SourceFile, PlatformError> SourceFile::open(const std::filesystem:
         return std::unexpected(refusal(path, errno, PlatformError::Kind::Other));
     }
     if (!S_ISREG(info.st_mode)) {
-        return std::unexpected(PlatformError{"Cannot open " + path.string() + ": not a regular file",
-                                             PlatformError::Kind::NotRegularFile});
+        return std::unexpected(
+            PlatformError{"Cannot open " + path.string() + ": not a regular file",
+                          PlatformError::Kind::NotRegularFile});
     }
     // Reads of a regular file never wait anyway; the flag goes so that none ends in EAGAIN.
     int flags = ::fcntl(file.get(), F_GETFL);

@@ -60,8 +60,8 @@ SourceFile::SourceFile(std::filesystem::path path, std::intptr_t handle, FileSta
 
 SourceFile::SourceFile(SourceFile&& other) noexcept
     : m_path(std::move(other.m_path)),
-      m_handle(std::exchange(other.m_handle,
-                             reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE))),
+      m_handle(
+          std::exchange(other.m_handle, reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE))),
       m_stamp(other.m_stamp),
       m_links(other.m_links) {}
 
