@@ -53,8 +53,12 @@ std::expected<CycleResult, TransferError> CycleRunner::run(LiveSettings settings
                                                            const std::optional<WorkingDirs>& dirs,
                                                            ProgressSink* progress) {
     if (m_running.exchange(true))
-        return CycleResult{
-            .skipped = true, .statusText = {}, .email = {}, .ftp = {}, .stopReason = {}};
+        return CycleResult{.skipped = true,
+                           .statusText = {},
+                           .email = {},
+                           .ftp = {},
+                           .stopReason = {},
+                           .queueFailure = {}};
     RunningFlag running(m_running);
 
     if (auto ready = checkFolders(dirs); !ready) return std::unexpected(ready.error());
@@ -84,6 +88,7 @@ std::expected<CycleResult, TransferError> CycleRunner::run(LiveSettings settings
     if (!status) return std::unexpected(status.error());
     result.statusText = std::move(*status);
     result.stopReason = cycle.stopReason();
+    result.queueFailure = cycle.queueFailure();
     return result;
 }
 

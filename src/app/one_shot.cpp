@@ -50,8 +50,9 @@ int RunOneShot(const StartupState& state, Clock& clock, std::FILE* errors, bool 
         return ExitStatus::kPassStopped;
     }
     // A channel whose settings are unusable, or that leaves a file queued for its name, has not
-    // got its queue through either.
+    // got its queue through either; nor has a new file that no queue could take.
     bool channelFailed =
+        !result->queueFailure.empty() ||
         std::ranges::any_of(std::array{result->email, result->ftp}, [](const ChannelPass& pass) {
             return pass.outcome == ChannelPass::Outcome::Failed || pass.leftAFileQueued;
         });

@@ -51,6 +51,8 @@ std::vector<std::filesystem::path> SendCycle::selectedQueues() const {
 
 const std::string& SendCycle::stopReason() const { return m_stopReason; }
 
+const std::string& SendCycle::queueFailure() const { return m_queueFailure; }
+
 void SendCycle::stop(std::string reason) {
     m_log.add(reason);
     m_stopReason = std::move(reason);
@@ -276,6 +278,7 @@ void SendCycle::noteNotQueued(const FolderFiles::Name& name, const std::filesyst
     }
     m_log.add("Не удалось поместить файл " + DisplayPath(name) + " в " + DisplayPath(queue) +
               ", он остается в папке выгрузки: " + DisplayPath(reason));
+    m_queueFailure = reason;
 }
 
 void SendCycle::noteReplacement(const std::filesystem::path& target) {
@@ -302,10 +305,28 @@ std::expected<void, TransferError> SendCycle::copyIntoBothQueues(FolderFiles fil
     // copy on would run out of descriptors on a large batch.
     files.dropIf([&](std::size_t index) {
         auto file = openForTaking(files, index, m_inputs.dirs.forEmail);
-        return !file || moveInto(*file, m_inputs.dirs.forEmail) ||
-               !copyInto(*file, m_inputs.dirs.forEmail);
+        if (file && moveInto(*file, m_inputs.dirs.forEmail)) return true;
+        if (file && copyInto(*file, m_inputs.dirs.forEmail)) return false;
+        withdrawCopy(m_inputs.dirs.forFtp / files.names[index]);
+        return true;
     });
     return removeOriginalsOfCopies(files, m_inputs.dirs.forEmail);
+}
+
+void SendCycle::withdrawCopy(const std::filesystem::path& copy) {
+    // A file that reached one queue and not the other would go by one channel now and again at
+    // every pass, and never by the other. It stays in the export folder for a later pass, and no
+    // queue keeps it.
+    std::error_code error;
+    std::filesystem::remove(copy, error);
+    if (error) {
+        m_log.add("Не удалось удалить копию файла " + DisplayPath(copy.filename()) + " из " +
+                  DisplayPath(copy.parent_path()) + ": " + DisplayPath(error.message()));
+        return;
+    }
+    m_log.add("Копия файла " + DisplayPath(copy.filename()) + " удалена из " +
+              DisplayPath(copy.parent_path()) +
+              ": файл отправляется, только когда его принимают все выбранные очереди.");
 }
 
 FolderFiles SendCycle::settledFiles(FolderFiles candidates) {

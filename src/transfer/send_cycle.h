@@ -33,6 +33,9 @@ public:
     // unwritable, no channel selected while files wait); empty when it ran. Queued files may
     // still have gone.
     const std::string& stopReason() const;
+    // Why a new file could not reach every selected queue and stayed in the export folder (the
+    // last such reason: a full disk, no permission); empty when every file was queued.
+    const std::string& queueFailure() const;
 
 private:
     bool emailSelected() const;
@@ -53,6 +56,8 @@ private:
     bool copyInto(const SourceFile& file, const std::filesystem::path& queue);
     void noteNotQueued(const FolderFiles::Name& name, const std::filesystem::path& queue,
                        const std::string& reason);
+    // Removes the copy a file left in one queue when it could not reach the other.
+    void withdrawCopy(const std::filesystem::path& copy);
     void noteReplacement(const std::filesystem::path& target);
     std::expected<void, TransferError> copyIntoSingleQueue(FolderFiles files);
     std::expected<void, TransferError> copyIntoBothQueues(FolderFiles files);
@@ -69,6 +74,7 @@ private:
     SendLog m_log;
     std::string m_status;
     std::string m_stopReason;
+    std::string m_queueFailure;
     bool m_dayRecorded = false;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/text_file.h"
 #include "support/immutable_flag.h"
 #include "support/program_run.h"
+#include "support/small_file_system.h"
 #include "support/temp_dir.h"
 
 namespace ferrybox {
@@ -178,6 +179,49 @@ TEST_F(BinaryTest, APassThatCannotStartItsWorkExitsWithAStatusOfItsOwn) {
     auto outcome = test::runProgram(program / "ferrybox", {}, environment(), root.path());
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
     EXPECT_EQ(outcome.errors, "");
+}
+
+// The program folder on a small file system, delivery type 2, a file larger than the space
+// left after its copy into ForFTP: it cannot reach ForEmail.
+TEST_F(BinaryTest, AFileThatCannotReachEverySelectedQueueStaysAndNoQueueKeepsIt) {
+    test::SmallFileSystem small(root / "small", 1 << 20);
+    if (!small.mounted()) {
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << small.error()
+                     << "); the full-disk case needs root";
+    }
+    auto folder = small.folder();
+    test::writeFile(folder / "data.ini",
+                    "[GENERAL]\r\nDir=" + exportDir.string() +
+                        "\r\nTipUpload=2\r\nSettleSeconds=0\r\n[FTP]\r\nServer=127.0.0.1:1\r\n"
+                        "[SMTP]\r\nSERVER=127.0.0.1:1\r\nTO=office@example.test\r\n"
+                        "FROM=branch@example.test\r\n");
+    auto variables = environment();
+    variables.push_back("FERRYBOX_HOME=" + folder.string());
+    // A first pass makes the working folders and the day's log.
+    ASSERT_EQ(test::runProgram(FERRYBOX_BINARY, {}, variables, root.path()).exitStatus, 0);
+    std::string content(small.freeBytes() * 2 / 3, 'x');
+    test::writeFile(exportDir / "F1.txt", content);
+
+    auto outcome = test::runProgram(FERRYBOX_BINARY, {}, variables, root.path());
+
+    EXPECT_EQ(outcome.exitStatus, 3) << outcome.errors;
+    EXPECT_EQ(test::readFile(exportDir / "F1.txt"), content);
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "ForFTP"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "ForEmail"));
+    auto log = *TextFile::readLines(folder / "Logs" / todaysLog());
+    auto has = [&](const std::string& start) {
+        return std::ranges::any_of(log, [&](const auto& line) { return line.starts_with(start); });
+    };
+    EXPECT_TRUE(has("Не удалось поместить файл F1.txt в " + (folder / "ForEmail").string() +
+                    ", он остается в папке выгрузки: "));
+    EXPECT_TRUE(has("Копия файла F1.txt удалена из " + (folder / "ForFTP").string() + ": "));
+
+    // With room again the next pass queues it for both channels.
+    ASSERT_TRUE(small.resize(4 << 20));
+    ASSERT_EQ(test::runProgram(FERRYBOX_BINARY, {}, variables, root.path()).exitStatus, 3);
+    EXPECT_FALSE(std::filesystem::exists(exportDir / "F1.txt"));
+    EXPECT_EQ(test::readFile(folder / "ForFTP" / "F1.txt"), content);
+    EXPECT_EQ(test::readFile(folder / "ForEmail" / "F1.txt"), content);
 }
 
 TEST_F(BinaryTest, OptionsAnswerWithoutAPassAndUnknownOnesAreRefused) {

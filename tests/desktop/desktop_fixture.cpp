@@ -37,7 +37,8 @@ DesktopServices::CycleFunction HeldCycle::function() {
                            .statusText = status,
                            .email = email,
                            .ftp = ftp,
-                           .stopReason = stopReason};
+                           .stopReason = stopReason,
+                           .queueFailure = {}};
     };
 }
 

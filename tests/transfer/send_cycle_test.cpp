@@ -52,6 +52,7 @@ protected:
                          .beforeOpeningNewFiles = beforeOpening});
         auto status = cycle.run();
         stopReason = cycle.stopReason();
+        queueFailure = cycle.queueFailure();
         return status;
     }
 
@@ -76,6 +77,7 @@ protected:
     DeliveryChannel* ftpChannel = &ftp;
     // What the last run() said of a pass that could not start its work.
     std::string stopReason;
+    std::string queueFailure;
     // Runs between the choice of the new files and their opening.
     std::function<void()> beforeOpening;
 };
@@ -340,6 +342,12 @@ TEST_F(SendCycleTest, AFileLeavesTheExportFolderOnlyWhenEverySelectedQueueHoldsI
          "10:15:00 Отправка файлов.\n10:15:00 Не удалость переместить файл " +
              (program / "ForEmail" / "F1.txt").string(),
          {}},
+        // The FTP queue took its copy, the e-mail queue could not: the FTP copy goes again.
+        {2,
+         "ForEmail",
+         "10:15:00 Отправка файлов.\n10:15:00 Не удалость переместить файл " +
+             (program / "ForEmail" / "F1.txt").string(),
+         {}},
         {7, "", "10:15:00 Отправка файлов.", {}},
     };
     emailChannel = nullptr;
@@ -365,6 +373,10 @@ TEST_F(SendCycleTest, AFileLeavesTheExportFolderOnlyWhenEverySelectedQueueHoldsI
         EXPECT_EQ(stopReason, c.blockedQueue[0] ? ""
                                                 : "Способ отправки не выбран (TipUpload=7): новые "
                                                   "файлы остаются в папке выгрузки.");
+        EXPECT_EQ(queueFailure.empty(), !*c.blockedQueue) << queueFailure;
+        if (std::filesystem::is_directory(dirs.forFtp)) {
+            EXPECT_TRUE(namesIn(dirs.forFtp).empty());
+        }
         if (std::filesystem::is_directory(dirs.forEmail)) {
             EXPECT_EQ(namesIn(dirs.forEmail), c.emailQueue);
         }

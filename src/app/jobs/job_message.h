@@ -48,6 +48,7 @@ struct CycleDoneMessage {
     ChannelPass email;
     ChannelPass ftp;
     std::string stopReason;
+    std::string queueFailure;
 
     std::vector<std::string> fields() const;
     static std::optional<CycleDoneMessage> fromFields(std::span<const std::string> fields);
