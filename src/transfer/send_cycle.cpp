@@ -9,6 +9,7 @@
 #include "platform/file_move.h"
 #include "platform/file_read_check.h"
 #include "platform/file_stamp.h"
+#include "platform/path_text.h"
 #include "platform/source_file.h"
 #include "settings/settings_store.h"
 #include "transfer/collect_files.h"
@@ -28,6 +29,20 @@ bool liesWithin(const std::filesystem::path& inner, const std::filesystem::path&
 bool isQueued(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+const FolderFiles::Name& deliveredPrefix() {
+    static const FolderFiles::Name prefix = PathText::fromText(kDeliveredPrefix).native();
+    return prefix;
+}
+
+// Two copies of one file from one pass (the FTP and the e-mail copy of a new file) keep the
+// original's size and modification time.
+bool sameContentStamp(const std::filesystem::path& one, const std::filesystem::path& other) {
+    auto first = FileStamp::of(one);
+    auto second = FileStamp::of(other);
+    return first && second && first->size == second->size &&
+           first->modifiedNanoseconds == second->modifiedNanoseconds;
 }
 
 }  // namespace
@@ -360,6 +375,9 @@ FolderFiles SendCycle::settledFiles(FolderFiles candidates) {
 std::expected<void, TransferError> SendCycle::deliverQueues() {
     auto emailQueued = CollectFiles(m_inputs.dirs.forEmail);
     auto ftpQueued = CollectFiles(m_inputs.dirs.forFtp);
+    // What an earlier pass delivered and could not archive goes first, and is not sent again.
+    archiveDelivered(ftpQueued.files.folder, ftpQueued.delivered);
+    archiveDelivered(emailQueued.files.folder, emailQueued.delivered);
     if (emailQueued.files.empty() && ftpQueued.files.empty()) return {};
 
     if (!emailQueued.files.empty()) m_log.add("Есть файлы на доотправку на Email.");
@@ -450,17 +468,59 @@ bool SendCycle::deliver(DeliveryChannel& channel, const FolderFiles& files) {
 }
 
 void SendCycle::archive(const FolderFiles& files) {
+    for (const auto& name : files.names) archiveOne(files.folder, name, name);
+    std::ranges::sort(m_archivedThisPass);
+}
+
+void SendCycle::archiveDelivered(const std::filesystem::path& queue,
+                                 const std::vector<FolderFiles::Name>& waiting) {
+    for (const auto& waitingName : waiting) {
+        auto name = waitingName.substr(deliveredPrefix().size());
+        if (archiveOne(queue, waitingName, name)) {
+            m_log.add("Файл " + DisplayPath(name) + ", отправленный ранее, перемещен в " +
+                      DisplayPath(m_inputs.dirs.sents) + ".");
+        }
+    }
+    std::ranges::sort(m_archivedThisPass);
+}
+
+bool SendCycle::archiveOne(const std::filesystem::path& queue, const FolderFiles::Name& storedName,
+                           const FolderFiles::Name& name) {
     const auto& sents = m_inputs.dirs.sents;
-    for (const auto& name : files.names) {
-        auto file = files.pathOf(name);
+    auto file = queue / storedName;
+    auto archived = sents / name;
+    auto moved = FileMove::moveNoReplace(file, archived);
+    if (moved) {
+        m_archivedThisPass.push_back(name);
+        return true;
+    }
+    std::error_code ignored;
+    if (isQueued(archived)) {
         // The first file of a name stays in the archive; a later one is dropped from its queue.
-        if (!FileMove::moveNoReplace(file, sents / name)) {
+        // The other channel's copy of a file this pass archived is no later file.
+        bool archivedNow = std::ranges::binary_search(m_archivedThisPass, name) &&
+                           sameContentStamp(file, archived);
+        if (!archivedNow) {
             m_log.add("Не удалось переместить файл " + DisplayPath(name) + " в " +
                       DisplayPath(sents));
-            std::error_code ignored;
+        }
+        std::filesystem::remove(file, ignored);
+        return false;
+    }
+    // The archive cannot take it (a full disk, no permission, an I/O error): the delivered file
+    // must not be lost, nor sent again. It waits in its queue under a name no listing of files
+    // to send takes, and a later pass archives it.
+    m_log.add("Файл " + DisplayPath(name) + " отправлен, но не перемещен в " + DisplayPath(sents) +
+              " (" + DisplayPath(moved.error().message) +
+              "), он ждет в очереди и будет перемещен позже без повторной отправки.");
+    if (storedName == name) {
+        auto waiting = queue / (deliveredPrefix() + name);
+        // A delivered file of the same name already waits: that one is the first.
+        if (!FileMove::moveNoReplace(file, waiting) && isQueued(waiting)) {
             std::filesystem::remove(file, ignored);
         }
     }
+    return false;
 }
 
 }  // namespace ferrybox

@@ -69,6 +69,13 @@ private:
     bool settingsUsable(const DeliveryChannel& channel);
     bool deliver(DeliveryChannel& channel, const FolderFiles& files);
     void archive(const FolderFiles& files);
+    // Archives the files an earlier pass delivered and could not archive.
+    void archiveDelivered(const std::filesystem::path& queue,
+                          const std::vector<FolderFiles::Name>& waiting);
+    // Moves one delivered file, queued as storedName, into the archive as name; true when it
+    // is there now.
+    bool archiveOne(const std::filesystem::path& queue, const FolderFiles::Name& storedName,
+                    const FolderFiles::Name& name);
 
     SendCycleInputs m_inputs;
     SendLog m_log;
@@ -76,6 +83,8 @@ private:
     std::string m_stopReason;
     std::string m_queueFailure;
     bool m_dayRecorded = false;
+    // Names this pass put into the archive, sorted after each archiving step.
+    std::vector<FolderFiles::Name> m_archivedThisPass;
 };
 
 }  // namespace ferrybox

@@ -11,6 +11,7 @@
 #include "settings/settings_store.h"
 #include "support/immutable_flag.h"
 #include "support/temp_dir.h"
+#include "transfer/collect_files.h"
 #include "transfer/fake_clock.h"
 #include "transfer/test_channel.h"
 
@@ -142,7 +143,6 @@ TEST_F(SendCycleTest, BothChannelsDeliverAndTheFtpCopyReachesTheArchive) {
                      "Есть файлы на доотправку на Email.", "Есть файлы на доотправку на FTP.",
                      "Файл на отправку " + (dirs.forEmail / "F5.txt").string(),
                      "Файл на отправку " + (dirs.forFtp / "F5.txt").string(),
-                     "Не удалось переместить файл F5.txt в " + dirs.sents.string(),
                      "10:15:00 Отправка файлов завершена."}));
     EXPECT_EQ(namesIn(dirs.sents), Names{"F5.txt"});
     EXPECT_EQ(test::readFile(dirs.sents / "F5.txt"), "report");
@@ -151,6 +151,17 @@ TEST_F(SendCycleTest, BothChannelsDeliverAndTheFtpCopyReachesTheArchive) {
     EXPECT_TRUE(namesIn(exportDir).empty());
     EXPECT_NE(sendRecord().find("Now=05.03.2024"), std::string::npos);
     EXPECT_NE(sendRecord().find("IS=1"), std::string::npos);
+
+    // A name an earlier pass archived: each queue's copy is dropped with the line.
+    test::writeFile(exportDir / "F5.txt", "report again");
+    ASSERT_TRUE(run(2));
+    auto log = logOf();
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "Не удалось переместить файл F5.txt в " + dirs.sents.string()),
+              2);
+    EXPECT_EQ(test::readFile(dirs.sents / "F5.txt"), "report");
+    EXPECT_TRUE(namesIn(dirs.forEmail).empty());
+    EXPECT_TRUE(namesIn(dirs.forFtp).empty());
 }
 
 TEST_F(SendCycleTest, AFailedChannelKeepsItsQueue) {
@@ -304,6 +315,46 @@ TEST_F(SendCycleTest, QueuedFilesAreTriedAgainAndRecordTheDay) {
     EXPECT_TRUE(ftp.calls.empty());
     EXPECT_EQ(namesIn(dirs.forFtp), Names{"Z1.txt"});
     EXPECT_NE(sendRecord().find("Now=05.03.2024"), std::string::npos);
+}
+
+// The archive cannot take a delivered file (a full disk, no permission, an I/O error): the
+// file waits in its queue marked as delivered, and a pass that finds room archives it without
+// sending it again.
+TEST_F(SendCycleTest, ADeliveredFileTheArchiveCannotTakeWaitsAndIsNotSentAgain) {
+    test::writeFile(exportDir / "F1.txt", "report");
+    std::filesystem::remove(dirs.sents);
+    test::writeFile(dirs.sents, "in the way");
+    const Names waiting{std::string(kDeliveredPrefix) + "F1.txt"};
+    auto linesStarting = [&](const std::string& start) {
+        auto log = logOf();
+        return std::count_if(log.begin(), log.end(),
+                             [&](const auto& line) { return line.starts_with(start); });
+    };
+    const std::string notArchived =
+        "Файл F1.txt отправлен, но не перемещен в " + dirs.sents.string() + " (";
+
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(run(2));
+        EXPECT_EQ(ftp.calls.size(), 1u);
+        EXPECT_EQ(email.calls.size(), 1u);
+        EXPECT_EQ(namesIn(dirs.forFtp), waiting);
+        EXPECT_EQ(namesIn(dirs.forEmail), waiting);
+        EXPECT_EQ(linesStarting(notArchived), 2 * pass);
+    }
+
+    std::filesystem::remove(dirs.sents);
+    std::filesystem::create_directory(dirs.sents);
+    ASSERT_TRUE(run(2));
+    EXPECT_EQ(ftp.calls.size(), 1u);
+    EXPECT_EQ(email.calls.size(), 1u);
+    EXPECT_EQ(test::readFile(dirs.sents / "F1.txt"), "report");
+    EXPECT_TRUE(namesIn(dirs.forFtp).empty());
+    EXPECT_TRUE(namesIn(dirs.forEmail).empty());
+    EXPECT_EQ(
+        linesStarting("Файл F1.txt, отправленный ранее, перемещен в " + dirs.sents.string() + "."),
+        1);
+    EXPECT_EQ(linesStarting("Не удалось переместить файл"), 0);
 }
 
 TEST_F(SendCycleTest, ANewFileReplacesTheQueuedOneAndTheArchiveKeepsTheFirst) {
@@ -472,10 +523,10 @@ TEST_F(SendCycleTest, StrangeNamesAreNeitherLostNorSplitAcrossLines) {
     EXPECT_TRUE(namesIn(dirs.forEmail).empty());
     EXPECT_TRUE(namesIn(dirs.forFtp).empty());
     std::string onDisk = test::readFile(dirs.logs / "2024_03_05.txt");
-    std::string sents = dirs.sents.string();
-    EXPECT_NE(onDisk.find("F??.dbf \xe2 " + sents + "\r\n"), std::string::npos);
-    EXPECT_NE(onDisk.find("F?line.txt \xe2 " + sents + "\r\n"), std::string::npos);
-    EXPECT_NE(onDisk.find("F\xee\xf2\xf7\xe5\xf2.dbf \xe2 " + sents + "\r\n"), std::string::npos);
+    std::string queued = dirs.forFtp.string() + "/";
+    EXPECT_NE(onDisk.find(queued + "F??.dbf\r\n"), std::string::npos);
+    EXPECT_NE(onDisk.find(queued + "F?line.txt\r\n"), std::string::npos);
+    EXPECT_NE(onDisk.find(queued + "F\xee\xf2\xf7\xe5\xf2.dbf\r\n"), std::string::npos);
 }
 
 TEST_F(SendCycleTest, TheDaysLogGrowsUntilMidnight) {
