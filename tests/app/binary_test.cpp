@@ -224,6 +224,20 @@ TEST_F(BinaryTest, AFileThatCannotReachEverySelectedQueueStaysAndNoQueueKeepsIt)
     EXPECT_EQ(test::readFile(folder / "ForEmail" / "F1.txt"), content);
 }
 
+TEST_F(BinaryTest, ANumberThatIsNoNumberNamesItsKeyAndFile) {
+    test::writeFile(program / "data.ini",
+                    "[GENERAL]\r\nDir=" + exportDir.string() + "\r\nIntervalCheck=abc\r\n");
+
+    auto outcome = test::runProgram(program / "ferrybox", {}, environment(), root.path());
+
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_NE(outcome.errors.find("'abc' is not a valid integer value ([GENERAL] IntervalCheck в "
+                                  "файле " +
+                                  (program / "data.ini").string() + ")"),
+              std::string::npos)
+        << outcome.errors;
+}
+
 TEST_F(BinaryTest, OptionsAnswerWithoutAPassAndUnknownOnesAreRefused) {
     struct Case {
         std::vector<std::string> arguments;
