@@ -344,17 +344,24 @@ TEST_F(BinaryTest, AnInstalledCopyKeepsItsFilesInThePerUserFolder) {
     std::filesystem::create_directory(installed);
     std::filesystem::copy_file(FERRYBOX_BINARY, installed / "ferrybox");
     std::filesystem::permissions(installed, std::filesystem::perms(0555));
-    auto data = root / "data";
+    auto data = root / "local" / "share";
     auto variables = environment();
     variables.push_back("XDG_DATA_HOME=" + data.string());
     auto folder = data / "ferrybox";
 
-    // The first start makes the folder, owner-only, and asks for the settings window.
+    // The first start makes the folder, owner-only, and asks for the settings window. Its
+    // missing parents are ordinary folders, never writable by others, even under umask 000.
+    mode_t savedUmask = ::umask(0);
     auto first = test::runProgram(installed / "ferrybox", {}, variables, root.path());
+    ::umask(savedUmask);
     EXPECT_EQ(first.exitStatus, 2) << first.errors;
     struct stat status {};
     ASSERT_EQ(::stat(folder.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
+    for (const auto& parent : {root / "local", data}) {
+        ASSERT_EQ(::stat(parent.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0755u) << parent;
+    }
 
     test::writeFile(folder / "data.ini",
                     "[GENERAL]\r\nDir=" + exportDir.string() +
