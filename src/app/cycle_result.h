@@ -23,6 +23,12 @@ struct CycleResult {
     std::string statusText;
     ChannelPass email;
     ChannelPass ftp;
+    // Why the pass could not start its work (export folder missing or refused, data.ini
+    // unwritable, a setting that stops the pass); empty when it ran.
+    std::string stopReason;
+    // Why a new file could not reach every selected queue (a full disk, no permission) and
+    // stayed in the export folder; empty when every new file was queued.
+    std::string queueFailure;
 };
 
 }  // namespace ferrybox

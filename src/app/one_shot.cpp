@@ -43,9 +43,16 @@ int RunOneShot(const StartupState& state, Clock& clock, std::FILE* errors, bool 
         std::fprintf(errors, "ferrybox: %s\n", result.error().message.c_str());
         return ExitStatus::kFault;
     }
+    // Nothing new can leave the export folder until someone acts, which matters more to cron
+    // than a channel that will try again.
+    if (!result->stopReason.empty()) {
+        std::fprintf(errors, "ferrybox: %s\n", result->stopReason.c_str());
+        return ExitStatus::kPassStopped;
+    }
     // A channel whose settings are unusable, or that leaves a file queued for its name, has not
-    // got its queue through either.
+    // got its queue through either; nor has a new file that no queue could take.
     bool channelFailed =
+        !result->queueFailure.empty() ||
         std::ranges::any_of(std::array{result->email, result->ftp}, [](const ChannelPass& pass) {
             return pass.outcome == ChannelPass::Outcome::Failed || pass.leftAFileQueued;
         });

@@ -8,6 +8,8 @@
 
 namespace ferrybox {
 
+class SourceFile;
+
 // Copies that a reader of the target folder never sees half-made.
 class FileCopy {
 public:
@@ -20,8 +22,13 @@ public:
     // It is not flushed to disk: call flushFileSystemOf() for a batch of copies.
     static std::expected<void, PlatformError> copyReplacing(const std::filesystem::path& source,
                                                             const std::filesystem::path& target);
+    // The same from a file already open: what is copied is that file, whatever its name names
+    // by now. The same open file can be copied more than once.
+    static std::expected<void, PlatformError> copyReplacing(const SourceFile& source,
+                                                            const std::filesystem::path& target);
 
-    // Copies source to target, failing when target exists; a failed copy leaves no target.
+    // Copies source to target, failing when target exists; a failed copy leaves no target. The
+    // source is opened as a SourceFile: a link or a pipe in its place is refused.
     static std::expected<void, PlatformError> copyExclusive(const std::filesystem::path& source,
                                                             const std::filesystem::path& target);
 

@@ -7,6 +7,8 @@
 
 namespace ferrybox {
 
+class SourceFile;
+
 class FileMove {
 public:
     // Moves source to target and fails, leaving both alone, when target exists: the first file
@@ -18,6 +20,11 @@ public:
     // with no other name and target lies on the same file system. Fails, touching nothing, in
     // every other case; the caller then copies instead.
     static std::expected<void, PlatformError> renameReplacing(const std::filesystem::path& source,
+                                                              const std::filesystem::path& target);
+    // The same for a file already open by its name: the rename goes by that name, and when what
+    // then lies at target is not the open file (the name was swapped in between), it is renamed
+    // back and the move fails.
+    static std::expected<void, PlatformError> renameReplacing(const SourceFile& source,
                                                               const std::filesystem::path& target);
 };
 

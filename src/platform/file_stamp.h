@@ -14,8 +14,14 @@ struct FileStamp {
     std::uint64_t size = 0;
     std::int64_t modifiedNanoseconds = 0;
 
-    // Follows a symbolic link; empty when the file cannot be examined (gone, no access).
+    // Of the name itself: a symbolic link is not followed, so a link put in a file's place
+    // gives a stamp of its own. Empty when the name cannot be examined (gone, no access).
     static std::optional<FileStamp> of(const std::filesystem::path& file);
+
+    // The same file, whatever became of its content.
+    bool sameFileAs(const FileStamp& other) const {
+        return device == other.device && inode == other.inode;
+    }
 
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/default_export_folder.h"
+#include "platform/path_text.h"
 #include "settings/settings_table.h"
 
 namespace ferrybox {
@@ -27,7 +28,12 @@ std::expected<void, SettingsError> SettingsStore::LoadSettings(LiveSettings& set
     auto document = m_file.load();
     if (!document) return std::unexpected(document.error());
     for (const SettingRow* row : SettingsTable::inReadOrder()) {
-        if (auto loaded = row->load(*document, settings); !loaded) return loaded;
+        auto loaded = row->load(*document, settings);
+        if (loaded) continue;
+        // The text alone does not say which of several numbers in which file is wrong.
+        return std::unexpected(
+            SettingsError{loaded.error().message + " ([" + std::string(row->section) + "] " +
+                          std::string(row->key) + " в файле " + PathText::of(m_file.path()) + ")"});
     }
     return {};
 }

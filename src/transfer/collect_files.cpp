@@ -34,6 +34,12 @@ CollectedFiles CollectFiles(const std::filesystem::path& directory) {
          !error && entries != end; entries.increment(error)) {
         const auto& entry = *entries;
         auto name = entry.path().filename();
+        if (std::string text = PathText::of(name); text.starts_with(kDeliveredPrefix)) {
+            if (IsTransferName(PathText::fromText(text.substr(kDeliveredPrefix.size())))) {
+                found.delivered.push_back(name.native());
+            }
+            continue;
+        }
         if (!IsTransferName(name)) continue;
         std::error_code statusError;
         auto status = entry.symlink_status(statusError);
@@ -48,6 +54,7 @@ CollectedFiles CollectFiles(const std::filesystem::path& directory) {
     // read the same on every machine.
     std::ranges::sort(found.files.names);
     std::ranges::sort(found.links);
+    std::ranges::sort(found.delivered);
     return found;
 }
 

@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <utility>
 #include <vector>
+
+#include "platform/file_stamp.h"
 
 namespace ferrybox {
 
@@ -17,11 +20,32 @@ struct FolderFiles {
 
     std::filesystem::path folder;
     std::vector<Name> names;
+    // For new files of the export folder: what the pass saw of each file when it decided to take
+    // it, in step with names. Whatever lies under a name when the file is opened must be this
+    // same file, unchanged. Empty for a queue.
+    std::vector<FileStamp> stamps = {};
 
     std::filesystem::path pathOf(const Name& name) const { return folder / name; }
     std::filesystem::path pathAt(std::size_t index) const { return folder / names[index]; }
     std::size_t size() const { return names.size(); }
     bool empty() const { return names.empty(); }
+
+    // Drops the files for which drop(index) is true, names and stamps alike, keeping the order.
+    // drop sees each file at its index before any is moved there.
+    template <class Drop>
+    void dropIf(Drop drop) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (drop(i)) continue;
+            if (kept != i) {
+                names[kept] = std::move(names[i]);
+                if (!stamps.empty()) stamps[kept] = stamps[i];
+            }
+            ++kept;
+        }
+        names.resize(kept);
+        if (!stamps.empty()) stamps.resize(kept);
+    }
 };
 
 }  // namespace ferrybox

@@ -9,6 +9,8 @@
 #include "platform/file_move.h"
 #include "platform/file_read_check.h"
 #include "platform/file_stamp.h"
+#include "platform/path_text.h"
+#include "platform/source_file.h"
 #include "settings/settings_store.h"
 #include "transfer/collect_files.h"
 #include "transfer/delivery_channel.h"
@@ -29,6 +31,20 @@ bool isQueued(const std::filesystem::path& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
+const FolderFiles::Name& deliveredPrefix() {
+    static const FolderFiles::Name prefix = PathText::fromText(kDeliveredPrefix).native();
+    return prefix;
+}
+
+// Two copies of one file from one pass (the FTP and the e-mail copy of a new file) keep the
+// original's size and modification time.
+bool sameContentStamp(const std::filesystem::path& one, const std::filesystem::path& other) {
+    auto first = FileStamp::of(one);
+    auto second = FileStamp::of(other);
+    return first && second && first->size == second->size &&
+           first->modifiedNanoseconds == second->modifiedNanoseconds;
+}
+
 }  // namespace
 
 SendCycle::SendCycle(SendCycleInputs inputs) : m_inputs(std::move(inputs)) {}
@@ -46,6 +62,15 @@ std::vector<std::filesystem::path> SendCycle::selectedQueues() const {
     if (ftpSelected()) queues.push_back(m_inputs.dirs.forFtp);
     if (emailSelected()) queues.push_back(m_inputs.dirs.forEmail);
     return queues;
+}
+
+const std::string& SendCycle::stopReason() const { return m_stopReason; }
+
+const std::string& SendCycle::queueFailure() const { return m_queueFailure; }
+
+void SendCycle::stop(std::string reason) {
+    m_log.add(reason);
+    m_stopReason = std::move(reason);
 }
 
 std::string SendCycle::stamp() const { return formatStamp(m_inputs.clock.now().time); }
@@ -76,8 +101,8 @@ std::expected<void, TransferError> SendCycle::pass() {
     if (!std::filesystem::is_directory(m_inputs.exportDir, error)) {
         // The queues wait for a cycle that finds the export folder again.
         std::string missing = "Директория " + m_inputs.exportDir + " не существует!";
-        m_log.add(missing);
         m_status = stamp() + missing;
+        stop(std::move(missing));
         return {};
     }
     if (auto queued = queueNewFiles(); !queued) return queued;
@@ -125,8 +150,8 @@ bool SendCycle::recordDayBeforeTaking() {
         m_dayRecorded = true;
         return true;
     }
-    m_log.add("Новые файлы не берутся: не удается записать дату отправки (" +
-              DisplayPath(recorded.error().message) + ").");
+    stop("Новые файлы не берутся: не удается записать дату отправки (" +
+         DisplayPath(recorded.error().message) + ").");
     return false;
 }
 
@@ -144,8 +169,8 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
     FileCopy::removeLeftovers(m_inputs.dirs.forFtp);
 
     if (auto refusal = exportFolderRefusal()) {
-        m_log.add(*refusal);
         m_status = stamp() + " " + *refusal;
+        stop(std::move(*refusal));
         return {};
     }
 
@@ -154,7 +179,11 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
     logLinks(found.links, "в папке выгрузки");
     // With no channel selected no queue would take a copy, and a file leaves the export folder
     // only once every selected queue holds one.
-    if (!found.files.empty() && selectedQueues().empty()) return {};
+    if (!found.files.empty() && selectedQueues().empty()) {
+        stop("Способ отправки не выбран (TipUpload=" + std::to_string(m_inputs.deliveryType) +
+             "): новые файлы остаются в папке выгрузки.");
+        return {};
+    }
 
     FolderFiles newFiles = settledFiles(std::move(found.files));
     if (newFiles.empty()) {
@@ -163,6 +192,7 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
         return {};
     }
     if (!recordDayBeforeTaking()) return {};
+    if (m_inputs.beforeOpeningNewFiles) m_inputs.beforeOpeningNewFiles();
     if (selectedQueues().size() == 2) return copyIntoBothQueues(std::move(newFiles));
     return copyIntoSingleQueue(std::move(newFiles));
 }
@@ -171,9 +201,9 @@ std::expected<void, TransferError> SendCycle::copyIntoSingleQueue(FolderFiles fi
     const auto queue = selectedQueues().front();
     // What stays in the list is what was copied rather than moved: a list of its own would
     // cost as much again for a queue of ten thousand files.
-    std::erase_if(files.names, [&](const FolderFiles::Name& name) {
-        auto file = files.pathOf(name);
-        return moveIntoSingleQueue(file) || !copyInto(file, queue);
+    files.dropIf([&](std::size_t index) {
+        auto file = openForTaking(files, index, queue);
+        return !file || moveInto(*file, queue) || !copyInto(*file, queue);
     });
     return removeOriginalsOfCopies(files, queue);
 }
@@ -187,44 +217,83 @@ std::expected<void, TransferError> SendCycle::removeOriginalsOfCopies(
         return std::unexpected(TransferError{flushed.error().message});
     }
     // A file that cannot be deleted (held open, read-only folder) stays and is new again at the
-    // next cycle.
-    for (const auto& name : originals.names) {
+    // next cycle. A name that no longer holds the file that was copied keeps what it holds now.
+    for (std::size_t i = 0; i < originals.size(); ++i) {
+        auto original = originals.pathAt(i);
+        auto now = FileStamp::of(original);
+        if (!now || !now->sameFileAs(originals.stamps[i])) continue;
         std::error_code ignored;
-        std::filesystem::remove(originals.pathOf(name), ignored);
+        std::filesystem::remove(original, ignored);
     }
     return {};
 }
 
-bool SendCycle::moveIntoSingleQueue(const std::filesystem::path& file) {
+std::optional<SourceFile> SendCycle::openForTaking(const FolderFiles& files, std::size_t index,
+                                                   const std::filesystem::path& queue) {
+    // Whoever can write into the export folder can swap a name between the listing and this
+    // open: for a link to a file of this user's, or a pipe that would hold the pass forever.
+    // The file is opened once, without following a link or waiting on a pipe, and taken only
+    // when it is the very file that was chosen, unchanged.
+    const auto& name = files.names[index];
+    auto opened = SourceFile::open(files.pathOf(name));
+    if (!opened) {
+        switch (opened.error().kind) {
+            case PlatformError::Kind::SymbolicLink:
+                logLinks({name}, "в папке выгрузки");
+                break;
+            case PlatformError::Kind::NotRegularFile:
+                m_log.add("Файл " + DisplayPath(name) +
+                          " не является обычным файлом и не берется, он остается в папке "
+                          "выгрузки.");
+                break;
+            case PlatformError::Kind::Other:
+                noteNotQueued(name, queue, opened.error().message);
+                break;
+        }
+        return std::nullopt;
+    }
+    if (opened->stamp() != files.stamps[index]) {
+        m_log.add("Файл " + DisplayPath(name) + " еще записывается, будет отправлен позже.");
+        return std::nullopt;
+    }
+    return std::move(*opened);
+}
+
+bool SendCycle::moveInto(const SourceFile& file, const std::filesystem::path& queue) {
     // With both folders on one disk, a rename is the copy and the delete in one step that a
     // crash cannot split, and it needs no flush. Where it cannot be done the file is copied
-    // instead. A rename reads nothing, so a file that a copy could not read is not moved either.
-    auto target = selectedQueues().front() / file.filename();
-    if (!FileReadCheck::regularAndReadable(file)) return false;
+    // instead.
+    auto target = queue / file.path().filename();
     bool wasQueued = isQueued(target);
     if (!FileMove::renameReplacing(file, target)) return false;
     if (wasQueued) noteReplacement(target);
     return true;
 }
 
-bool SendCycle::copyInto(const std::filesystem::path& file, const std::filesystem::path& queue) {
-    auto target = queue / file.filename();
+bool SendCycle::copyInto(const SourceFile& file, const std::filesystem::path& queue) {
+    auto target = queue / file.path().filename();
     bool wasQueued = isQueued(target);
     auto copied = FileCopy::copyReplacing(file, target);
     if (copied) {
         if (wasQueued) noteReplacement(target);
         return true;
     }
+    noteNotQueued(file.path().filename().native(), queue, copied.error().message);
+    return false;
+}
+
+void SendCycle::noteNotQueued(const FolderFiles::Name& name, const std::filesystem::path& queue,
+                              const std::string& reason) {
+    auto target = queue / name;
     std::string entry = stamp() + " Не удалость переместить файл " + DisplayPath(target);
     if (queue == m_inputs.dirs.forFtp) {
         m_status = entry;
     } else {
         m_status += "\n" + entry;
     }
-    m_log.add("Не удалось поместить файл " + DisplayPath(file.filename()) + " в " +
-              DisplayPath(queue) +
-              ", он остается в папке выгрузки: " + DisplayPath(copied.error().message));
-    return false;
+    m_log.add("Не удалось поместить файл " + DisplayPath(name) + " в " + DisplayPath(queue) +
+              ", он остается в папке выгрузки: " + DisplayPath(reason));
+    m_queueFailure = reason;
 }
 
 void SendCycle::noteReplacement(const std::filesystem::path& target) {
@@ -237,8 +306,9 @@ std::expected<void, TransferError> SendCycle::copyIntoBothQueues(FolderFiles fil
     // once the copies are on the disk the original itself moves into the e-mail queue. No file
     // leaves the export folder before a complete copy of it is on the disk. The list is narrowed
     // in place at each step rather than copied.
-    std::erase_if(files.names, [&](const FolderFiles::Name& name) {
-        return !copyInto(files.pathOf(name), m_inputs.dirs.forFtp);
+    files.dropIf([&](std::size_t index) {
+        auto file = openForTaking(files, index, m_inputs.dirs.forFtp);
+        return !file || !copyInto(*file, m_inputs.dirs.forFtp);
     });
     if (files.empty()) return {};
     if (auto flushed = FileCopy::flushFileSystemOf(m_inputs.dirs.forFtp); !flushed) {
@@ -246,36 +316,54 @@ std::expected<void, TransferError> SendCycle::copyIntoBothQueues(FolderFiles fil
     }
 
     // Where the original cannot be renamed (another file system, a second name), it is copied
-    // and deleted as with one queue.
-    std::erase_if(files.names, [&](const FolderFiles::Name& name) {
-        auto file = files.pathOf(name);
-        auto target = m_inputs.dirs.forEmail / name;
-        bool wasQueued = isQueued(target);
-        if (FileMove::renameReplacing(file, target)) {
-            if (wasQueued) noteReplacement(target);
-            return true;
-        }
-        return !copyInto(file, m_inputs.dirs.forEmail);
+    // and deleted as with one queue. It is opened afresh: holding every file open from the first
+    // copy on would run out of descriptors on a large batch.
+    files.dropIf([&](std::size_t index) {
+        auto file = openForTaking(files, index, m_inputs.dirs.forEmail);
+        if (file && moveInto(*file, m_inputs.dirs.forEmail)) return true;
+        if (file && copyInto(*file, m_inputs.dirs.forEmail)) return false;
+        withdrawCopy(m_inputs.dirs.forFtp / files.names[index]);
+        return true;
     });
     return removeOriginalsOfCopies(files, m_inputs.dirs.forEmail);
 }
 
+void SendCycle::withdrawCopy(const std::filesystem::path& copy) {
+    // A file that reached one queue and not the other would go by one channel now and again at
+    // every pass, and never by the other. It stays in the export folder for a later pass, and no
+    // queue keeps it.
+    std::error_code error;
+    std::filesystem::remove(copy, error);
+    if (error) {
+        m_log.add("Не удалось удалить копию файла " + DisplayPath(copy.filename()) + " из " +
+                  DisplayPath(copy.parent_path()) + ": " + DisplayPath(error.message()));
+        return;
+    }
+    m_log.add("Копия файла " + DisplayPath(copy.filename()) + " удалена из " +
+              DisplayPath(copy.parent_path()) +
+              ": файл отправляется, только когда его принимают все выбранные очереди.");
+}
+
 FolderFiles SendCycle::settledFiles(FolderFiles candidates) {
-    if (candidates.empty() || m_inputs.settleInterval.count() <= 0) return candidates;
+    if (candidates.empty()) return candidates;
 
     // The accounting program may still be writing a file; once deleted here, its later writes
-    // would be lost. A file must keep its size and time over one wait for the whole batch.
+    // would be lost. A file must keep its size and time over one wait for the whole batch. The
+    // stamps it keeps are what each file must still be when it is opened.
     std::vector<std::optional<FileStamp>> before;
     before.reserve(candidates.size());
     for (const auto& name : candidates.names)
         before.push_back(FileStamp::of(candidates.pathOf(name)));
-    m_inputs.clock.sleepFor(m_inputs.settleInterval);
+    bool settling = m_inputs.settleInterval.count() > 0;
+    if (settling) m_inputs.clock.sleepFor(m_inputs.settleInterval);
 
     FolderFiles settled{candidates.folder, {}};
+    settled.stamps.reserve(candidates.size());
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        auto after = FileStamp::of(candidates.pathAt(i));
-        if (after == before[i]) {
+        auto after = settling ? FileStamp::of(candidates.pathAt(i)) : before[i];
+        if (after && after == before[i]) {
             settled.names.push_back(std::move(candidates.names[i]));
+            settled.stamps.push_back(*after);
         } else if (after) {
             m_log.add("Файл " + DisplayPath(candidates.names[i]) +
                       " еще записывается, будет отправлен позже.");
@@ -287,6 +375,9 @@ FolderFiles SendCycle::settledFiles(FolderFiles candidates) {
 std::expected<void, TransferError> SendCycle::deliverQueues() {
     auto emailQueued = CollectFiles(m_inputs.dirs.forEmail);
     auto ftpQueued = CollectFiles(m_inputs.dirs.forFtp);
+    // What an earlier pass delivered and could not archive goes first, and is not sent again.
+    archiveDelivered(ftpQueued.files.folder, ftpQueued.delivered);
+    archiveDelivered(emailQueued.files.folder, emailQueued.delivered);
     if (emailQueued.files.empty() && ftpQueued.files.empty()) return {};
 
     if (!emailQueued.files.empty()) m_log.add("Есть файлы на доотправку на Email.");
@@ -384,17 +475,59 @@ FolderFiles SendCycle::withoutHeldBack(FolderFiles delivered, const DeliveryChan
 }
 
 void SendCycle::archive(const FolderFiles& files) {
+    for (const auto& name : files.names) archiveOne(files.folder, name, name);
+    std::ranges::sort(m_archivedThisPass);
+}
+
+void SendCycle::archiveDelivered(const std::filesystem::path& queue,
+                                 const std::vector<FolderFiles::Name>& waiting) {
+    for (const auto& waitingName : waiting) {
+        auto name = waitingName.substr(deliveredPrefix().size());
+        if (archiveOne(queue, waitingName, name)) {
+            m_log.add("Файл " + DisplayPath(name) + ", отправленный ранее, перемещен в " +
+                      DisplayPath(m_inputs.dirs.sents) + ".");
+        }
+    }
+    std::ranges::sort(m_archivedThisPass);
+}
+
+bool SendCycle::archiveOne(const std::filesystem::path& queue, const FolderFiles::Name& storedName,
+                           const FolderFiles::Name& name) {
     const auto& sents = m_inputs.dirs.sents;
-    for (const auto& name : files.names) {
-        auto file = files.pathOf(name);
+    auto file = queue / storedName;
+    auto archived = sents / name;
+    auto moved = FileMove::moveNoReplace(file, archived);
+    if (moved) {
+        m_archivedThisPass.push_back(name);
+        return true;
+    }
+    std::error_code ignored;
+    if (isQueued(archived)) {
         // The first file of a name stays in the archive; a later one is dropped from its queue.
-        if (!FileMove::moveNoReplace(file, sents / name)) {
+        // The other channel's copy of a file this pass archived is no later file.
+        bool archivedNow = std::ranges::binary_search(m_archivedThisPass, name) &&
+                           sameContentStamp(file, archived);
+        if (!archivedNow) {
             m_log.add("Не удалось переместить файл " + DisplayPath(name) + " в " +
                       DisplayPath(sents));
-            std::error_code ignored;
+        }
+        std::filesystem::remove(file, ignored);
+        return false;
+    }
+    // The archive cannot take it (a full disk, no permission, an I/O error): the delivered file
+    // must not be lost, nor sent again. It waits in its queue under a name no listing of files
+    // to send takes, and a later pass archives it.
+    m_log.add("Файл " + DisplayPath(name) + " отправлен, но не перемещен в " + DisplayPath(sents) +
+              " (" + DisplayPath(moved.error().message) +
+              "), он ждет в очереди и будет перемещен позже без повторной отправки.");
+    if (storedName == name) {
+        auto waiting = queue / (deliveredPrefix() + name);
+        // A delivered file of the same name already waits: that one is the first.
+        if (!FileMove::moveNoReplace(file, waiting) && isQueued(waiting)) {
             std::filesystem::remove(file, ignored);
         }
     }
+    return false;
 }
 
 }  // namespace ferrybox

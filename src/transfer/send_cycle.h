@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/source_file.h"
 #include "transfer/folder_files.h"
 #include "transfer/send_cycle_inputs.h"
 #include "transfer/send_log.h"
@@ -28,6 +29,14 @@ public:
     // written so far and the fault's text.
     std::expected<std::string, TransferError> run();
 
+    // Why the pass could not start its work (export folder missing or refused, data.ini
+    // unwritable, no channel selected while files wait); empty when it ran. Queued files may
+    // still have gone.
+    const std::string& stopReason() const;
+    // Why a new file could not reach every selected queue and stayed in the export folder (the
+    // last such reason: a full disk, no permission); empty when every file was queued.
+    const std::string& queueFailure() const;
+
 private:
     bool emailSelected() const;
     bool ftpSelected() const;
@@ -38,9 +47,17 @@ private:
     bool recordDayBeforeTaking();
     std::expected<void, TransferError> queueNewFiles();
     FolderFiles settledFiles(FolderFiles candidates);
+    void stop(std::string reason);
     void logLinks(const std::vector<FolderFiles::Name>& links, const std::string& where);
-    bool moveIntoSingleQueue(const std::filesystem::path& file);
-    bool copyInto(const std::filesystem::path& file, const std::filesystem::path& queue);
+    // Nothing when the file cannot be taken; the log says why.
+    std::optional<SourceFile> openForTaking(const FolderFiles& files, std::size_t index,
+                                            const std::filesystem::path& queue);
+    bool moveInto(const SourceFile& file, const std::filesystem::path& queue);
+    bool copyInto(const SourceFile& file, const std::filesystem::path& queue);
+    void noteNotQueued(const FolderFiles::Name& name, const std::filesystem::path& queue,
+                       const std::string& reason);
+    // Removes the copy a file left in one queue when it could not reach the other.
+    void withdrawCopy(const std::filesystem::path& copy);
     void noteReplacement(const std::filesystem::path& target);
     std::expected<void, TransferError> copyIntoSingleQueue(FolderFiles files);
     std::expected<void, TransferError> copyIntoBothQueues(FolderFiles files);
@@ -53,11 +70,22 @@ private:
     bool deliver(DeliveryChannel& channel, const FolderFiles& files);
     static FolderFiles withoutHeldBack(FolderFiles delivered, const DeliveryChannel& channel);
     void archive(const FolderFiles& files);
+    // Archives the files an earlier pass delivered and could not archive.
+    void archiveDelivered(const std::filesystem::path& queue,
+                          const std::vector<FolderFiles::Name>& waiting);
+    // Moves one delivered file, queued as storedName, into the archive as name; true when it
+    // is there now.
+    bool archiveOne(const std::filesystem::path& queue, const FolderFiles::Name& storedName,
+                    const FolderFiles::Name& name);
 
     SendCycleInputs m_inputs;
     SendLog m_log;
     std::string m_status;
+    std::string m_stopReason;
+    std::string m_queueFailure;
     bool m_dayRecorded = false;
+    // Names this pass put into the archive, sorted after each archiving step.
+    std::vector<FolderFiles::Name> m_archivedThisPass;
 };
 
 }  // namespace ferrybox

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "transfer/working_dirs.h"
@@ -28,6 +29,9 @@ struct SendCycleInputs {
     // How long a new file must keep its size and time before it is taken.
     std::chrono::milliseconds settleInterval{2000};
     ProgressSink* progress = nullptr;
+    // Runs once the new files are chosen and before the first of them is opened: a test puts a
+    // swap of a file there.
+    std::function<void()> beforeOpeningNewFiles = {};
 };
 
 }  // namespace ferrybox

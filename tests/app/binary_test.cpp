@@ -10,7 +10,9 @@
 #include "platform/desktop_module_name.h"
 #include "platform/system_clock.h"
 #include "platform/text_file.h"
+#include "support/immutable_flag.h"
 #include "support/program_run.h"
+#include "support/small_file_system.h"
 #include "support/temp_dir.h"
 
 namespace ferrybox {
@@ -136,6 +138,106 @@ TEST_F(BinaryTest, AFirstInstanceThatWouldStayInTheTrayRunsItsPassWithoutADispla
     EXPECT_TRUE(std::filesystem::exists(program / "Logs" / todaysLog()));
 }
 
+// "ferrybox || mail-admin" from cron: a pass that can take nothing new is no success.
+TEST_F(BinaryTest, APassThatCannotStartItsWorkExitsWithAStatusOfItsOwn) {
+    struct Case {
+        std::string dir;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {(root / "gone").string(), "Директория " + (root / "gone").string() + " не существует!"},
+        {program.string(), " является папкой программы"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        test::writeFile(program / "data.ini",
+                        "[GENERAL]\r\nDir=" + c.dir + "\r\nTipUpload=1\r\nSettleSeconds=0\r\n");
+        test::writeFile(exportDir / "F1.txt", "stays");
+
+        auto outcome = test::runProgram(program / "ferrybox", {}, environment(), root.path());
+
+        EXPECT_EQ(outcome.exitStatus, 4) << outcome.errors;
+        EXPECT_TRUE(outcome.errors.starts_with("ferrybox: ")) << outcome.errors;
+        EXPECT_NE(outcome.errors.find(c.reason), std::string::npos) << outcome.errors;
+        EXPECT_EQ(test::readFile(exportDir / "F1.txt"), "stays");
+    }
+
+    // data.ini that cannot record the day: nothing new is taken.
+    writeSettings();
+    if (test::setImmutable(program / "data.ini", true)) {
+        auto outcome = test::runProgram(program / "ferrybox", {}, environment(), root.path());
+        test::setImmutable(program / "data.ini", false);
+        EXPECT_EQ(outcome.exitStatus, 4) << outcome.errors;
+        EXPECT_NE(outcome.errors.find("ferrybox: Новые файлы не берутся: не удается записать"),
+                  std::string::npos)
+            << outcome.errors;
+        EXPECT_EQ(test::readFile(exportDir / "F1.txt"), "stays");
+    }
+
+    // The export folder back and data.ini writable: the pass runs and says nothing of a stop.
+    std::filesystem::remove(exportDir / "F1.txt");
+    auto outcome = test::runProgram(program / "ferrybox", {}, environment(), root.path());
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
+    EXPECT_EQ(outcome.errors, "");
+}
+
+// The program folder on a small file system, delivery type 2, a file larger than the space
+// left after its copy into ForFTP: it cannot reach ForEmail.
+TEST_F(BinaryTest, AFileThatCannotReachEverySelectedQueueStaysAndNoQueueKeepsIt) {
+    test::SmallFileSystem small(root / "small", 1 << 20);
+    if (!small.mounted()) {
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << small.error()
+                     << "); the full-disk case needs root";
+    }
+    auto folder = small.folder();
+    test::writeFile(folder / "data.ini",
+                    "[GENERAL]\r\nDir=" + exportDir.string() +
+                        "\r\nTipUpload=2\r\nSettleSeconds=0\r\n[FTP]\r\nServer=127.0.0.1:1\r\n"
+                        "[SMTP]\r\nSERVER=127.0.0.1:1\r\nTO=office@example.test\r\n"
+                        "FROM=branch@example.test\r\n");
+    auto variables = environment();
+    variables.push_back("FERRYBOX_HOME=" + folder.string());
+    // A first pass makes the working folders and the day's log.
+    ASSERT_EQ(test::runProgram(FERRYBOX_BINARY, {}, variables, root.path()).exitStatus, 0);
+    std::string content(small.freeBytes() * 2 / 3, 'x');
+    test::writeFile(exportDir / "F1.txt", content);
+
+    auto outcome = test::runProgram(FERRYBOX_BINARY, {}, variables, root.path());
+
+    EXPECT_EQ(outcome.exitStatus, 3) << outcome.errors;
+    EXPECT_EQ(test::readFile(exportDir / "F1.txt"), content);
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "ForFTP"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "ForEmail"));
+    auto log = *TextFile::readLines(folder / "Logs" / todaysLog());
+    auto has = [&](const std::string& start) {
+        return std::ranges::any_of(log, [&](const auto& line) { return line.starts_with(start); });
+    };
+    EXPECT_TRUE(has("Не удалось поместить файл F1.txt в " + (folder / "ForEmail").string() +
+                    ", он остается в папке выгрузки: "));
+    EXPECT_TRUE(has("Копия файла F1.txt удалена из " + (folder / "ForFTP").string() + ": "));
+
+    // With room again the next pass queues it for both channels.
+    ASSERT_TRUE(small.resize(4 << 20));
+    ASSERT_EQ(test::runProgram(FERRYBOX_BINARY, {}, variables, root.path()).exitStatus, 3);
+    EXPECT_FALSE(std::filesystem::exists(exportDir / "F1.txt"));
+    EXPECT_EQ(test::readFile(folder / "ForFTP" / "F1.txt"), content);
+    EXPECT_EQ(test::readFile(folder / "ForEmail" / "F1.txt"), content);
+}
+
+TEST_F(BinaryTest, ANumberThatIsNoNumberNamesItsKeyAndFile) {
+    test::writeFile(program / "data.ini",
+                    "[GENERAL]\r\nDir=" + exportDir.string() + "\r\nIntervalCheck=abc\r\n");
+
+    auto outcome = test::runProgram(program / "ferrybox", {}, environment(), root.path());
+
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_NE(outcome.errors.find("'abc' is not a valid integer value ([GENERAL] IntervalCheck в "
+                                  "файле " +
+                                  (program / "data.ini").string() + ")"),
+              std::string::npos)
+        << outcome.errors;
+}
+
 TEST_F(BinaryTest, OptionsAnswerWithoutAPassAndUnknownOnesAreRefused) {
     struct Case {
         std::vector<std::string> arguments;
@@ -242,17 +344,24 @@ TEST_F(BinaryTest, AnInstalledCopyKeepsItsFilesInThePerUserFolder) {
     std::filesystem::create_directory(installed);
     std::filesystem::copy_file(FERRYBOX_BINARY, installed / "ferrybox");
     std::filesystem::permissions(installed, std::filesystem::perms(0555));
-    auto data = root / "data";
+    auto data = root / "local" / "share";
     auto variables = environment();
     variables.push_back("XDG_DATA_HOME=" + data.string());
     auto folder = data / "ferrybox";
 
-    // The first start makes the folder, owner-only, and asks for the settings window.
+    // The first start makes the folder, owner-only, and asks for the settings window. Its
+    // missing parents are ordinary folders, never writable by others, even under umask 000.
+    mode_t savedUmask = ::umask(0);
     auto first = test::runProgram(installed / "ferrybox", {}, variables, root.path());
+    ::umask(savedUmask);
     EXPECT_EQ(first.exitStatus, 2) << first.errors;
     struct stat status {};
     ASSERT_EQ(::stat(folder.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
+    for (const auto& parent : {root / "local", data}) {
+        ASSERT_EQ(::stat(parent.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0755u) << parent;
+    }
 
     test::writeFile(folder / "data.ini",
                     "[GENERAL]\r\nDir=" + exportDir.string() +

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 
 #include "platform/file_move.h"
+#include "platform/file_open.h"
+#include "platform/source_file.h"
 #include "support/temp_dir.h"
 
 namespace ferrybox {
@@ -109,6 +114,66 @@ TEST(FileMove, RenamesOnlyAPlainFileWithOneName) {
         EXPECT_FALSE(FileMove::renameReplacing(dir / name, dir / "queue" / name)) << name;
         EXPECT_FALSE(std::filesystem::exists(dir / "queue" / name)) << name;
     }
+}
+
+// Nothing is opened through a link, and nothing waits on a pipe for a writer.
+TEST(SourceFile, OpensOnlyARegularFileAndNeverWaits) {
+    test::TempDir dir;
+    test::writeFile(dir / "secret", "outside");
+    test::writeFile(dir / "F1.txt", "plain");
+    std::filesystem::create_symlink(dir / "secret", dir / "F2.txt");
+    ASSERT_EQ(::mkfifo((dir / "F3.txt").c_str(), 0666), 0);
+    std::filesystem::create_directory(dir / "F4");
+    struct Case {
+        const char* name;
+        std::optional<PlatformError::Kind> refusal;
+    };
+    const Case cases[] = {
+        {"F1.txt", std::nullopt},
+        {"F2.txt", PlatformError::Kind::SymbolicLink},
+        {"F3.txt", PlatformError::Kind::NotRegularFile},
+        {"F4", PlatformError::Kind::NotRegularFile},
+        {"missing", PlatformError::Kind::Other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto opened = SourceFile::open(dir / c.name);
+        EXPECT_EQ(opened.has_value(), !c.refusal);
+        if (c.refusal && !opened) {
+            EXPECT_EQ(opened.error().kind, *c.refusal);
+        }
+        // The queues' readers refuse the same.
+        std::FILE* file = FileOpen::forReading(dir / c.name);
+        EXPECT_EQ(file != nullptr, !c.refusal);
+        if (file) std::fclose(file);
+        int descriptor = FileOpen::descriptorForReading(dir / c.name);
+        EXPECT_EQ(descriptor >= 0, !c.refusal);
+        if (descriptor >= 0) ::close(descriptor);
+    }
+}
+
+// The name is swapped after the open: the copy is of the open file, and the rename puts back
+// what it finds in its place.
+TEST(SourceFile, ACopyOrRenameTakesTheOpenFileWhateverItsNameNamesNow) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "queue");
+    test::writeFile(dir / "secret", "outside");
+    test::writeFile(dir / "F1.txt", "chosen");
+    auto opened = SourceFile::open(dir / "F1.txt");
+    ASSERT_TRUE(opened);
+    std::filesystem::rename(dir / "F1.txt", dir / "moved-away");
+    std::filesystem::create_symlink(dir / "secret", dir / "F1.txt");
+
+    ASSERT_TRUE(FileCopy::copyReplacing(*opened, dir / "queue" / "F1.txt"));
+    ASSERT_TRUE(FileCopy::copyReplacing(*opened, dir / "queue" / "F1-again.txt"));
+    EXPECT_EQ(test::readFile(dir / "queue" / "F1.txt"), "chosen");
+    EXPECT_EQ(test::readFile(dir / "queue" / "F1-again.txt"), "chosen");
+
+    std::filesystem::remove(dir / "queue" / "F1.txt");
+    EXPECT_FALSE(FileMove::renameReplacing(*opened, dir / "queue" / "F1.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "F1.txt"));
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::symlink_status(dir / "queue" / "F1.txt")));
 }
 
 // Some machines keep the program folder and the archive on different file systems.

@@ -9,7 +9,6 @@
 
 #include "ftp_sink.h"
 #include "mail_attachments.h"
-#include "platform/text_file.h"
 #include "program_folder_run.h"
 #include "settings/password_codec.h"
 #include "smtp_sink.h"
@@ -69,13 +68,7 @@ protected:
         EXPECT_TRUE(std::filesystem::is_empty(program.queue(queue)));
     }
 
-    std::vector<std::string> sendLog() const {
-        std::vector<std::string> lines;
-        for (const auto& entry : std::filesystem::directory_iterator(program.programDir() / "Logs"))
-            if (auto read = TextFile::readLines(entry.path()))
-                lines.insert(lines.end(), read->begin(), read->end());
-        return lines;
-    }
+    std::vector<std::string> sendLog() const { return program.sendLog(); }
 
     // One pass; false when it was still running at the deadline.
     bool passEndsWithin(std::chrono::seconds limit) {

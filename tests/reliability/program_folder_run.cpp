@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/text_file.h"
 #include "support/program_run.h"
 
 namespace ferrybox::test {
@@ -74,6 +75,14 @@ std::string ProgramFolderRun::errors() const {
     std::error_code error;
     if (!std::filesystem::exists(m_root / "output.txt", error)) return {};
     return readFile(m_root / "output.txt");
+}
+
+std::vector<std::string> ProgramFolderRun::sendLog() const {
+    std::vector<std::string> lines;
+    for (const auto& entry : std::filesystem::directory_iterator(m_program / "Logs"))
+        if (auto read = TextFile::readLines(entry.path()))
+            lines.insert(lines.end(), read->begin(), read->end());
+    return lines;
 }
 
 }  // namespace ferrybox::test

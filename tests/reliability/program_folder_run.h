@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -33,6 +34,8 @@ public:
     bool kill();
     // Everything the passes wrote to their standard output and error so far.
     std::string errors() const;
+    // The lines of every send log in Logs, as text.
+    std::vector<std::string> sendLog() const;
     bool running() const { return m_pid > 0; }
 
 private:

@@ -68,7 +68,11 @@ TEST_F(SettingsStoreTest, AnIntervalThatIsNoNumberStopsTheLoadAtItsStep) {
     auto loaded = store().LoadSettings(settings);
 
     ASSERT_FALSE(loaded);
-    EXPECT_EQ(loaded.error().message, "'abc' is not a valid integer value");
+    // The message names the key and the file, so that a hand-edited data.ini is put right.
+    EXPECT_EQ(loaded.error().message,
+              "'abc' is not a valid integer value ([GENERAL] IntervalCheck "
+              "в файле " +
+                  file.string() + ")");
     EXPECT_EQ(settings.exportDir, "/data/export");
     EXPECT_EQ(settings.deliveryType, 2);
     EXPECT_EQ(settings.checkIntervalText, "abc");
@@ -85,7 +89,9 @@ TEST_F(SettingsStoreTest, TheReminderIntervalStopsTheLoadAfterTheReminderTime) {
     auto loaded = store().LoadSettings(settings);
 
     ASSERT_FALSE(loaded);
-    EXPECT_EQ(loaded.error().message, "'' is not a valid integer value");
+    EXPECT_EQ(
+        loaded.error().message,
+        "'' is not a valid integer value ([GENERAL] IntervalMess в файле " + file.string() + ")");
     EXPECT_EQ(settings.checkIntervalText, "30");
     EXPECT_EQ(settings.reminderTime, (TimeOfDay{9, 30, 0}));
     EXPECT_EQ(settings.reminderIntervalText, "");

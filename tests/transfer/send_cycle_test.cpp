@@ -1,18 +1,17 @@
 #include "transfer/send_cycle.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/file_copy.h"
 #include "platform/text_file.h"
 #include "settings/settings_store.h"
+#include "support/immutable_flag.h"
 #include "support/temp_dir.h"
+#include "transfer/collect_files.h"
 #include "transfer/fake_clock.h"
 #include "transfer/test_channel.h"
 
@@ -31,21 +30,6 @@ Names namesIn(const std::filesystem::path& folder) {
     return names;
 }
 
-// Tests run as root as well, where permission bits do not stop a delete; the immutable flag
-// does.
-bool setImmutable(const std::filesystem::path& file, bool immutable) {
-    int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(descriptor);
-    return ok;
-}
-
 class SendCycleTest : public ::testing::Test {
 protected:
     SendCycleTest() : store(program / "data.ini") {
@@ -57,16 +41,20 @@ protected:
 
     std::expected<std::string, TransferError> run(int deliveryType,
                                                   std::chrono::milliseconds settle = {}) {
-        return SendCycle({.dirs = dirs,
-                          .exportDir = exportDir.string(),
-                          .deliveryType = deliveryType,
-                          .emailChannel = emailChannel,
-                          .ftpChannel = ftpChannel,
-                          .settingsStore = &store,
-                          .clock = clock,
-                          .settleInterval = settle,
-                          .progress = nullptr})
-            .run();
+        SendCycle cycle({.dirs = dirs,
+                         .exportDir = exportDir.string(),
+                         .deliveryType = deliveryType,
+                         .emailChannel = emailChannel,
+                         .ftpChannel = ftpChannel,
+                         .settingsStore = &store,
+                         .clock = clock,
+                         .settleInterval = settle,
+                         .progress = nullptr,
+                         .beforeOpeningNewFiles = beforeOpening});
+        auto status = cycle.run();
+        stopReason = cycle.stopReason();
+        queueFailure = cycle.queueFailure();
+        return status;
     }
 
     Lines logOf(const std::string& day = "2024_03_05") const {
@@ -88,6 +76,11 @@ protected:
     test::TestChannel ftp;
     DeliveryChannel* emailChannel = &email;
     DeliveryChannel* ftpChannel = &ftp;
+    // What the last run() said of a pass that could not start its work.
+    std::string stopReason;
+    std::string queueFailure;
+    // Runs between the choice of the new files and their opening.
+    std::function<void()> beforeOpening;
 };
 
 TEST_F(SendCycleTest, TakesFilesByTheirFirstLetterOnly) {
@@ -130,6 +123,7 @@ TEST_F(SendCycleTest, AMissingExportFolderLeavesTheQueuesAlone) {
     EXPECT_EQ(*status, "10:15:00Директория " + missing.string() + " не существует!");
     EXPECT_EQ(logOf(), (Lines{"--------------------------", "10:15:00 Отправка файлов.",
                               "Директория " + missing.string() + " не существует!"}));
+    EXPECT_EQ(stopReason, "Директория " + missing.string() + " не существует!");
     EXPECT_EQ(namesIn(dirs.forEmail), Names{"F1.txt"});
     EXPECT_TRUE(email.calls.empty());
     EXPECT_EQ(sendRecord(), "");
@@ -149,7 +143,6 @@ TEST_F(SendCycleTest, BothChannelsDeliverAndTheFtpCopyReachesTheArchive) {
                      "Есть файлы на доотправку на Email.", "Есть файлы на доотправку на FTP.",
                      "Файл на отправку " + (dirs.forEmail / "F5.txt").string(),
                      "Файл на отправку " + (dirs.forFtp / "F5.txt").string(),
-                     "Не удалось переместить файл F5.txt в " + dirs.sents.string(),
                      "10:15:00 Отправка файлов завершена."}));
     EXPECT_EQ(namesIn(dirs.sents), Names{"F5.txt"});
     EXPECT_EQ(test::readFile(dirs.sents / "F5.txt"), "report");
@@ -158,6 +151,17 @@ TEST_F(SendCycleTest, BothChannelsDeliverAndTheFtpCopyReachesTheArchive) {
     EXPECT_TRUE(namesIn(exportDir).empty());
     EXPECT_NE(sendRecord().find("Now=05.03.2024"), std::string::npos);
     EXPECT_NE(sendRecord().find("IS=1"), std::string::npos);
+
+    // A name an earlier pass archived: each queue's copy is dropped with the line.
+    test::writeFile(exportDir / "F5.txt", "report again");
+    ASSERT_TRUE(run(2));
+    auto log = logOf();
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "Не удалось переместить файл F5.txt в " + dirs.sents.string()),
+              2);
+    EXPECT_EQ(test::readFile(dirs.sents / "F5.txt"), "report");
+    EXPECT_TRUE(namesIn(dirs.forEmail).empty());
+    EXPECT_TRUE(namesIn(dirs.forFtp).empty());
 }
 
 TEST_F(SendCycleTest, AFailedChannelKeepsItsQueue) {
@@ -313,6 +317,46 @@ TEST_F(SendCycleTest, QueuedFilesAreTriedAgainAndRecordTheDay) {
     EXPECT_NE(sendRecord().find("Now=05.03.2024"), std::string::npos);
 }
 
+// The archive cannot take a delivered file (a full disk, no permission, an I/O error): the
+// file waits in its queue marked as delivered, and a pass that finds room archives it without
+// sending it again.
+TEST_F(SendCycleTest, ADeliveredFileTheArchiveCannotTakeWaitsAndIsNotSentAgain) {
+    test::writeFile(exportDir / "F1.txt", "report");
+    std::filesystem::remove(dirs.sents);
+    test::writeFile(dirs.sents, "in the way");
+    const Names waiting{std::string(kDeliveredPrefix) + "F1.txt"};
+    auto linesStarting = [&](const std::string& start) {
+        auto log = logOf();
+        return std::count_if(log.begin(), log.end(),
+                             [&](const auto& line) { return line.starts_with(start); });
+    };
+    const std::string notArchived =
+        "Файл F1.txt отправлен, но не перемещен в " + dirs.sents.string() + " (";
+
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(run(2));
+        EXPECT_EQ(ftp.calls.size(), 1u);
+        EXPECT_EQ(email.calls.size(), 1u);
+        EXPECT_EQ(namesIn(dirs.forFtp), waiting);
+        EXPECT_EQ(namesIn(dirs.forEmail), waiting);
+        EXPECT_EQ(linesStarting(notArchived), 2 * pass);
+    }
+
+    std::filesystem::remove(dirs.sents);
+    std::filesystem::create_directory(dirs.sents);
+    ASSERT_TRUE(run(2));
+    EXPECT_EQ(ftp.calls.size(), 1u);
+    EXPECT_EQ(email.calls.size(), 1u);
+    EXPECT_EQ(test::readFile(dirs.sents / "F1.txt"), "report");
+    EXPECT_TRUE(namesIn(dirs.forFtp).empty());
+    EXPECT_TRUE(namesIn(dirs.forEmail).empty());
+    EXPECT_EQ(
+        linesStarting("Файл F1.txt, отправленный ранее, перемещен в " + dirs.sents.string() + "."),
+        1);
+    EXPECT_EQ(linesStarting("Не удалось переместить файл"), 0);
+}
+
 TEST_F(SendCycleTest, ANewFileReplacesTheQueuedOneAndTheArchiveKeepsTheFirst) {
     test::writeFile(dirs.forFtp / "F1.txt", "older, undelivered");
     test::writeFile(dirs.sents / "F1.txt", "sent last month");
@@ -349,6 +393,12 @@ TEST_F(SendCycleTest, AFileLeavesTheExportFolderOnlyWhenEverySelectedQueueHoldsI
          "10:15:00 Отправка файлов.\n10:15:00 Не удалость переместить файл " +
              (program / "ForEmail" / "F1.txt").string(),
          {}},
+        // The FTP queue took its copy, the e-mail queue could not: the FTP copy goes again.
+        {2,
+         "ForEmail",
+         "10:15:00 Отправка файлов.\n10:15:00 Не удалость переместить файл " +
+             (program / "ForEmail" / "F1.txt").string(),
+         {}},
         {7, "", "10:15:00 Отправка файлов.", {}},
     };
     emailChannel = nullptr;
@@ -370,6 +420,14 @@ TEST_F(SendCycleTest, AFileLeavesTheExportFolderOnlyWhenEverySelectedQueueHoldsI
         ASSERT_TRUE(status);
         EXPECT_EQ(*status, c.status);
         EXPECT_EQ(namesIn(exportDir), Names{"F1.txt"});
+        // A failed copy is the queue's fault, not the pass's; no channel at all stops the pass.
+        EXPECT_EQ(stopReason, c.blockedQueue[0] ? ""
+                                                : "Способ отправки не выбран (TipUpload=7): новые "
+                                                  "файлы остаются в папке выгрузки.");
+        EXPECT_EQ(queueFailure.empty(), !*c.blockedQueue) << queueFailure;
+        if (std::filesystem::is_directory(dirs.forFtp)) {
+            EXPECT_TRUE(namesIn(dirs.forFtp).empty());
+        }
         if (std::filesystem::is_directory(dirs.forEmail)) {
             EXPECT_EQ(namesIn(dirs.forEmail), c.emailQueue);
         }
@@ -392,7 +450,8 @@ TEST_F(SendCycleTest, AFileLeavesTheExportFolderOnlyWhenEverySelectedQueueHoldsI
 TEST_F(SendCycleTest, AFileThatCannotBeDeletedIsTakenAgainNextTime) {
     test::writeFile(exportDir / "F1.txt", "held");
     if (::geteuid() == 0) {
-        if (!setImmutable(exportDir / "F1.txt", true)) GTEST_SKIP() << "no immutable flag here";
+        if (!test::setImmutable(exportDir / "F1.txt", true))
+            GTEST_SKIP() << "no immutable flag here";
     } else {
         ::chmod(exportDir.c_str(), 0555);
     }
@@ -405,7 +464,7 @@ TEST_F(SendCycleTest, AFileThatCannotBeDeletedIsTakenAgainNextTime) {
     auto log = logOf();
     EXPECT_EQ(std::count(log.begin(), log.end(), "Новые файлы на отправку отсутствуют."), 0);
 
-    setImmutable(exportDir / "F1.txt", false);
+    test::setImmutable(exportDir / "F1.txt", false);
     ::chmod(exportDir.c_str(), 0755);
 }
 
@@ -464,10 +523,10 @@ TEST_F(SendCycleTest, StrangeNamesAreNeitherLostNorSplitAcrossLines) {
     EXPECT_TRUE(namesIn(dirs.forEmail).empty());
     EXPECT_TRUE(namesIn(dirs.forFtp).empty());
     std::string onDisk = test::readFile(dirs.logs / "2024_03_05.txt");
-    std::string sents = dirs.sents.string();
-    EXPECT_NE(onDisk.find("F??.dbf \xe2 " + sents + "\r\n"), std::string::npos);
-    EXPECT_NE(onDisk.find("F?line.txt \xe2 " + sents + "\r\n"), std::string::npos);
-    EXPECT_NE(onDisk.find("F\xee\xf2\xf7\xe5\xf2.dbf \xe2 " + sents + "\r\n"), std::string::npos);
+    std::string queued = dirs.forFtp.string() + "/";
+    EXPECT_NE(onDisk.find(queued + "F??.dbf\r\n"), std::string::npos);
+    EXPECT_NE(onDisk.find(queued + "F?line.txt\r\n"), std::string::npos);
+    EXPECT_NE(onDisk.find(queued + "F\xee\xf2\xf7\xe5\xf2.dbf\r\n"), std::string::npos);
 }
 
 TEST_F(SendCycleTest, TheDaysLogGrowsUntilMidnight) {
@@ -516,6 +575,54 @@ TEST_F(SendCycleTest, AHardLinkIsQueuedByItsContentAndASymbolicLinkStays) {
     }
 }
 
+// Whoever can write into the export folder swaps a chosen file for a link to a file of this
+// user's, a pipe, or another file, after the listing and the settle check.
+TEST_F(SendCycleTest, AFileSwappedAfterTheListingIsNotTakenAndThePassEnds) {
+    test::writeFile(root / "secret.txt", "outside the export folder");
+    test::writeFile(root / "other.txt", "not the file that was chosen");
+    auto swapped = exportDir / "F1.txt";
+    struct Case {
+        const char* swap;
+        std::function<void()> putInPlace;
+        std::string logLine;
+    };
+    const Case cases[] = {
+        {"link", [&] { std::filesystem::create_symlink(root / "secret.txt", swapped); },
+         "Файл F1.txt является символической ссылкой и не берется, он остается в папке "
+         "выгрузки."},
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(swapped.c_str(), 0666), 0); },
+         "Файл F1.txt не является обычным файлом и не берется, он остается в папке выгрузки."},
+        {"other file", [&] { std::filesystem::copy_file(root / "other.txt", swapped); },
+         "Файл F1.txt еще записывается, будет отправлен позже."},
+    };
+    for (const auto& c : cases) {
+        for (int deliveryType : {1, 0, 2}) {
+            SCOPED_TRACE(std::string(c.swap) + ", type " + std::to_string(deliveryType));
+            std::filesystem::remove(dirs.logs / "2024_03_05.txt");
+            test::writeFile(swapped, "chosen");
+            test::writeFile(exportDir / "F2.txt", "taken");
+            beforeOpening = [&] {
+                std::filesystem::remove(swapped);
+                c.putInPlace();
+            };
+
+            ASSERT_TRUE(run(deliveryType));
+
+            auto log = logOf();
+            EXPECT_NE(std::find(log.begin(), log.end(), c.logLine), log.end());
+            EXPECT_EQ(namesIn(exportDir), Names{"F1.txt"});
+            // Only the file that was not swapped reached a queue, and went on to the archive.
+            EXPECT_TRUE(namesIn(dirs.forFtp).empty());
+            EXPECT_TRUE(namesIn(dirs.forEmail).empty());
+            EXPECT_EQ(namesIn(dirs.sents), Names{"F2.txt"});
+            EXPECT_EQ(test::readFile(dirs.sents / "F2.txt"), "taken");
+            EXPECT_EQ(test::readFile(root / "secret.txt"), "outside the export folder");
+            std::filesystem::remove(dirs.sents / "F2.txt");
+            std::filesystem::remove(swapped);
+        }
+    }
+}
+
 TEST_F(SendCycleTest, ACopyLeftByACrashedRunIsNeitherSentNorKept) {
     auto leftover = dirs.forFtp / (std::string(FileCopy::kTemporaryPrefix) + "a1b2c3");
     test::writeFile(leftover, "half a file");
@@ -543,6 +650,7 @@ TEST_F(SendCycleTest, WhenTheDayCannotBeRecordedNothingNewIsTakenAndTheQueueStil
     EXPECT_TRUE(log[2].starts_with("Новые файлы не берутся: не удается записать дату отправки"))
         << log[2];
     EXPECT_NE(log[2].find("data.ini"), std::string::npos);
+    EXPECT_EQ(stopReason, log[2]);
     EXPECT_EQ(log.back(), "10:15:00 Отправка файлов завершена.");
 }
 
@@ -568,6 +676,7 @@ TEST_F(SendCycleTest, TheExportFolderCannotBeTheProgramsOwn) {
         const auto& refusal = log[log.size() - 4];
         EXPECT_TRUE(refusal.starts_with("Директория " + dir.string() + " ")) << refusal;
         EXPECT_TRUE(refusal.ends_with(": файлы из нее не берутся.")) << refusal;
+        EXPECT_EQ(stopReason, refusal);
         // What is already queued still goes.
         EXPECT_EQ(log.back(), "10:15:00 Отправка файлов завершена.");
         EXPECT_TRUE(namesIn(dirs.forFtp).empty());
@@ -579,6 +688,7 @@ TEST_F(SendCycleTest, TheExportFolderCannotBeTheProgramsOwn) {
     std::filesystem::create_directory(exportDir);
     test::writeFile(exportDir / "F5.txt", "new");
     ASSERT_TRUE(run(1));
+    EXPECT_EQ(stopReason, "");
     EXPECT_EQ(namesIn(dirs.sents), (Names{"F0.txt", "F1.txt", "F5.txt"}));
 }
 

@@ -47,6 +47,8 @@ struct CycleDoneMessage {
     std::string statusText;
     ChannelPass email;
     ChannelPass ftp;
+    std::string stopReason;
+    std::string queueFailure;
 
     std::vector<std::string> fields() const;
     static std::optional<CycleDoneMessage> fromFields(std::span<const std::string> fields);

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace ferrybox {
 
 // An open file descriptor that is closed when it goes out of scope.
@@ -15,6 +17,8 @@ public:
     }
     int get() const { return m_descriptor; }
     bool valid() const { return m_descriptor >= 0; }
+    // Hands the descriptor over to another owner.
+    int release() { return std::exchange(m_descriptor, -1); }
     // Closing reports the last write errors of some file systems, so callers that wrote check it.
     int close() {
         if (m_descriptor < 0) return 0;

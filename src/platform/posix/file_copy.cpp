@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/posix/descriptor.h"
+#include "platform/source_file.h"
 
 namespace ferrybox {
 namespace {
@@ -34,29 +35,32 @@ bool writeAll(int descriptor, const char* bytes, std::size_t size) {
     return true;
 }
 
-bool copyByReadAndWrite(int from, int to) {
+bool copyByReadAndWrite(int from, off_t offset, int to) {
     std::vector<char> buffer(1 << 20);
     for (;;) {
-        ssize_t count = ::read(from, buffer.data(), buffer.size());
+        ssize_t count = ::pread(from, buffer.data(), buffer.size(), offset);
         if (count == 0) return true;
         if (count < 0) {
             if (errno == EINTR) continue;
             return false;
         }
         if (!writeAll(to, buffer.data(), static_cast<std::size_t>(count))) return false;
+        offset += count;
     }
 }
 
 // The kernel copies (or shares the blocks) without passing the bytes through this process;
-// where it cannot, the plain loop goes on from the offsets reached so far.
+// where it cannot, the plain loop goes on from the offsets reached so far. The source is read
+// from its start by offset, so one open file can be copied more than once.
 bool copyBytes(int from, int to) {
+    off_t offset = 0;
     for (;;) {
-        ssize_t count = ::copy_file_range(from, nullptr, to, nullptr, std::size_t{1} << 30, 0);
+        ssize_t count = ::copy_file_range(from, &offset, to, nullptr, std::size_t{1} << 30, 0);
         if (count > 0) continue;
         if (count == 0) return true;
         if (errno == EINTR) continue;
         if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
-            return copyByReadAndWrite(from, to);
+            return copyByReadAndWrite(from, offset, to);
         }
         return false;
     }
@@ -72,18 +76,24 @@ bool takeOverAttributes(int to, const struct stat& sourceInfo) {
 
 std::expected<void, PlatformError> FileCopy::copyReplacing(const std::filesystem::path& source,
                                                            const std::filesystem::path& target) {
-    Descriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!from.valid()) return std::unexpected(copyError(source, target, errno));
+    auto opened = SourceFile::open(source);
+    if (!opened) return std::unexpected(opened.error());
+    return copyReplacing(*opened, target);
+}
+
+std::expected<void, PlatformError> FileCopy::copyReplacing(const SourceFile& sourceFile,
+                                                           const std::filesystem::path& target) {
+    const auto& source = sourceFile.path();
+    int from = static_cast<int>(sourceFile.m_handle);
     struct stat sourceInfo {};
-    if (::fstat(from.get(), &sourceInfo) != 0)
-        return std::unexpected(copyError(source, target, errno));
+    if (::fstat(from, &sourceInfo) != 0) return std::unexpected(copyError(source, target, errno));
 
     std::string temporary =
         (target.parent_path() / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
     Descriptor to(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!to.valid()) return std::unexpected(copyError(source, target, errno));
 
-    bool ok = copyBytes(from.get(), to.get()) && takeOverAttributes(to.get(), sourceInfo);
+    bool ok = copyBytes(from, to.get()) && takeOverAttributes(to.get(), sourceInfo);
     int error = errno;
     if (to.close() != 0 && ok) {
         ok = false;
@@ -102,16 +112,16 @@ std::expected<void, PlatformError> FileCopy::copyReplacing(const std::filesystem
 
 std::expected<void, PlatformError> FileCopy::copyExclusive(const std::filesystem::path& source,
                                                            const std::filesystem::path& target) {
-    Descriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!from.valid()) return std::unexpected(copyError(source, target, errno));
+    auto opened = SourceFile::open(source);
+    if (!opened) return std::unexpected(opened.error());
+    int from = static_cast<int>(opened->m_handle);
     struct stat sourceInfo {};
-    if (::fstat(from.get(), &sourceInfo) != 0)
-        return std::unexpected(copyError(source, target, errno));
+    if (::fstat(from, &sourceInfo) != 0) return std::unexpected(copyError(source, target, errno));
 
     Descriptor to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!to.valid()) return std::unexpected(copyError(source, target, errno));
 
-    bool ok = copyBytes(from.get(), to.get()) && takeOverAttributes(to.get(), sourceInfo) &&
+    bool ok = copyBytes(from, to.get()) && takeOverAttributes(to.get(), sourceInfo) &&
               ::fsync(to.get()) == 0;
     int error = errno;
     if (to.close() != 0 && ok) {

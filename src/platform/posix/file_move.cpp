@@ -10,6 +10,8 @@
 #include <string>
 
 #include "platform/file_copy.h"
+#include "platform/posix/stat_stamp.h"
+#include "platform/source_file.h"
 
 namespace ferrybox {
 namespace {
@@ -109,18 +111,27 @@ std::expected<void, PlatformError> FileMove::moveNoReplace(const std::filesystem
 
 std::expected<void, PlatformError> FileMove::renameReplacing(const std::filesystem::path& source,
                                                              const std::filesystem::path& target) {
-    // A symbolic link would move instead of its content, and a file with a second name would
-    // stay shared with it.
-    struct stat info {};
-    if (::lstat(source.c_str(), &info) != 0)
-        return std::unexpected(moveError(source, target, errno));
-    if (!S_ISREG(info.st_mode) || info.st_nlink != 1) {
-        return std::unexpected(moveError(source, target, EPERM));
-    }
+    auto opened = SourceFile::open(source);
+    if (!opened) return std::unexpected(moveError(source, target, EPERM));
+    return renameReplacing(*opened, target);
+}
+
+std::expected<void, PlatformError> FileMove::renameReplacing(const SourceFile& sourceFile,
+                                                             const std::filesystem::path& target) {
+    // A file with a second name would stay shared with it.
+    const auto& source = sourceFile.path();
+    if (sourceFile.hasOtherNames()) return std::unexpected(moveError(source, target, EPERM));
     if (::rename(source.c_str(), target.c_str()) != 0) {
         return std::unexpected(moveError(source, target, errno));
     }
-    return {};
+    // No call renames an open file by its descriptor, so the rename goes by name and what it
+    // moved is checked afterwards.
+    struct stat moved {};
+    if (::lstat(target.c_str(), &moved) == 0 && StampOf(moved).sameFileAs(sourceFile.stamp())) {
+        return {};
+    }
+    ::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, source.c_str(), RENAME_NOREPLACE);
+    return std::unexpected(moveError(source, target, ESTALE));
 }
 
 }  // namespace ferrybox

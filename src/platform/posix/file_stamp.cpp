@@ -2,15 +2,14 @@
 
 #include <sys/stat.h>
 
+#include "platform/posix/stat_stamp.h"
+
 namespace ferrybox {
 
 std::optional<FileStamp> FileStamp::of(const std::filesystem::path& file) {
     struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) return std::nullopt;
-    return FileStamp{
-        static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-        static_cast<std::uint64_t>(info.st_size),
-        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+    if (::lstat(file.c_str(), &info) != 0) return std::nullopt;
+    return StampOf(info);
 }
 
 }  // namespace ferrybox

@@ -83,8 +83,14 @@ std::filesystem::path ProgramFolder::locate(const std::filesystem::path& executa
     if (environment.get("FERRYBOX_HOME") || folder == executable.parent_path()) return folder;
     std::error_code error;
     if (std::filesystem::exists(folder, error)) return folder;
-    // The parents are ordinary shared folders; only the program's own is closed to others.
-    std::filesystem::create_directories(folder.parent_path(), error);
+    // The parents (~/.local, ~/.local/share) are ordinary folders: 0755 less the umask, never
+    // writable by others even under umask 000, as create_directories' 0777 would be. Only the
+    // program's own folder is closed to others.
+    std::filesystem::path parent;
+    for (const auto& part : folder.parent_path()) {
+        parent /= part;
+        ::mkdir(parent.c_str(), 0755);
+    }
     if (::mkdir(folder.c_str(), 0700) == 0) ::chmod(folder.c_str(), 0700);
     return folder;
 }

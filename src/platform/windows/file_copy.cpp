@@ -4,7 +4,9 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
+#include "platform/source_file.h"
 #include "platform/windows/owned_handle.h"
 #include "platform/windows/wide_text.h"
 
@@ -24,41 +26,93 @@ std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
     return target.parent_path() / name;
 }
 
-// Brings one file's bytes to the disk; the system has no call that flushes a whole volume
-// without administrator rights.
-bool flushFile(const std::filesystem::path& file) {
-    OwnedHandle handle(::CreateFileW(file.c_str(), GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return handle.valid() && ::FlushFileBuffers(handle.get());
+bool writeAll(HANDLE to, const char* bytes, DWORD size) {
+    while (size > 0) {
+        DWORD written = 0;
+        if (!::WriteFile(to, bytes, size, &written, nullptr)) return false;
+        bytes += written;
+        size -= written;
+    }
+    return true;
 }
+
+// Reads by offset from the start, so one open file can be copied more than once.
+bool copyBytes(HANDLE from, HANDLE to) {
+    std::vector<char> buffer(1 << 20);
+    std::uint64_t offset = 0;
+    for (;;) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD count = 0;
+        if (!::ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &count, &at)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF) return true;
+            return false;
+        }
+        if (count == 0) return true;
+        if (!writeAll(to, buffer.data(), count)) return false;
+        offset += count;
+    }
+}
+
+// Into a new file at target, with the source's modification time and its read-only, hidden
+// and system attributes, as CopyFileW gives them; on the disk before it is closed. 0 or the
+// system's error code; a failed copy leaves no file at target.
+DWORD copyOpenFile(HANDLE from, const std::filesystem::path& target) {
+    OwnedHandle to(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!to.valid()) return ::GetLastError();
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILETIME written{};
+    bool ok = copyBytes(from, to.get()) && ::GetFileInformationByHandle(from, &info) &&
+              ::GetFileTime(from, nullptr, nullptr, &written) &&
+              ::SetFileTime(to.get(), nullptr, nullptr, &written) && ::FlushFileBuffers(to.get());
+    DWORD code = ok ? 0 : ::GetLastError();
+    to.close();
+    constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                            FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+    if (ok && (info.dwFileAttributes & kKept) != 0 &&
+        !::SetFileAttributesW(target.c_str(), info.dwFileAttributes & kKept)) {
+        code = ::GetLastError();
+    }
+    if (code != 0) {
+        ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(target.c_str());
+    }
+    return code;
+}
+
+HANDLE handleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 }  // namespace
 
-// CopyFileW takes the source's attributes and modification time over to the copy. Copies are
-// flushed one by one, so flushFileSystemOf() has nothing left to do.
 std::expected<void, PlatformError> FileCopy::copyReplacing(const std::filesystem::path& source,
                                                            const std::filesystem::path& target) {
+    auto opened = SourceFile::open(source);
+    if (!opened) return std::unexpected(opened.error());
+    return copyReplacing(*opened, target);
+}
+
+// Each copy is flushed on its own, so flushFileSystemOf() has nothing left to do.
+std::expected<void, PlatformError> FileCopy::copyReplacing(const SourceFile& source,
+                                                           const std::filesystem::path& target) {
     auto temporary = temporaryBeside(target);
-    bool ok = ::CopyFileW(source.c_str(), temporary.c_str(), TRUE) && flushFile(temporary) &&
-              ::MoveFileExW(temporary.c_str(), target.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) {
-        DWORD code = ::GetLastError();
+    DWORD code = copyOpenFile(handleOf(source.m_handle), temporary);
+    if (code == 0 && !::MoveFileExW(temporary.c_str(), target.c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        code = ::GetLastError();
+        ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileW(temporary.c_str());
-        return std::unexpected(copyError(source, target, code));
     }
+    if (code != 0) return std::unexpected(copyError(source.path(), target, code));
     return {};
 }
 
 std::expected<void, PlatformError> FileCopy::copyExclusive(const std::filesystem::path& source,
                                                            const std::filesystem::path& target) {
-    if (!::CopyFileW(source.c_str(), target.c_str(), TRUE)) {
-        return std::unexpected(copyError(source, target, ::GetLastError()));
-    }
-    if (!flushFile(target)) {
-        DWORD code = ::GetLastError();
-        ::DeleteFileW(target.c_str());
+    auto opened = SourceFile::open(source);
+    if (!opened) return std::unexpected(opened.error());
+    if (DWORD code = copyOpenFile(handleOf(opened->m_handle), target); code != 0) {
         return std::unexpected(copyError(source, target, code));
     }
     return {};

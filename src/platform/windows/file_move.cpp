@@ -3,7 +3,8 @@
 #include <windows.h>
 
 #include "platform/file_copy.h"
-#include "platform/windows/owned_handle.h"
+#include "platform/file_stamp.h"
+#include "platform/source_file.h"
 #include "platform/windows/wide_text.h"
 
 namespace ferrybox {
@@ -13,17 +14,6 @@ PlatformError moveError(const std::filesystem::path& source, const std::filesyst
                         DWORD code) {
     return PlatformError{"Cannot move " + WideText::pathText(source) + " to " +
                          WideText::pathText(target) + ": " + WideText::errorText(code)};
-}
-
-// A plain file with one name: a hard-linked file would stay shared with its other name.
-bool isPlainSingleFile(const std::filesystem::path& file) {
-    OwnedHandle handle(
-        ::CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info)) return false;
-    constexpr DWORD kNotPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-    return (info.dwFileAttributes & kNotPlain) == 0 && info.nNumberOfLinks == 1;
 }
 
 }  // namespace
@@ -55,14 +45,27 @@ std::expected<void, PlatformError> FileMove::moveNoReplace(const std::filesystem
 
 std::expected<void, PlatformError> FileMove::renameReplacing(const std::filesystem::path& source,
                                                              const std::filesystem::path& target) {
-    if (!isPlainSingleFile(source)) {
+    auto opened = SourceFile::open(source);
+    if (!opened) return std::unexpected(moveError(source, target, ERROR_ACCESS_DENIED));
+    return renameReplacing(*opened, target);
+}
+
+std::expected<void, PlatformError> FileMove::renameReplacing(const SourceFile& sourceFile,
+                                                             const std::filesystem::path& target) {
+    // A hard-linked file would stay shared with its other name.
+    const auto& source = sourceFile.path();
+    if (sourceFile.hasOtherNames()) {
         return std::unexpected(moveError(source, target, ERROR_ACCESS_DENIED));
     }
     if (!::MoveFileExW(source.c_str(), target.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return std::unexpected(moveError(source, target, ::GetLastError()));
     }
-    return {};
+    // The move goes by name; what it moved must be the open file, or it goes back.
+    auto moved = FileStamp::of(target);
+    if (moved && moved->sameFileAs(sourceFile.stamp())) return {};
+    ::MoveFileExW(target.c_str(), source.c_str(), MOVEFILE_WRITE_THROUGH);
+    return std::unexpected(moveError(source, target, ERROR_FILE_INVALID));
 }
 
 }  // namespace ferrybox

@@ -7,10 +7,11 @@
 namespace ferrybox {
 
 std::optional<FileStamp> FileStamp::of(const std::filesystem::path& file) {
-    // Opened for no access at all: the writer that still holds the file is not disturbed.
-    OwnedHandle handle(::CreateFileW(file.c_str(), 0,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    // Opened for no access at all: the writer that still holds the file is not disturbed. A
+    // reparse point (a link, a junction) is examined itself, not what it points at.
+    OwnedHandle handle(::CreateFileW(
+        file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.valid()) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(handle.get(), &info)) return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 namespace ferrybox {
 
 // A kernel handle closed when it goes out of scope.
@@ -13,6 +15,8 @@ public:
     ~OwnedHandle() { close(); }
     HANDLE get() const { return m_handle; }
     bool valid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
+    // Hands the handle over to another owner.
+    HANDLE release() { return std::exchange(m_handle, INVALID_HANDLE_VALUE); }
     void reset(HANDLE handle) {
         close();
         m_handle = handle;

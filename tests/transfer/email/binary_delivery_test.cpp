@@ -21,6 +21,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 struct TypeCase {
@@ -119,9 +120,10 @@ TEST_P(BinaryDelivery, DeliversArchivesAndLogsTheWholePass) {
     EXPECT_THAT(message.attachmentNames, ElementsAre("F1.dbf", "z2.txt"));
     for (std::size_t i = 0; i < dropped.size(); ++i)
         EXPECT_EQ(message.attachmentBytes.at(i), dropped[i].second) << dropped[i].first;
-    // The FTP copies reach the archive first; each e-mail copy then finds its name taken.
+    // The FTP copies reach the archive first; each e-mail copy, the same file from this pass,
+    // is dropped without a line.
     for (const auto& [name, bytes] : dropped) {
-        EXPECT_THAT(log, Contains(StartsWith("Не удалось переместить файл " + name + " в ")))
+        EXPECT_THAT(log, Not(Contains(StartsWith("Не удалось переместить файл " + name + " в "))))
             << ::testing::PrintToString(log);
     }
 }
