@@ -50,7 +50,7 @@ private:
     std::expected<void, TransferError> deliverQueues();
     FolderFiles deliverable(CollectedFiles queued, const DeliveryChannel& channel);
     bool settingsUsable(const DeliveryChannel& channel);
-    bool deliver(DeliveryChannel& channel, const FolderFiles& files);
+    bool deliver(DeliveryChannel& channel, FolderFiles& files);
     void archive(const FolderFiles& files);
 
     SendCycleInputs m_inputs;
