@@ -146,7 +146,12 @@ bool EmailChannel::deliverInParts(SendLog& log, const FolderFiles& files, const 
                 " принято сервером (файлов: " + std::to_string(part.size()) + ").");
         reportPartDelivered(part);
     }
-    return split.oversized().empty();
+    if (split.oversized().empty()) return true;
+    // A failed delivery ends its lines with the reason.
+    log.add("Не отправлено файлов: " + std::to_string(split.oversized().size()) +
+            ", каждый из них больше, чем " + server + " принимает в одном письме (" + limit +
+            "); они остаются в очереди.");
+    return false;
 }
 
 }  // namespace ferrybox

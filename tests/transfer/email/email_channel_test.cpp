@@ -612,6 +612,8 @@ TEST_F(EmailChannelTest, AFileTooLargeForAnyMessageFailsAloneAndTheOthersGo) {
             StartsWith("Файл " + DisplayPath(files[4]) + " (" + size + " байт) не отправлен"),
             HasSubstr("SMTP сервер " + server.address()), HasSubstr("не больше 100000 байт"))))
         << ::testing::PrintToString(m_log);
+    // The reason comes last, as with any failed delivery.
+    EXPECT_THAT(m_log.back(), StartsWith("Не отправлено файлов: 1, "));
     std::size_t attachments = 0;
     for (const auto& stored : server.messages())
         attachments += test::readMessage(stored, m_dir.path()).attachmentNames.size();
