@@ -188,17 +188,12 @@ struct Listeners {
     bool loginSent = false;
 };
 
-// Why a session that got through greeting and login must not go on to mail commands.
-struct Stop {
-    SmtpFailure failure;
-};
-
 struct Attempt {
     CURLcode code = CURLE_OK;
     ReplyRecorder reply;
     SmtpCapabilities capabilities;
     std::optional<std::string> silence;  // why the watch ended it
-    std::optional<Stop> stop;            // why the check after login ended it
+    std::optional<SmtpFailure> stop;     // why the check after login ended it
     std::string tlsReason;               // the verifier's words when TLS failed
 };
 
@@ -223,20 +218,21 @@ public:
         const auto& offered = m_listeners.capabilities;
         // libcurl goes on without a login when the server lists no AUTH at all.
         if (m_mechanism != Mechanism::None && !m_listeners.loginSent && m_options.loginRequired) {
-            m_stop = Stop{{SmtpFailure::Kind::Failed, noLoginText(m_options, offered)}};
+            m_stop = SmtpFailure{SmtpFailure::Kind::Failed, noLoginText(m_options, offered)};
             return;
         }
         auto limit = offered.sizeLimit();
         if (m_messageSize > 0 && limit && m_messageSize > MessageSplit::budgetFor(*limit)) {
-            m_stop = Stop{{SmtpFailure::Kind::OverSizeLimit,
-                           "Письмо (" + std::to_string(m_messageSize) +
-                               " байт) больше, чем принимает SMTP сервер " +
-                               m_options.server.shown() + " (" + std::to_string(*limit) + " байт)",
-                           *limit, m_messageSize}};
+            m_stop =
+                SmtpFailure{SmtpFailure::Kind::OverSizeLimit,
+                            "Письмо (" + std::to_string(m_messageSize) +
+                                " байт) больше, чем принимает SMTP сервер " +
+                                m_options.server.shown() + " (" + std::to_string(*limit) + " байт)",
+                            *limit, m_messageSize};
         }
     }
 
-    const std::optional<Stop>& stop() const { return m_stop; }
+    const std::optional<SmtpFailure>& stop() const { return m_stop; }
 
     static std::string noLoginText(const SmtpSessionOptions& options,
                                    const SmtpCapabilities& offered) {
@@ -254,7 +250,7 @@ private:
     Mechanism m_mechanism;
     const Listeners& m_listeners;
     std::uint64_t m_messageSize;
-    std::optional<Stop> m_stop;
+    std::optional<SmtpFailure> m_stop;
 };
 
 }  // namespace
@@ -362,7 +358,7 @@ std::expected<void, SmtpFailure> SmtpSession::run(MailMessage* message) {
         result = attempt(mechanism);
         if (!result) return failed(result.error());
     }
-    if (result->stop) return std::unexpected(result->stop->failure);
+    if (result->stop) return std::unexpected(*result->stop);
     if (result->code == CURLE_OK) return {};
 
     if (message && !message->readFailure().empty()) return failed(message->readFailure());

@@ -44,6 +44,17 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder) {
     return names;
 }
 
+// One pass of the real program without a display, its home and program folder under root.
+test::ProgramOutput runOnePass(const test::TempDir& root, const std::filesystem::path& program) {
+    for (const auto& folder : {root / "home", root / "run"})
+        std::filesystem::create_directories(folder);
+    return test::runProgram(
+        FERRYBOX_BINARY, {},
+        {"HOME=" + (root / "home").string(), "XDG_RUNTIME_DIR=" + (root / "run").string(),
+         "PATH=/usr/bin:/bin", "FERRYBOX_HOME=" + program.string()},
+        root.path());
+}
+
 class BinaryDelivery : public ::testing::TestWithParam<TypeCase> {
 protected:
     void writeSettings(int deliveryType) {
@@ -89,11 +100,7 @@ TEST_P(BinaryDelivery, DeliversArchivesAndLogsTheWholePass) {
     for (const auto& [name, bytes] : dropped) test::writeFile(m_export / name, bytes);
     auto day = SystemClock().now().date;
 
-    auto run = test::runProgram(
-        FERRYBOX_BINARY, {},
-        {"HOME=" + (m_root / "home").string(), "XDG_RUNTIME_DIR=" + (m_root / "run").string(),
-         "PATH=/usr/bin:/bin", "FERRYBOX_HOME=" + m_program.string()},
-        m_root.path());
+    auto run = runOnePass(m_root, m_program);
 
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     auto log = *TextFile::readLines(m_program / "Logs" / (formatLogDate(day) + ".txt"));
@@ -170,11 +177,7 @@ TEST_P(BinarySplitDelivery, ArchivesEachMessageAsTheServerTakesItAndKeepsTheRest
     for (const auto& [name, bytes] : dropped) test::writeFile(m_export / name, bytes);
     auto day = SystemClock().now().date;
 
-    auto run = test::runProgram(
-        FERRYBOX_BINARY, {},
-        {"HOME=" + (m_root / "home").string(), "XDG_RUNTIME_DIR=" + (m_root / "run").string(),
-         "PATH=/usr/bin:/bin", "FERRYBOX_HOME=" + m_program.string()},
-        m_root.path());
+    auto run = runOnePass(m_root, m_program);
 
     // The file that cannot go makes it a failed delivery, whatever went out.
     ASSERT_EQ(run.exitStatus, ExitStatus::kChannelFailed) << run.errors;

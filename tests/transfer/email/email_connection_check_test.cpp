@@ -29,6 +29,14 @@ LiveSettings settingsFor(const test::SmtpTestServer& server, const test::TempDir
     return settings;
 }
 
+// Server options, with STARTTLS offered on the localhost certificate where asked for.
+std::vector<std::string> withCertificate(std::vector<std::string> options, bool certificate) {
+    if (!certificate) return options;
+    auto tls = test::tlsOptions("localhost");
+    options.insert(options.end(), tls.begin(), tls.end());
+    return options;
+}
+
 TEST(EmailConnectionCheck, AMissingExportFolderStopsTheTestBeforeAnyConnection) {
     test::SmtpTestServer server;
     test::TempDir exportDir;
@@ -59,12 +67,7 @@ class EmailConnectionAuthTest : public ::testing::TestWithParam<AuthCase> {};
 
 TEST_P(EmailConnectionAuthTest, SwitchesToTlsAndLogsInAsADeliveryWould) {
     const auto& row = GetParam();
-    auto options = row.serverOptions;
-    if (row.useTlsCertificate) {
-        auto tls = test::tlsOptions("localhost");
-        options.insert(options.end(), tls.begin(), tls.end());
-    }
-    test::SmtpTestServer server(options);
+    test::SmtpTestServer server(withCertificate(row.serverOptions, row.useTlsCertificate));
     test::TempDir exportDir;
     auto settings = settingsFor(server, exportDir);
     settings.smtpSsl = row.ssl;
@@ -159,12 +162,7 @@ class EmailCheckAgreesWithDelivery : public ::testing::TestWithParam<std::tuple<
 // not, whatever login the server offers and whatever the authentication box says.
 TEST_P(EmailCheckAgreesWithDelivery, PassesExactlyWhereADeliveryGoesThrough) {
     const auto& [row, authBox] = GetParam();
-    auto options = row.serverOptions;
-    if (row.useTlsCertificate) {
-        auto tls = test::tlsOptions("localhost");
-        options.insert(options.end(), tls.begin(), tls.end());
-    }
-    test::SmtpTestServer server(options);
+    test::SmtpTestServer server(withCertificate(row.serverOptions, row.useTlsCertificate));
     test::TempDir exportDir;
     auto settings = settingsFor(server, exportDir);
     settings.smtpAuth = authBox;
