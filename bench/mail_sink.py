@@ -3,7 +3,9 @@ message into one reused buffer and throws it away, so that the client's speed is
 measured. A sink that made a new bytes object of every chunk it read spent most of its time
 allocating and paging in memory, and then the size of the client's writes decided the row.
 
-Usage: mail_sink.py --ready-file PATH   (writes its port there once it listens on 127.0.0.1)
+Usage: mail_sink.py --ready-file PATH [--size-limit BYTES]
+  writes its port to PATH once it listens on 127.0.0.1; names BYTES as its SIZE limit (default 0,
+  no limit) without enforcing it
 """
 
 import argparse
@@ -16,8 +18,9 @@ CHUNK = 1 << 20
 
 
 class Connection:
-    def __init__(self, conn):
+    def __init__(self, conn, size_limit):
         self.conn = conn
+        self.ehlo = b"250-localhost\r\n250-8BITMIME\r\n250 SIZE %d\r\n" % size_limit
         self.pending = b""  # received, not yet taken as a command line
         self.buffer = bytearray(CHUNK)
         self.view = memoryview(self.buffer)
@@ -64,7 +67,7 @@ class Connection:
                 return
             command = line[:4].upper()
             if command == b"EHLO":
-                send(b"250-localhost\r\n250-8BITMIME\r\n250 SIZE 0\r\n")
+                send(self.ehlo)
             elif command == b"DATA":
                 send(b"354 go ahead\r\n")
                 if not self.skip_message():
@@ -77,15 +80,15 @@ class Connection:
                 send(b"250 ok\r\n")
 
 
-def handle(conn):
+def handle(conn, size_limit):
     with conn:
         try:
-            Connection(conn).serve()
+            Connection(conn, size_limit).serve()
         except OSError:
             pass
 
 
-def main(ready_file):
+def main(ready_file, size_limit):
     listener = socket.create_server(("127.0.0.1", 0))
     port = listener.getsockname()[1]
     with open(ready_file + ".tmp", "w") as ready:
@@ -93,10 +96,12 @@ def main(ready_file):
     os.replace(ready_file + ".tmp", ready_file)
     while True:
         conn, _ = listener.accept()
-        threading.Thread(target=handle, args=(conn,), daemon=True).start()
+        threading.Thread(target=handle, args=(conn, size_limit), daemon=True).start()
 
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--ready-file", required=True)
-    main(parser.parse_args().ready_file)
+    parser.add_argument("--size-limit", type=int, default=0)
+    arguments = parser.parse_args()
+    main(arguments.ready_file, arguments.size_limit)

@@ -6,7 +6,10 @@ namespace ferrybox {
 
 PassRecordingChannel::PassRecordingChannel(std::unique_ptr<DeliveryChannel> channel,
                                            ChannelPass& pass)
-    : m_channel(std::move(channel)), m_pass(pass) {}
+    : m_channel(std::move(channel)), m_pass(pass) {
+    // Parts the channel reports delivered go on to whoever listens to this one.
+    m_channel->whenPartDelivered([this](const FolderFiles& part) { reportPartDelivered(part); });
+}
 
 void PassRecordingChannel::failed(std::string reason) const {
     m_pass.outcome = ChannelPass::Outcome::Failed;

@@ -156,8 +156,10 @@ std::vector<IniValue> SettingRow::fileValues(const LiveSettings& settings,
     if (kind == SettingKind::Message) {
         std::string message = std::get<std::string>(liveValue(settings));
         bool escaped = MessageText::needsEscaping(message);
+        // The marker goes into a file only for a message that needs it, so a file from an
+        // older version keeps its bytes; where it stands already it follows the message.
         return {IniValue{section, key, escaped ? MessageText::escape(message) : message},
-                IniValue{section, kMessageEscapedKey, flagText(escaped)}};
+                IniValue{section, kMessageEscapedKey, flagText(escaped), !escaped}};
     }
     if (const auto* password = std::get_if<PasswordMembers>(&member)) {
         return {IniValue{

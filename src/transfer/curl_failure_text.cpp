@@ -72,4 +72,16 @@ std::string curlFailureText(CURLcode code, std::string_view serverReply) {
     return text;
 }
 
+bool isTlsSetupFailure(CURLcode code) {
+    switch (code) {
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_CONNECT_ERROR:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace ferrybox

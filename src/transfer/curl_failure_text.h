@@ -12,4 +12,8 @@ namespace ferrybox {
 // one: "Сервер отказал во входе (ответ сервера: 535 5.7.8 Authentication failed)".
 std::string curlFailureText(CURLcode code, std::string_view serverReply = {});
 
+// The TLS set-up failed, most often the certificate check; libcurl's error text then says which
+// check and why, and belongs in the message.
+bool isTlsSetupFailure(CURLcode code);
+
 }  // namespace ferrybox

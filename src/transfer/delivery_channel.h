@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,21 @@ public:
     // found it could not carry only once it was talking to the server (it logged why). The
     // rest of that list was delivered.
     virtual std::vector<FolderFiles::Name> heldBack() const { return {}; }
+
+    // A channel that gets its queue to the server in parts (one e-mail message at a time) names
+    // each part here once the server has accepted it, before it goes on, so that those files
+    // leave the queue at once: a failure or a kill later sends again only what had not been
+    // accepted. The send cycle archives the parts it is told of, and on true the rest.
+    using DeliveredPart = std::function<void(const FolderFiles& part)>;
+    void whenPartDelivered(DeliveredPart callback) { m_partDelivered = std::move(callback); }
+
+protected:
+    void reportPartDelivered(const FolderFiles& part) const {
+        if (m_partDelivered) m_partDelivered(part);
+    }
+
+private:
+    DeliveredPart m_partDelivered;
 };
 
 }  // namespace ferrybox

@@ -1,6 +1,7 @@
 #include "transfer/send_cycle.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "platform/atomic_file.h"
@@ -460,8 +461,18 @@ FolderFiles SendCycle::deliverable(CollectedFiles queued, const DeliveryChannel&
     return std::move(queued.files);
 }
 
-bool SendCycle::deliver(DeliveryChannel& channel, const FolderFiles& files) {
+bool SendCycle::deliver(DeliveryChannel& channel, FolderFiles& files) {
+    // A part the server has accepted is archived at once; what is left in the list is archived
+    // on true, as a channel that reports no parts has all of it.
+    std::set<FolderFiles::Name> archived;
+    channel.whenPartDelivered([&](const FolderFiles& part) {
+        archive(part);
+        archived.insert(part.names.begin(), part.names.end());
+    });
     auto delivered = channel.deliver(m_log, files, m_inputs.progress);
+    channel.whenPartDelivered(nullptr);
+    std::erase_if(files.names,
+                  [&](const FolderFiles::Name& name) { return archived.contains(name); });
     // A set-up fault that the check did not foresee fails this channel alone.
     if (!delivered) m_log.add(delivered.error().message);
     return delivered.value_or(false);

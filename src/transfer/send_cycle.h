@@ -67,7 +67,7 @@ private:
     std::expected<void, TransferError> deliverQueues();
     FolderFiles deliverable(CollectedFiles queued, const DeliveryChannel& channel);
     bool settingsUsable(const DeliveryChannel& channel);
-    bool deliver(DeliveryChannel& channel, const FolderFiles& files);
+    bool deliver(DeliveryChannel& channel, FolderFiles& files);
     static FolderFiles withoutHeldBack(FolderFiles delivered, const DeliveryChannel& channel);
     void archive(const FolderFiles& files);
     // Archives the files an earlier pass delivered and could not archive.

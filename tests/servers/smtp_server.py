@@ -2,7 +2,8 @@
 
 It listens on a free port, writes that port to --ready-file (atomically) once it accepts
 connections, and can be shaped by the options below: offer STARTTLS or not, offer AUTH LOGIN
-and/or PLAIN or no AUTH at all, require a login, refuse one recipient, refuse EHLO. Every command
+and/or PLAIN (--auth PLAIN: PLAIN only, as Dovecot's stock setting) or no AUTH at all (--auth
+none), require a login, refuse one recipient, refuse EHLO. Every command
 line a client sends is appended to --record (login payloads masked), every accepted message is
 stored as one file in --maildir.
 
@@ -17,6 +18,10 @@ Faults for the failure tests, all off unless given:
   --silent-after STAGE     say nothing more, keeping the connection open: after the whole
                            message has arrived ("message", nothing is stored) or when QUIT comes
                            ("quit", after the message was accepted)
+
+  --size-limit BYTES       name this limit in SIZE and refuse a larger message (552), at
+                           MAIL FROM when the client states a larger size, else at its end
+  --accept-messages COUNT  store that many messages, then answer every further one with 451
 
   --implicit-tls           with --cert and --key: TLS from the first byte (smtps) instead of
                            STARTTLS, which is then not offered
@@ -126,6 +131,12 @@ class RecordingSMTP(SMTP):
         self._recorder.line(b"<auth payload>")
         return answer
 
+    # Offered only with --auth CRAM-MD5, so that a client meets a mechanism it does not speak;
+    # every attempt with it is refused.
+    async def auth_CRAM__MD5(self, server, args):
+        self._recorder.line(b"<login CRAM-MD5 refused>")
+        return AuthResult(success=False, handled=False)
+
     async def smtp_QUIT(self, arg):
         if self._faults and self._faults.silent_after == "quit":
             self._recorder.line(b"<silent after QUIT>")
@@ -167,14 +178,19 @@ class Handler:
             await asyncio.sleep(3600)
         if self._options.stage == "message":
             return self._options.reply
+        if (self._options.accept_messages is not None
+                and self._count >= self._options.accept_messages):
+            self._recorder.line(b"<message refused: no more accepted>")
+            return "451 4.3.0 No more messages accepted"
         if self._options.maildir:
             self._count += 1
             name = os.path.join(self._options.maildir, "%04d.eml" % self._count)
             with open(name + ".tmp", "wb") as message:
                 message.write(envelope.original_content)
             os.replace(name + ".tmp", name)
-        self._recorder.line(b"<message accepted from %s to %s>" % (
-            envelope.mail_from.encode(), ",".join(envelope.rcpt_tos).encode()))
+        self._recorder.line(b"<message accepted from %s to %s, %d bytes>" % (
+            envelope.mail_from.encode(), ",".join(envelope.rcpt_tos).encode(),
+            len(envelope.original_content)))
         return "250 2.0.0 Message accepted"
 
 
@@ -207,6 +223,8 @@ def parse_arguments():
     parser.add_argument("--cut-data-after", type=int)
     parser.add_argument("--break-tls", action="store_true")
     parser.add_argument("--silent-after", choices=["message", "quit"])
+    parser.add_argument("--size-limit", type=int)
+    parser.add_argument("--accept-messages", type=int)
     parser.add_argument("--implicit-tls", action="store_true")
     parser.add_argument("--port", type=int, default=0)
     options = parser.parse_args()
@@ -243,7 +261,7 @@ async def serve(options):
 
     handler = Handler(options, recorder)
     loop = asyncio.get_running_loop()
-    excluded = [m for m in ("LOGIN", "PLAIN") if m not in options.auth]
+    excluded = [m for m in ("LOGIN", "PLAIN", "CRAM-MD5") if m not in options.auth]
 
     def factory():
         return RecordingSMTP(
@@ -252,7 +270,7 @@ async def serve(options):
             refuse_ehlo=options.refuse_ehlo,
             faults=options,
             hostname="localhost",
-            data_size_limit=None,
+            data_size_limit=options.size_limit,
             tls_context=tls_context,
             auth_required=options.require_auth,
             # Over a plain connection the tests still need AUTH offered; with TLS on it comes

@@ -115,7 +115,7 @@ TEST_F(SettingsStoreTest, SaveWritesTheKeysInTheirOrderAndLeavesTheOthersAlone) 
 
     EXPECT_EQ(test::readFile(file),
               "[GENERAL]\r\nSettleSeconds=0\r\nDir=/data/export\r\nIntervalCheck=15\r\n"
-              "TimeMess=17:00:00\r\nIntervalMess=15\r\nMessage=Send!\r\nMessageEscaped=0\r\n"
+              "TimeMess=17:00:00\r\nIntervalMess=15\r\nMessage=Send!\r\n"
               "TipUpload=0\r\n[SMTP]\r\nCAFILE=/etc/ca.pem\r\nTO=\r\nFROM=\r\nSERVER=mail.test\r\n"
               "LOGIN=\r\nAU=1\r\nSSL=0\r\nPASSWORD=\r\n[FTP]\r\nServer=ftp.test\r\nLogin=\r\n"
               "RemoutDir=\r\nPassMode=1\r\nPASSWORD=\r\n");
@@ -257,6 +257,29 @@ TEST_F(SettingsStoreTest, AMessageWithLineBreaksComesBackWhole) {
     writeIni("[GENERAL]\r\nMessage=C:\\new\\n\\\\ folder\r\n");
     ASSERT_TRUE(store().LoadSettings(reloaded));
     EXPECT_EQ(reloaded.reminderMessage, "C:\\new\\n\\\\ folder");
+}
+
+TEST_F(SettingsStoreTest, TheEscapeMarkerIsWrittenOnlyForAMessageWithLineBreaks) {
+    // A file of an older version, saved with no edits, keeps its bytes.
+    LiveSettings settings;
+    ASSERT_TRUE(store().Save(settings));
+    ASSERT_TRUE(store().LoadSettings(settings));
+    const auto saved = test::readFile(file);
+    ASSERT_TRUE(store().Save(settings));
+    EXPECT_EQ(test::readFile(file), saved);
+    EXPECT_THAT(saved, ::testing::Not(::testing::HasSubstr("MessageEscaped")));
+
+    settings.reminderMessage = "two\nlines";
+    ASSERT_TRUE(store().Save(settings));
+    EXPECT_THAT(test::readFile(file), ::testing::HasSubstr("MessageEscaped=1\r\n"));
+
+    // Once in the file the marker follows the message, so the text reads back as typed.
+    settings.reminderMessage = "C:\\new\\n one line";
+    ASSERT_TRUE(store().Save(settings));
+    EXPECT_THAT(test::readFile(file), ::testing::HasSubstr("MessageEscaped=0\r\n"));
+    LiveSettings reloaded;
+    ASSERT_TRUE(store().LoadSettings(reloaded));
+    EXPECT_EQ(reloaded.reminderMessage, settings.reminderMessage);
 }
 
 TEST_F(SettingsStoreTest, TheSendRecordGoesToTheGeneralSection) {

@@ -221,6 +221,34 @@ TEST_F(SendCycleTest, AFailedChannelKeepsItsQueue) {
     }
 }
 
+TEST_F(SendCycleTest, PartsAChannelReportsDeliveredAreArchivedAtOnce) {
+    for (bool delivers : {false, true}) {
+        SCOPED_TRACE(delivers ? "the channel delivers the rest" : "the channel then fails");
+        for (const auto& folder : {dirs.sents, dirs.forEmail, dirs.logs}) {
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directory(folder);
+        }
+        for (auto name : {"F1.txt", "F2.txt", "F3.txt"})
+            test::writeFile(dirs.forEmail / name, name);
+        email.answer = delivers;
+        email.deliveredOneByOne = 2;
+        Names archivedDuringDelivery;
+        email.duringDelivery = [&] { archivedDuringDelivery = namesIn(dirs.sents); };
+
+        ASSERT_TRUE(run(0));
+
+        // The channel's list is in listing order; its first two went as parts.
+        Names given;
+        for (const auto& path : email.calls.back()) given.push_back(path.filename().string());
+        Names parts{given[0], given[1]};
+        std::ranges::sort(parts);
+        EXPECT_EQ(archivedDuringDelivery, parts);
+        EXPECT_EQ(namesIn(dirs.forEmail), delivers ? Names{} : Names{given[2]});
+        EXPECT_EQ(namesIn(dirs.sents), delivers ? (Names{"F1.txt", "F2.txt", "F3.txt"}) : parts);
+        for (const auto& line : logOf()) EXPECT_FALSE(line.starts_with("Не удалось")) << line;
+    }
+}
+
 TEST_F(SendCycleTest, AChannelNotYetAvailableLeavesItsQueueWaiting) {
     ftpChannel = nullptr;
     test::writeFile(exportDir / "F1.txt", "x");

@@ -22,6 +22,9 @@ public:
     std::optional<TransferError> settingsFault;
     // Names of files this channel cannot carry, as the FTP channel cannot carry a line break.
     bool refusesLineBreaks = false;
+    // Reports this many files at the head of the list as a delivered part, one file at a time,
+    // before it answers, as the e-mail channel does with each message the server takes.
+    std::size_t deliveredOneByOne = 0;
     // What heldBack() answers: names found uncarriable only during the delivery.
     std::vector<FolderFiles::Name> holdsBack;
 
@@ -44,6 +47,8 @@ public:
         auto& paths = calls.emplace_back();
         for (const auto& name : files.names) paths.push_back(files.pathOf(name));
         for (const auto& file : paths) log.add("Файл на отправку " + DisplayPath(file));
+        for (std::size_t i = 0; i < deliveredOneByOne && i < files.size(); ++i)
+            reportPartDelivered(FolderFiles{files.folder, {files.names[i]}});
         if (duringDelivery) duringDelivery();
         if (answer && !*answer) log.add(failureText);
         return answer;

@@ -3,11 +3,18 @@
 #include "settings/live_settings.h"
 #include "settings/password_codec.h"
 #include "transfer/delivery_channel.h"
+#include "transfer/email/mail_address.h"
+#include "transfer/email/smtp_failure.h"
+#include "transfer/email/smtp_session_options.h"
 
 namespace ferrybox {
 
+class MailMessage;
+
 // SendByEmail: mails the whole e-mail queue as the attachments of one message through the
-// SMTP server of the e-mail tab. Always logs in with the stored password, never the box's.
+// SMTP server of the e-mail tab, or, where that message would exceed the server's SIZE limit,
+// as several messages within it, each reported as delivered as soon as the server takes it.
+// Always logs in with the stored password, never the box's.
 class EmailChannel : public DeliveryChannel {
 public:
     // settings: a snapshot taken when the cycle starts.
@@ -22,8 +29,16 @@ public:
                                                ProgressSink* progress) override;
 
 private:
-    std::expected<void, std::string> send(const std::string& password, const FolderFiles& files,
-                                          ProgressSink* progress) const;
+    struct Envelope {
+        SmtpSessionOptions options;
+        MailAddress from;
+        MailAddress to;
+    };
+
+    std::expected<Envelope, std::string> envelope(std::string password) const;
+    bool deliverInParts(SendLog& log, const FolderFiles& files, const Envelope& envelope,
+                        const MailMessage& whole, const SmtpFailure& refusal,
+                        ProgressSink* progress) const;
 
     LiveSettings m_settings;
     PasswordCodec m_codec;

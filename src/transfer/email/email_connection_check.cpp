@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "settings/password_box.h"
-#include "transfer/email/mail_address.h"
 #include "transfer/email/smtp_session.h"
 
 namespace ferrybox {
@@ -32,20 +31,12 @@ std::expected<EmailTestOutcome, TransferError> EmailConnectionCheck::run() const
         PasswordBox::effective(m_settings.smtpPassBox, m_settings.smtpPassStored, m_codec);
     if (!password) return std::unexpected(TransferError{password.error().message});
 
-    auto server = SmtpServerAddress::parse(m_settings.smtpServer);
-    if (!server) return failed(server.error());
-    SmtpSessionOptions options;
-    options.server = std::move(*server);
-    if (m_settings.smtpAuth) {
-        if (hasLineBreakOrNul(m_settings.smtpLogin))
-            return failed("Логин smtp сервера содержит перевод строки или нулевой символ");
-        options.requireTls = m_settings.smtpSsl;
-        options.extraCaFile = m_settings.smtpCaFile;
-        if (!m_settings.smtpLogin.empty())
-            options.login = SmtpLogin{m_settings.smtpLogin, std::move(*password)};
-    }
-    auto greeted = SmtpSession(std::move(options)).greet();
-    if (!greeted) return failed(greeted.error());
+    // Exactly the connection and login of a delivery with these settings, so that "Все Ок!"
+    // means a delivery would get in; only the password may be the one typed and not saved.
+    auto options = SmtpSessionOptions::fromSettings(m_settings, std::move(*password));
+    if (!options) return failed(options.error());
+    auto greeted = SmtpSession(std::move(*options)).greet();
+    if (!greeted) return failed(greeted.error().message);
     return EmailTestOutcome{EmailTestOutcome::Kind::Passed, kPassed};
 }
 

@@ -10,9 +10,9 @@
 namespace ferrybox {
 
 // The e-mail tab's check button (BitBtn2Click): with the values the window shows, saved or not,
-// checks the export folder, then connects and greets the SMTP server; only with the
-// authentication box ticked does it also switch to TLS (when SSL/TLS is ticked) and log in.
-// Writes no log and changes no file.
+// checks the export folder, then connects, greets, switches to TLS and logs in exactly as a
+// delivery with those settings would, and says QUIT without any mail command. Writes no log and
+// changes no file.
 class EmailConnectionCheck {
 public:
     EmailConnectionCheck(LiveSettings settings, PasswordCodec codec);

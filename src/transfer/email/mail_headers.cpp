@@ -14,10 +14,11 @@
 namespace ferrybox {
 namespace {
 
-// Names that fit in a quoted string and keep the header line short.
-constexpr std::size_t kPlainNameLimit = 60;
-// Encoded pieces of a long name, each on a folded line of its own.
-constexpr std::size_t kEncodedPieceLimit = 60;
+// Every header line stays within this many characters, as RFC 5322 asks of a sender.
+constexpr std::size_t kLineLimit = 78;
+// Encoded pieces of a long name, each on a folded line of its own: " filename*12*=" with a
+// piece and ";" stays within the line limit, and so does the first one with "utf-8''".
+constexpr std::size_t kEncodedPieceLimit = 56;
 // Bytes per RFC 2047 encoded word: 42 bytes make 56 Base64 characters, and with "=?utf-8?B?"
 // and "?=" a word and what goes before it on its line stay within 78 characters.
 constexpr std::size_t kEncodedWordBytes = 42;
@@ -25,10 +26,12 @@ constexpr std::size_t kEncodedWordBytes = 42;
 bool isPlainNameChar(unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; }
 
 bool isPlainName(std::string_view name) {
-    return !name.empty() && name.size() <= kPlainNameLimit && std::ranges::all_of(name, [](char c) {
+    return !name.empty() && std::ranges::all_of(name, [](char c) {
         return isPlainNameChar(static_cast<unsigned char>(c));
     });
 }
+
+bool fitsOnLine(std::string_view line) { return line.size() <= kLineLimit; }
 
 bool isAttributeChar(unsigned char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
@@ -89,9 +92,13 @@ std::string mailboxHeader(std::string_view field, std::string_view typed) {
     std::string header = std::string(field) + ": ";
     auto open = typed.rfind('<');
     auto name = Blanks::trim(typed.substr(0, open == std::string_view::npos ? 0 : open));
-    // An address itself cannot be encoded; only a display name before "<addr>" can.
-    if (open == std::string_view::npos || name.empty() || isPlainAscii(name))
-        return header + std::string(typed);
+    // An address itself cannot be encoded or folded; only a display name before "<addr>" can.
+    if (open == std::string_view::npos || name.empty()) return header + std::string(typed);
+    if (isPlainAscii(name)) {
+        if (fitsOnLine(header + std::string(typed))) return header + std::string(typed);
+        if (fitsOnLine(header + std::string(name)))
+            return header + std::string(name) + "\r\n " + std::string(typed.substr(open));
+    }
     // Quotes typed around a name belong to the header syntax, not to the name.
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
         name = name.substr(1, name.size() - 2);
@@ -121,12 +128,19 @@ std::string messageIdHeader(std::string_view domain, std::time_t when) {
     char unique[40];
     std::snprintf(unique, sizeof unique, "%08x%08x.%lld", random(), random(),
                   static_cast<long long>(when));
-    return "Message-ID: <" + std::string(unique) + "@" + std::string(domain) + ">";
+    std::string id = "<" + std::string(unique) + "@" + std::string(domain) + ">";
+    // A long host name moves the identifier onto a line of its own.
+    if (!fitsOnLine("Message-ID: " + id)) return "Message-ID:\r\n " + id;
+    return "Message-ID: " + id;
 }
 
 std::string attachmentDisposition(std::string_view fileName) {
-    if (isPlainName(fileName))
-        return "Content-Disposition: attachment; filename=\"" + std::string(fileName) + "\"";
+    if (isPlainName(fileName)) {
+        std::string quoted = "filename=\"" + std::string(fileName) + "\"";
+        if (fitsOnLine("Content-Disposition: attachment; " + quoted))
+            return "Content-Disposition: attachment; " + quoted;
+        if (fitsOnLine(" " + quoted)) return "Content-Disposition: attachment;\r\n " + quoted;
+    }
 
     auto pieces = piecesOf(percentEncoded(fileName));
     if (pieces.size() == 1)
@@ -141,9 +155,13 @@ std::string attachmentDisposition(std::string_view fileName) {
 }
 
 std::string attachmentContentType(std::string_view fileName) {
-    if (isPlainName(fileName))
-        return "application/octet-stream; name=\"" + std::string(fileName) + "\"";
     if (fileName.empty()) return "application/octet-stream";
+    if (isPlainName(fileName)) {
+        std::string quoted = "name=\"" + std::string(fileName) + "\"";
+        if (fitsOnLine("Content-Type: application/octet-stream; " + quoted))
+            return "application/octet-stream; " + quoted;
+        if (fitsOnLine(" " + quoted)) return "application/octet-stream;\r\n " + quoted;
+    }
     return "application/octet-stream;\r\n name=\"" + encodedWords(fileName) + "\"";
 }
 

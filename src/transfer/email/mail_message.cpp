@@ -20,8 +20,7 @@ constexpr char kSubject[] = "DAZ";
 std::string mimeBoundary() {
     std::random_device random;
     char boundary[48];
-    std::snprintf(boundary, sizeof boundary, "------------------------%08x%08x", random(),
-                  random());
+    std::snprintf(boundary, sizeof boundary, "------------%08x%08x", random(), random());
     return boundary;
 }
 
@@ -89,8 +88,23 @@ std::expected<void, std::string> MailMessage::attachTo(const CurlLibrary& curl, 
                     static_cast<long>(MessageStream::kReadBytes));
     // The exact length: it goes into SIZE= where the server lists SIZE, and libcurl fails a
     // transfer that ends short of it.
-    curl.easySetopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(m_stream.size()));
+    m_size = m_stream.size();
+    curl.easySetopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(m_size));
     return {};
+}
+
+std::vector<std::uint64_t> MailMessage::partSizes() const {
+    std::vector<std::uint64_t> sizes;
+    sizes.reserve(count());
+    for (std::size_t index = 0; index < count(); ++index) {
+        auto before = textBefore(index).size() - (index == 0 ? m_header.size() : 0);
+        sizes.push_back(before + bodySize(index));
+    }
+    return sizes;
+}
+
+std::uint64_t MailMessage::frameSize() const {
+    return m_header.size() + textBefore(count()).size() - (count() == 0 ? m_header.size() : 0);
 }
 
 void MailMessage::composeStream(const std::string& messageDomain) {

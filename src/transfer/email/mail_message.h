@@ -40,6 +40,14 @@ public:
     std::expected<void, std::string> attachTo(const CurlLibrary& curl, CURL* handle,
                                               const std::string& messageDomain);
 
+    // The message's bytes in all, as attachTo() composed it.
+    std::uint64_t size() const { return m_size; }
+    // What the message is made of, as attachTo() composed it: the bytes of each file's part
+    // (its part header and Base64 lines), and the bytes around them (the message's header and
+    // the closing delimiter). A message of some of the files is the frame and their parts.
+    std::vector<std::uint64_t> partSizes() const;
+    std::uint64_t frameSize() const;
+
     // Why reading an attachment stopped the transfer; empty when it did not.
     const std::string& readFailure() const { return m_progress.failure; }
 
@@ -63,6 +71,7 @@ private:
     std::string m_boundary;
     std::optional<AttachmentSource> m_body;
     MessageStream m_stream;
+    std::uint64_t m_size = 0;
     const CurlLibrary* m_curl = nullptr;
     curl_slist* m_recipients = nullptr;
 };

@@ -76,4 +76,6 @@ std::string SmtpServerAddress::urlHost() const {
     return host;
 }
 
+std::string SmtpServerAddress::shown() const { return urlHost() + ":" + std::to_string(port); }
+
 }  // namespace ferrybox

@@ -19,6 +19,8 @@ struct SmtpServerAddress {
 
     // The host as a URL authority wants it: IPv6 addresses in brackets.
     std::string urlHost() const;
+    // "host:port" for the messages that name the server.
+    std::string shown() const;
     // Port 465 speaks SMTP inside TLS from the first byte (submissions); every other port
     // starts in clear text and may switch with STARTTLS.
     bool implicitTls() const { return port == kImplicitTlsPort; }

@@ -13,6 +13,8 @@
 #include "platform/socket_wait.h"
 #include "transfer/curl_failure_text.h"
 #include "transfer/email/mail_message.h"
+#include "transfer/email/message_split.h"
+#include "transfer/email/smtp_capabilities.h"
 #include "transfer/verified_tls.h"
 
 namespace ferrybox {
@@ -145,43 +147,131 @@ private:
     std::optional<std::string> m_reason;
 };
 
-// libcurl's debug stream goes to both.
+// The SMTP login mechanisms this program uses, LOGIN first: the one it has always used.
+enum class Mechanism { None, Login, Plain };
+
+const char* loginOptions(Mechanism mechanism) {
+    return mechanism == Mechanism::Plain ? "AUTH=PLAIN" : "AUTH=LOGIN";
+}
+
+// libcurl's debug stream goes to all three.
 struct Listeners {
     static int onDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* arg) {
         auto* listeners = static_cast<Listeners*>(arg);
         std::string_view text(data, size);
         listeners->replies.observe(type, text);
         listeners->watch.observe(type, text);
+        listeners->observe(type, text);
         return 0;
+    }
+
+    void observe(curl_infotype type, std::string_view text) {
+        if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT) return;
+        while (!text.empty()) {
+            auto end = text.find('\n');
+            auto line = text.substr(0, end);
+            text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (type == CURLINFO_HEADER_IN) {
+                capabilities.serverLine(line);
+            } else {
+                capabilities.clientLine(line);
+                if (line.starts_with("AUTH ")) loginSent = true;
+            }
+        }
     }
 
     ReplyRecorder replies;
     SilenceWatch watch;
+    SmtpCapabilities capabilities;
+    bool loginSent = false;
 };
 
 struct Attempt {
     CURLcode code = CURLE_OK;
     ReplyRecorder reply;
+    SmtpCapabilities capabilities;
     std::optional<std::string> silence;  // why the watch ended it
+    std::optional<SmtpFailure> stop;     // why the check after login ended it
+    std::string tlsReason;               // the verifier's words when TLS failed
+};
+
+// Looks at the session once the greeting and the login are over and before any mail command:
+// libcurl asks it just then (CURLOPT_PREREQFUNCTION), and the connection test after connecting.
+class LoginGate {
+public:
+    LoginGate(const SmtpSessionOptions& options, Mechanism mechanism, const Listeners& listeners,
+              std::uint64_t messageSize)
+        : m_options(options),
+          m_mechanism(mechanism),
+          m_listeners(listeners),
+          m_messageSize(messageSize) {}
+
+    static int beforeMail(void* gate, char*, char*, int, int) {
+        auto* self = static_cast<LoginGate*>(gate);
+        self->check();
+        return self->m_stop ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+    }
+
+    void check() {
+        const auto& offered = m_listeners.capabilities;
+        // libcurl goes on without a login when the server lists no AUTH at all.
+        if (m_mechanism != Mechanism::None && !m_listeners.loginSent && m_options.loginRequired) {
+            m_stop = SmtpFailure{SmtpFailure::Kind::Failed, noLoginText(m_options, offered)};
+            return;
+        }
+        auto limit = offered.sizeLimit();
+        if (m_messageSize > 0 && limit && m_messageSize > MessageSplit::budgetFor(*limit)) {
+            m_stop =
+                SmtpFailure{SmtpFailure::Kind::OverSizeLimit,
+                            "Письмо (" + std::to_string(m_messageSize) +
+                                " байт) больше, чем принимает SMTP сервер " +
+                                m_options.server.shown() + " (" + std::to_string(*limit) + " байт)",
+                            *limit, m_messageSize};
+        }
+    }
+
+    const std::optional<SmtpFailure>& stop() const { return m_stop; }
+
+    static std::string noLoginText(const SmtpSessionOptions& options,
+                                   const SmtpCapabilities& offered) {
+        std::string text = "SMTP " + options.server.shown() +
+                           ": сервер не предлагает вход AUTH LOGIN или AUTH PLAIN (предлагает: " +
+                           offered.authText() + ")";
+        // postfix with smtpd_tls_auth_only, among others, lists AUTH only inside TLS.
+        if (!options.requireTls && !options.server.implicitTls() && offered.offersStartTls())
+            text += "; вход может быть доступен после STARTTLS: включите SSL/TLS";
+        return text;
+    }
+
+private:
+    const SmtpSessionOptions& m_options;
+    Mechanism m_mechanism;
+    const Listeners& m_listeners;
+    std::uint64_t m_messageSize;
+    std::optional<SmtpFailure> m_stop;
 };
 
 }  // namespace
 
 SmtpSession::SmtpSession(SmtpSessionOptions options) : m_options(std::move(options)) {}
 
-std::expected<void, std::string> SmtpSession::greet() { return run(nullptr); }
+std::expected<void, SmtpFailure> SmtpSession::greet() { return run(nullptr); }
 
-std::expected<void, std::string> SmtpSession::send(MailMessage& message) { return run(&message); }
+std::expected<void, SmtpFailure> SmtpSession::send(MailMessage& message) { return run(&message); }
 
-std::expected<void, std::string> SmtpSession::run(MailMessage* message) {
-    if (m_options.server.host.empty()) return std::unexpected("Не указан smtp сервер");
+std::expected<void, SmtpFailure> SmtpSession::run(MailMessage* message) {
+    auto failed = [](std::string text) {
+        return std::unexpected(SmtpFailure{SmtpFailure::Kind::Failed, std::move(text)});
+    };
+    if (m_options.server.host.empty()) return failed("Не указан smtp сервер");
     const std::string domain = ehloName();
     const bool implicitTls = m_options.server.implicitTls();
     const std::string url = std::string(implicitTls ? "smtps://" : "smtp://") +
                             m_options.server.urlHost() + ":" +
                             std::to_string(m_options.server.port) + "/" + domain;
 
-    auto attempt = [&](bool withLogin) -> std::expected<Attempt, std::string> {
+    auto attempt = [&](Mechanism mechanism) -> std::expected<Attempt, std::string> {
         Attempt result;
         Listeners listeners;
         auto created = CurlHandle::create();
@@ -209,14 +299,17 @@ std::expected<void, std::string> SmtpSession::run(MailMessage* message) {
         } else {
             handle.set(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
         }
-        if (withLogin) {
+        if (mechanism != Mechanism::None) {
             handle.set(CURLOPT_USERNAME, m_options.login->user);
             handle.set(CURLOPT_PASSWORD, m_options.login->password);
-            handle.set(CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+            // One mechanism at a time: told of both, libcurl would take PLAIN before LOGIN.
+            handle.set(CURLOPT_LOGIN_OPTIONS, loginOptions(mechanism));
         }
+        std::uint64_t messageSize = 0;
         if (message) {
             auto attached = message->attachTo(handle.library(), handle.get(), domain);
             if (!attached) return std::unexpected(attached.error());
+            messageSize = message->size();
             // The connection ends inside the transfer, where the watch still holds the QUIT to
             // its limit, instead of in the clean-up, which would wait on libcurl's own terms.
             handle.set(CURLOPT_FORBID_REUSE, 1L);
@@ -224,32 +317,58 @@ std::expected<void, std::string> SmtpSession::run(MailMessage* message) {
             // Connecting alone runs greeting, EHLO, STARTTLS and login, and no mail command.
             handle.set(CURLOPT_CONNECT_ONLY, 1L);
         }
+        LoginGate gate(m_options, mechanism, listeners, messageSize);
+        if (message) {
+            handle.set(CURLOPT_PREREQFUNCTION, &LoginGate::beforeMail);
+            handle.set(CURLOPT_PREREQDATA, &gate);
+        }
         result.code = handle.perform();
         // Taken now: closing the handle says QUIT, whose answer would hide the failure's.
         result.reply = listeners.replies;
-        if (result.code == CURLE_OK && !message) sayQuit(handle);
+        if (result.code == CURLE_OK && !message) {
+            gate.check();
+            sayQuit(handle);
+        }
+        if (isTlsSetupFailure(result.code)) result.tlsReason = handle.errorText(result.code);
+        result.capabilities = listeners.capabilities;
+        result.stop = gate.stop();
         result.silence = listeners.watch.reason();
         // The connection (QUIT) ends here.
         handle.close();
         return result;
     };
 
-    auto result = attempt(m_options.login.has_value());
-    if (!result) return std::unexpected(result.error());
-    // Told to log in with LOGIN only, libcurl gives up when the server lists AUTH without LOGIN;
-    // that server is meant to get no AUTH at all, so the same work is done once more without
-    // the login (the server then refuses the sender itself if it needs one). A refused login
-    // ends with the server's 5xx reply instead and is not retried.
-    if (result->code == CURLE_LOGIN_DENIED && m_options.login && result->reply.code() < 400) {
-        result = attempt(false);
-        if (!result) return std::unexpected(result.error());
+    Mechanism mechanism = m_options.login ? Mechanism::Login : Mechanism::None;
+    auto result = attempt(mechanism);
+    if (!result) return failed(result.error());
+    // libcurl told to use LOGIN gives up when the server lists AUTH without LOGIN, before it
+    // sends any credentials. Then PLAIN where the server lists it; else, where a login is not
+    // required, the same work once more without one (the server then refuses the sender itself
+    // if it needs a login). A refused login ends with the server's 5xx reply and is not retried.
+    if (result->code == CURLE_LOGIN_DENIED && mechanism == Mechanism::Login &&
+        result->reply.code() < 400) {
+        if (result->capabilities.offersAuth("PLAIN")) {
+            mechanism = Mechanism::Plain;
+        } else if (m_options.loginRequired) {
+            return failed(LoginGate::noLoginText(m_options, result->capabilities));
+        } else {
+            mechanism = Mechanism::None;
+        }
+        result = attempt(mechanism);
+        if (!result) return failed(result.error());
     }
+    if (result->stop) return std::unexpected(*result->stop);
     if (result->code == CURLE_OK) return {};
 
-    if (message && !message->readFailure().empty()) return std::unexpected(message->readFailure());
-    if (result->silence) return std::unexpected(*result->silence);
-    return std::unexpected(curlFailureText(
-        result->code, result->reply.code() >= 400 ? result->reply.text() : std::string()));
+    if (message && !message->readFailure().empty()) return failed(message->readFailure());
+    if (result->silence) return failed(*result->silence);
+    auto text = curlFailureText(result->code,
+                                result->reply.code() >= 400 ? result->reply.text() : std::string());
+    // Which check the certificate failed (issuer, host name) is in the verifier's own words.
+    if (!result->tlsReason.empty())
+        return failed("SMTP " + m_options.server.shown() + ": " + text + " (" + result->tlsReason +
+                      ")");
+    return failed(text);
 }
 
 }  // namespace ferrybox

@@ -3,9 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "../ftp/ftp_test_server.h"
+#include "app/exit_status.h"
 #include "platform/date_time.h"
 #include "platform/system_clock.h"
 #include "platform/text_file.h"
@@ -18,8 +20,10 @@
 namespace ferrybox {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -39,6 +43,17 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder) {
         names.push_back(entry.path().filename().string());
     std::ranges::sort(names);
     return names;
+}
+
+// One pass of the real program without a display, its home and program folder under root.
+test::ProgramOutput runOnePass(const test::TempDir& root, const std::filesystem::path& program) {
+    for (const auto& folder : {root / "home", root / "run"})
+        std::filesystem::create_directories(folder);
+    return test::runProgram(
+        FERRYBOX_BINARY, {},
+        {"HOME=" + (root / "home").string(), "XDG_RUNTIME_DIR=" + (root / "run").string(),
+         "PATH=/usr/bin:/bin", "FERRYBOX_HOME=" + program.string()},
+        root.path());
 }
 
 class BinaryDelivery : public ::testing::TestWithParam<TypeCase> {
@@ -86,11 +101,7 @@ TEST_P(BinaryDelivery, DeliversArchivesAndLogsTheWholePass) {
     for (const auto& [name, bytes] : dropped) test::writeFile(m_export / name, bytes);
     auto day = SystemClock().now().date;
 
-    auto run = test::runProgram(
-        FERRYBOX_BINARY, {},
-        {"HOME=" + (m_root / "home").string(), "XDG_RUNTIME_DIR=" + (m_root / "run").string(),
-         "PATH=/usr/bin:/bin", "FERRYBOX_HOME=" + m_program.string()},
-        m_root.path());
+    auto run = runOnePass(m_root, m_program);
 
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     auto log = *TextFile::readLines(m_program / "Logs" / (formatLogDate(day) + ".txt"));
@@ -120,13 +131,96 @@ TEST_P(BinaryDelivery, DeliversArchivesAndLogsTheWholePass) {
     EXPECT_THAT(message.attachmentNames, ElementsAre("F1.dbf", "z2.txt"));
     for (std::size_t i = 0; i < dropped.size(); ++i)
         EXPECT_EQ(message.attachmentBytes.at(i), dropped[i].second) << dropped[i].first;
-    // The FTP copies reach the archive first; each e-mail copy, the same file from this pass,
-    // is dropped without a line.
+    // Each message's files reach the archive as soon as the server has taken it, before the FTP
+    // queue goes; each FTP copy, the same file from this pass, is then dropped without a line.
     for (const auto& [name, bytes] : dropped) {
         EXPECT_THAT(log, Not(Contains(StartsWith("Не удалось переместить файл " + name + " в "))))
             << ::testing::PrintToString(log);
     }
 }
+
+struct SplitCase {
+    friend void PrintTo(const SplitCase& row, std::ostream* out) { *out << row.name; }
+    const char* name;
+    std::vector<std::string> serverOptions;
+    bool allAccepted;
+};
+
+// A queue over the server's SIZE limit, one file too large for any message: the real program,
+// a real server, and what the queue, the archive and the log hold afterwards.
+class BinarySplitDelivery : public ::testing::TestWithParam<SplitCase> {
+protected:
+    test::TempDir m_root;
+    std::filesystem::path m_program = m_root / "prog";
+    std::filesystem::path m_export = m_root / "export";
+    test::SmtpTestServer m_mail{GetParam().serverOptions};
+};
+
+TEST_P(BinarySplitDelivery, ArchivesEachMessageAsTheServerTakesItAndKeepsTheRest) {
+    const auto& row = GetParam();
+    for (const auto& folder : {m_program, m_export, m_root / "home", m_root / "run"})
+        std::filesystem::create_directories(folder);
+    PasswordCodec codec;
+    test::writeFile(
+        m_program / "data.ini",
+        "[GENERAL]\r\nDir=" + m_export.string() +
+            "\r\nTipUpload=0\r\nSettleSeconds=0\r\n[SMTP]\r\nSERVER=" + m_mail.address() +
+            "\r\nFROM=branch@example.test\r\nTO=office@example.test\r\n"
+            "LOGIN=user\r\nAU=1\r\nSSL=0\r\nPASSWORD=" +
+            codec.encode("secret") + "\r\n");
+    std::mt19937 random(11);
+    std::map<std::string, std::string> dropped;
+    for (int i = 0; i < 10; ++i) {
+        std::string bytes(i == 6 ? 90000 : 20000, '\0');
+        for (auto& byte : bytes) byte = static_cast<char>(random());
+        dropped["F" + std::to_string(i) + ".bin"] = bytes;
+    }
+    for (const auto& [name, bytes] : dropped) test::writeFile(m_export / name, bytes);
+    auto day = SystemClock().now().date;
+
+    auto run = runOnePass(m_root, m_program);
+
+    // The file that cannot go makes it a failed delivery, whatever went out.
+    ASSERT_EQ(run.exitStatus, ExitStatus::kChannelFailed) << run.errors;
+    auto log = *TextFile::readLines(m_program / "Logs" / (formatLogDate(day) + ".txt"));
+    SCOPED_TRACE(::testing::PrintToString(log));
+    // What reached the server is exactly what the archive holds, byte for byte.
+    std::vector<std::string> mailed;
+    for (const auto& stored : m_mail.messages()) {
+        auto message = test::readMessage(stored, m_root / stored.stem());
+        for (std::size_t i = 0; i < message.attachmentNames.size(); ++i) {
+            const auto& name = message.attachmentNames[i];
+            mailed.push_back(name);
+            EXPECT_EQ(message.attachmentBytes[i], dropped.at(name)) << name;
+            EXPECT_EQ(test::readFile(m_program / "Sents" / name), dropped.at(name)) << name;
+        }
+    }
+    std::ranges::sort(mailed);
+    EXPECT_EQ(namesIn(m_program / "Sents"), mailed);
+    // The file too large for any message stays queued, with its size and the server's limit.
+    auto queued = namesIn(m_program / "ForEmail");
+    EXPECT_THAT(queued, Contains("F6.bin"));
+    EXPECT_EQ(queued.size() + mailed.size(), dropped.size());
+    EXPECT_THAT(log,
+                Contains(AllOf(StartsWith("Файл " + (m_program / "ForEmail" / "F6.bin").string() +
+                                          " (90000 байт) не отправлен"),
+                               HasSubstr("не больше 100000 байт"))));
+    if (row.allAccepted) {
+        EXPECT_GE(m_mail.messages().size(), 3u);
+        EXPECT_EQ(queued, std::vector<std::string>{"F6.bin"});
+    } else {
+        EXPECT_EQ(m_mail.messages().size(), 1u);
+        EXPECT_THAT(log, Contains(HasSubstr("451")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, BinarySplitDelivery,
+    ::testing::Values(SplitCase{"AllMessagesAccepted", {"--size-limit", "100000"}, true},
+                      SplitCase{"OnlyTheFirstMessageAccepted",
+                                {"--size-limit", "100000", "--accept-messages", "1"},
+                                false}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Types, BinaryDelivery,
                          ::testing::Values(TypeCase{"Ftp", 1, false},

@@ -94,14 +94,21 @@ protected:
                                                const std::vector<std::filesystem::path>& files,
                                                ProgressSink* progress) {
         SendLog log;
-        auto delivered =
-            EmailChannel(settings, kCodec).deliver(log, test::FolderFilesOf(files), progress);
+        EmailChannel channel(settings, kCodec);
+        channel.whenPartDelivered([&](const FolderFiles& part) {
+            auto& names = m_parts.emplace_back();
+            for (const auto& name : part.names)
+                names.push_back(std::filesystem::path(name).string());
+        });
+        auto delivered = channel.deliver(log, test::FolderFilesOf(files), progress);
         m_log.insert(m_log.end(), log.lines().begin(), log.lines().end());
         return delivered;
     }
 
     test::TempDir m_dir;
     std::vector<std::string> m_log;
+    // The names of each part the channel reported delivered, in order.
+    std::vector<std::vector<std::string>> m_parts;
 };
 
 TEST_F(EmailChannelTest, MailsTheQueueAsOneMessageThatReadsBackByteForByte) {
@@ -145,6 +152,25 @@ TEST_F(EmailChannelTest, MailsTheQueueAsOneMessageThatReadsBackByteForByte) {
         EXPECT_EQ(message.attachmentBytes[i], test::readFile(files[i])) << files[i];
 }
 
+// Every line of the message header and of each part header: the lines up to a blank line, and
+// those after each delimiter up to the next blank line.
+void expectHeaderLinesWithin78(const std::string& raw) {
+    bool inHeader = true;
+    std::size_t at = 0;
+    while (at < raw.size()) {
+        auto end = std::min(raw.find("\r\n", at), raw.size());
+        auto line = raw.substr(at, end - at);
+        at = end + 2;
+        if (line.starts_with("--")) {
+            inHeader = true;
+        } else if (line.empty()) {
+            inHeader = false;
+        } else if (inHeader) {
+            EXPECT_LE(line.size(), 78u) << line;
+        }
+    }
+}
+
 TEST_F(EmailChannelTest, NamesThatAreNoPlainAsciiTravelEncodedAndComeBackUnchanged) {
     test::SmtpTestServer server;
     std::string longName = "Z";
@@ -153,6 +179,9 @@ TEST_F(EmailChannelTest, NamesThatAreNoPlainAsciiTravelEncodedAndComeBackUnchang
                         {"F \"quoted\" name; x=1.txt", "b"},
                         {"E\r\nBcc: someone@example.test.txt", "c"},
                         {longName + ".txt", "d"},
+                        {"F" + std::string(30, 'a') + ".txt", "e"},
+                        {"F" + std::string(60, 'b') + ".txt", "f"},
+                        {"F" + std::string(120, 'c') + ".txt", "g"},
                         {"L_empty.txt", ""}});
 
     auto settings = settingsFor(server);
@@ -162,9 +191,11 @@ TEST_F(EmailChannelTest, NamesThatAreNoPlainAsciiTravelEncodedAndComeBackUnchang
 
     ASSERT_TRUE(result.has_value());
     ASSERT_TRUE(*result) << ::testing::PrintToString(m_log);
-    // The header travels in 7 bits, names and all.
+    // The header travels in 7 bits, names and all, and in lines of at most 78 characters, the
+    // attachments' part headers included.
     auto raw = test::readFile(server.messages().at(0));
     for (unsigned char c : raw.substr(0, raw.find("\r\n\r\n"))) ASSERT_LT(c, 0x80);
+    expectHeaderLinesWithin78(raw);
     // The log keeps one line per file even for a name with a line break in it.
     EXPECT_EQ(m_log, fileLines(files));
     EXPECT_THAT(m_log, Contains(HasSubstr("E??Bcc: someone@example.test.txt")));
@@ -172,7 +203,10 @@ TEST_F(EmailChannelTest, NamesThatAreNoPlainAsciiTravelEncodedAndComeBackUnchang
     EXPECT_THAT(
         message.attachmentNames,
         ElementsAre("Z_отчёт за май.txt", "F \"quoted\" name; x=1.txt",
-                    "E\r\nBcc: someone@example.test.txt", longName + ".txt", "L_empty.txt"));
+                    "E\r\nBcc: someone@example.test.txt", longName + ".txt",
+                    "F" + std::string(30, 'a') + ".txt", "F" + std::string(60, 'b') + ".txt",
+                    "F" + std::string(120, 'c') + ".txt", "L_empty.txt"));
+    EXPECT_EQ(message.attachmentBytes.at(6), "g");
     EXPECT_EQ(message.attachmentBytes.back(), "");
     EXPECT_FALSE(message.hasHeaderNamed("Bcc"));
     EXPECT_TRUE(message.hasHeader("To: Головной офис <office@example.test>"));
@@ -310,7 +344,9 @@ struct TlsCase {
     const char* name;
     const char* serverCertificate;  // empty: the server offers no STARTTLS
     bool ssl;
+    bool authBox;
     bool delivered;
+    const char* logged;  // part of the failure line
 };
 
 class EmailChannelTlsTest : public EmailChannelTest,
@@ -324,6 +360,7 @@ TEST_P(EmailChannelTlsTest, FollowsTheSslBoxAndChecksTheCertificate) {
     test::SmtpTestServer server(options);
     auto settings = settingsFor(server);
     settings.smtpSsl = row.ssl;
+    settings.smtpAuth = row.authBox;
     settings.smtpLogin = "user";
 
     auto result = deliver(settings, threeFiles(), nullptr);
@@ -335,16 +372,32 @@ TEST_P(EmailChannelTlsTest, FollowsTheSslBoxAndChecksTheCertificate) {
     EXPECT_EQ(server.received("MAIL FROM"), row.delivered);
     EXPECT_EQ(server.received("AUTH LOGIN"), row.delivered && row.ssl);
     EXPECT_EQ(server.messages().size(), row.delivered ? 1u : 0u);
+    if (!row.delivered) {
+        EXPECT_THAT(m_log.back(), HasSubstr(row.logged));
+    }
+    // A failed certificate check names the server and says which check failed.
+    if (std::string(row.logged).starts_with("Сертификат")) {
+        EXPECT_THAT(m_log.back(),
+                    StartsWith("SMTP " + server.address() + ": " + row.logged + " ("));
+        EXPECT_GT(m_log.back().size(),
+                  ("SMTP " + server.address() + ": " + row.logged + " (").size() + 10);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EmailChannelTlsTest,
-    ::testing::Values(TlsCase{"TrustedCertificate", "localhost", true, true},
-                      TlsCase{"NoStarttlsOffered", "", true, false},
-                      TlsCase{"UntrustedCertificate", "untrusted", true, false},
-                      TlsCase{"WrongHostName", "wronghost", true, false},
-                      // aiosmtpd offers AUTH only after STARTTLS, so a plain delivery sends none.
-                      TlsCase{"SslOffStaysPlain", "localhost", false, true}),
+    ::testing::Values(
+        TlsCase{"TrustedCertificate", "localhost", true, true, true, ""},
+        TlsCase{"NoStarttlsOffered", "", true, true, false, "STARTTLS"},
+        TlsCase{"UntrustedCertificate", "untrusted", true, true, false,
+                "Сертификат сервера не прошёл проверку"},
+        TlsCase{"WrongHostName", "wronghost", true, true, false,
+                "Сертификат сервера не прошёл проверку"},
+        // aiosmtpd offers AUTH only after STARTTLS, so a plain delivery sends none: it goes on
+        // where no login is required, and where one is, it fails and points at the TLS box.
+        TlsCase{"SslOffStaysPlain", "localhost", false, false, true, ""},
+        TlsCase{"SslOffWithALoginRequiredPointsAtStarttls", "localhost", false, true, false,
+                "(предлагает: ничего); вход может быть доступен после STARTTLS: включите SSL/TLS"}),
     [](const auto& testCase) { return testCase.param.name; });
 
 // Whether this process may listen on port 465 of the loopback (root, or a port nobody holds).
@@ -395,7 +448,7 @@ struct LoginCase {
     bool authBox;
     const char* storedPassword;
     const char* passwordBox;
-    bool sendsAuthLogin;
+    const char* mechanism;  // the one AUTH the server sees; empty: none
     bool delivered;
     const char* logged;  // part of the failure line
 };
@@ -403,7 +456,7 @@ struct LoginCase {
 class EmailChannelLoginTest : public EmailChannelTest,
                               public ::testing::WithParamInterface<LoginCase> {};
 
-TEST_P(EmailChannelLoginTest, LogsInWithLoginWhenOfferedAndAUserIsSet) {
+TEST_P(EmailChannelLoginTest, LogsInByAMechanismTheServerListsAndByNoOther) {
     const auto& row = GetParam();
     test::SmtpTestServer server(row.serverOptions);
     auto settings = settingsFor(server);
@@ -417,9 +470,16 @@ TEST_P(EmailChannelLoginTest, LogsInWithLoginWhenOfferedAndAUserIsSet) {
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, row.delivered) << ::testing::PrintToString(m_log) << server.log();
     auto commands = server.commands();
-    EXPECT_EQ(server.received("AUTH LOGIN"), row.sendsAuthLogin)
-        << ::testing::PrintToString(commands);
-    EXPECT_EQ(server.received("AUTH"), row.sendsAuthLogin);
+    std::vector<std::string> auth;
+    for (const auto& line : commands)
+        if (line.starts_with("AUTH")) auth.push_back(line);
+    if (std::string(row.mechanism).empty()) {
+        EXPECT_THAT(auth, ::testing::IsEmpty());
+    } else {
+        EXPECT_THAT(auth, ElementsAre(StartsWith(std::string("AUTH ") + row.mechanism)));
+    }
+    // No mail command goes to a server that the login did not get into.
+    EXPECT_EQ(server.received("MAIL"), row.delivered) << ::testing::PrintToString(commands);
     if (!row.delivered) {
         EXPECT_THAT(m_log.back(), HasSubstr(row.logged));
     }
@@ -428,31 +488,168 @@ TEST_P(EmailChannelLoginTest, LogsInWithLoginWhenOfferedAndAUserIsSet) {
 
 const std::vector<std::string> kLoginAndPlain = {"--auth", "LOGIN,PLAIN"};
 const std::vector<std::string> kPlainOnly = {"--auth", "PLAIN"};
+const std::vector<std::string> kNoAuth = {"--auth", "none"};
+const std::vector<std::string> kCramOnly = {"--auth", "CRAM-MD5"};
+const char kNeither[] = "сервер не предлагает вход AUTH LOGIN или AUTH PLAIN (предлагает: ";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EmailChannelLoginTest,
     ::testing::Values(
-        LoginCase{"AuthBoxOn", kLoginAndPlain, "user", true, "secret", "/HIDE/", true, true, ""},
-        LoginCase{"AuthBoxOffStillLogsIn", kLoginAndPlain, "user", false, "secret", "/HIDE/", true,
-                  true, ""},
+        LoginCase{"AuthBoxOn", kLoginAndPlain, "user", true, "secret", "/HIDE/", "LOGIN", true, ""},
+        LoginCase{"AuthBoxOffStillLogsIn", kLoginAndPlain, "user", false, "secret", "/HIDE/",
+                  "LOGIN", true, ""},
         LoginCase{"StoredPasswordNotTheBox", kLoginAndPlain, "user", true, "secret", "unsaved",
-                  true, true, ""},
-        LoginCase{"EmptyUserNoAuth", kLoginAndPlain, "", true, "secret", "/HIDE/", false, true, ""},
-        LoginCase{"PlainOnlyNoAuth", kPlainOnly, "user", true, "secret", "/HIDE/", false, true, ""},
-        LoginCase{
-            "NoAuthOffered", {"--auth", "none"}, "user", true, "secret", "/HIDE/", false, true, ""},
-        LoginCase{"WrongPassword", kLoginAndPlain, "user", false, "wrong-one", "/HIDE/", true,
-                  false, "535"},
-        LoginCase{"ServerNeedsLoginButOffersNoLogin",
+                  "LOGIN", true, ""},
+        LoginCase{"EmptyUserNoAuth", kLoginAndPlain, "", true, "secret", "/HIDE/", "", true, ""},
+        LoginCase{"PlainOnlyLogsInWithPlain", kPlainOnly, "user", true, "secret", "/HIDE/", "PLAIN",
+                  true, ""},
+        LoginCase{"PlainOnlyServerThatRequiresALogin",
                   {"--auth", "PLAIN", "--require-auth"},
                   "user",
-                  true,
+                  false,
                   "secret",
                   "/HIDE/",
-                  false,
-                  false,
-                  "530"}),
+                  "PLAIN",
+                  true,
+                  ""},
+        LoginCase{"NoAuthWithTheAuthBoxFailsNamingWhatIsOffered", kNoAuth, "user", true, "secret",
+                  "/HIDE/", "", false, "ничего)"},
+        LoginCase{"NoAuthWithoutTheAuthBoxGoesOnWithoutLogin", kNoAuth, "user", false, "secret",
+                  "/HIDE/", "", true, ""},
+        LoginCase{"AnUnknownMechanismWithTheAuthBoxFails", kCramOnly, "user", true, "secret",
+                  "/HIDE/", "", false, "CRAM-MD5)"},
+        LoginCase{"AnUnknownMechanismWithoutTheAuthBoxGoesOn", kCramOnly, "user", false, "secret",
+                  "/HIDE/", "", true, ""},
+        LoginCase{"WrongPassword", kLoginAndPlain, "user", false, "wrong-one", "/HIDE/", "LOGIN",
+                  false, "535"},
+        LoginCase{"WrongPasswordByPlainIsNotTriedAgain", kPlainOnly, "user", true, "wrong-one",
+                  "/HIDE/", "PLAIN", false, "535"}),
     [](const auto& testCase) { return testCase.param.name; });
+
+TEST_F(EmailChannelTest, TheFailureForAServerWithoutLoginOrPlainNamesTheServer) {
+    test::SmtpTestServer server(kCramOnly);
+    auto settings = settingsFor(server);
+    settings.smtpLogin = "user";
+
+    auto result = deliver(settings, threeFiles(), nullptr);
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(m_log.back(), "SMTP " + server.address() + ": " + kNeither + "CRAM-MD5)");
+}
+
+// Ten files of 20 000 random bytes: each makes a part of about 27 KB in Base64.
+std::vector<std::pair<std::string, std::string>> tenFiles(std::size_t oversizedAt = 99) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (unsigned i = 0; i < 10; ++i) {
+        auto size = i == oversizedAt ? 120000 : 20000;
+        files.emplace_back("F" + std::to_string(i) + ".bin", binaryBytes(size, 100 + i));
+    }
+    return files;
+}
+
+TEST_F(EmailChannelTest, AQueueOverTheSizeLimitGoesAsSeveralMessagesInQueueOrder) {
+    // About 280 KB in one message; the server takes 100 000 bytes.
+    test::SmtpTestServer server({"--size-limit", "100000"});
+    auto namesAndBytes = tenFiles();
+    auto files = queue(namesAndBytes);
+    RecordingProgress progress;
+
+    auto result = deliver(settingsFor(server), files, &progress);
+
+    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(*result) << ::testing::PrintToString(m_log) << server.log();
+    auto stored = server.messages();
+    ASSERT_GE(stored.size(), 3u);
+    std::vector<std::string> names;
+    std::size_t file = 0;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE("message " + std::to_string(i + 1));
+        auto raw = test::readFile(stored[i]);
+        EXPECT_LE(raw.size(), 100000u);
+        auto message = test::readMessage(stored[i], m_dir / std::to_string(i));
+        // Every message in the usual form.
+        EXPECT_TRUE(message.hasHeader("Subject: DAZ"));
+        EXPECT_TRUE(message.hasHeader("From: branch@example.test"));
+        EXPECT_TRUE(message.hasHeader("To: office@example.test"));
+        EXPECT_EQ(message.contentType, "multipart/mixed");
+        EXPECT_EQ(message.bodyTexts, 0);
+        // The parts reported as delivered are exactly the messages, one by one.
+        ASSERT_LT(i, m_parts.size());
+        EXPECT_EQ(message.attachmentNames, m_parts[i]);
+        for (std::size_t a = 0; a < message.attachmentNames.size(); ++a, ++file) {
+            ASSERT_LT(file, namesAndBytes.size());
+            EXPECT_EQ(message.attachmentNames[a], namesAndBytes[file].first);
+            EXPECT_EQ(message.attachmentBytes[a], namesAndBytes[file].second);
+        }
+    }
+    EXPECT_EQ(file, namesAndBytes.size());
+    EXPECT_EQ(m_parts.size(), stored.size());
+    // The server was never handed a message over its limit.
+    for (const auto& line : server.commands()) EXPECT_THAT(line, Not(HasSubstr("552")));
+    EXPECT_EQ(progress.started.front(), "Email 1/10 F0.bin");
+    EXPECT_EQ(progress.started.back(), "Email 10/10 F9.bin");
+    EXPECT_EQ(progress.lastSent, progress.lastTotal);
+}
+
+TEST_F(EmailChannelTest, AFileTooLargeForAnyMessageFailsAloneAndTheOthersGo) {
+    test::SmtpTestServer server({"--size-limit", "100000"});
+    auto namesAndBytes = tenFiles(4);
+    auto files = queue(namesAndBytes);
+
+    auto result = deliver(settingsFor(server), files, nullptr);
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+    std::vector<std::string> reported;
+    for (const auto& part : m_parts) reported.insert(reported.end(), part.begin(), part.end());
+    EXPECT_THAT(reported, ElementsAre("F0.bin", "F1.bin", "F2.bin", "F3.bin", "F5.bin", "F6.bin",
+                                      "F7.bin", "F8.bin", "F9.bin"));
+    const auto size = std::to_string(namesAndBytes[4].second.size());
+    EXPECT_THAT(
+        m_log,
+        Contains(AllOf(
+            StartsWith("Файл " + DisplayPath(files[4]) + " (" + size + " байт) не отправлен"),
+            HasSubstr("SMTP сервер " + server.address()), HasSubstr("не больше 100000 байт"))))
+        << ::testing::PrintToString(m_log);
+    // The reason comes last, as with any failed delivery.
+    EXPECT_THAT(m_log.back(), StartsWith("Не отправлено файлов: 1, "));
+    std::size_t attachments = 0;
+    for (const auto& stored : server.messages())
+        attachments += test::readMessage(stored, m_dir.path()).attachmentNames.size();
+    EXPECT_EQ(attachments, 9u);
+}
+
+TEST_F(EmailChannelTest, AFailureAfterTheFirstMessageLeavesTheRestUnreported) {
+    test::SmtpTestServer server({"--size-limit", "100000", "--accept-messages", "1"});
+    auto files = queue(tenFiles());
+
+    auto result = deliver(settingsFor(server), files, nullptr);
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(*result);
+    ASSERT_EQ(server.messages().size(), 1u);
+    ASSERT_EQ(m_parts.size(), 1u);
+    EXPECT_EQ(test::readMessage(server.messages()[0], m_dir.path()).attachmentNames, m_parts[0]);
+    EXPECT_THAT(m_log.back(), HasSubstr("451"));
+}
+
+TEST_F(EmailChannelTest, AQueueWithinTheLimitGoesAsOneMessageAsAlways) {
+    test::SmtpTestServer server({"--size-limit", "10000000"});
+    auto files = queue(tenFiles());
+
+    auto result = deliver(settingsFor(server), files, nullptr);
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(*result) << ::testing::PrintToString(m_log);
+    EXPECT_EQ(server.messages().size(), 1u);
+    ASSERT_EQ(m_parts.size(), 1u);
+    EXPECT_EQ(m_parts[0].size(), 10u);
+    // One connection: the size was stated with MAIL FROM and the server took it.
+    EXPECT_THAT(server.commands(),
+                Contains(StartsWith("MAIL FROM:<branch@example.test> SIZE=")).Times(1));
+    EXPECT_EQ(m_log, fileLines(files));
+}
 
 TEST_F(EmailChannelTest, ARefusedRecipientFailsWithTheServersReply) {
     test::SmtpTestServer server({"--refuse-rcpt", "office@example.test"});

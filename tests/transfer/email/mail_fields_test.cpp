@@ -2,6 +2,8 @@
 
 #include "transfer/email/mail_address.h"
 #include "transfer/email/mail_headers.h"
+#include "transfer/email/message_split.h"
+#include "transfer/email/smtp_capabilities.h"
 #include "transfer/email/smtp_server_address.h"
 
 namespace ferrybox {
@@ -101,6 +103,152 @@ TEST(MailHeaders, FoldLongNamesIntoShortSevenBitLines) {
         EXPECT_GE(lines, 5u) << header;
         for (unsigned char c : header) EXPECT_LT(c, 0x80) << header;
     }
+}
+
+TEST(MailHeaders, EveryLineStaysWithin78Characters) {
+    const std::string longDomain(40, 'd');
+    const std::string longName(90, 'N');
+    std::vector<std::string> headers = {
+        "Content-Type: " + attachmentContentType(std::string(31, 'a')),
+        "Content-Type: " + attachmentContentType(std::string(32, 'a')),
+        "Content-Type: " + attachmentContentType(std::string(71, 'a')),
+        "Content-Type: " + attachmentContentType(std::string(200, 'a')),
+        "Content-Type: " + attachmentContentType("отчёт " + std::string(100, 'x')),
+        attachmentDisposition(std::string(34, 'a')),
+        attachmentDisposition(std::string(35, 'a')),
+        attachmentDisposition(std::string(67, 'a')),
+        attachmentDisposition(std::string(500, 'a')),
+        attachmentDisposition(std::string(30, '%') + "отчёт" + std::string(30, '"')),
+        mailboxHeader(
+            "From", "Branch office number twelve of the northern region in Tomsk city <b@x.test>"),
+        mailboxHeader("From", longName + " <b@x.test>"),
+        mailboxHeader("To", "Филиал " + longName + " <b@x.test>"),
+        messageIdHeader(longDomain, 1700000000),
+    };
+    for (const auto& header : headers) {
+        for (std::size_t start = 0; start <= header.size();) {
+            auto end = std::min(header.find("\r\n", start), header.size());
+            EXPECT_LE(end - start, 78u) << header;
+            start = end + 2;
+        }
+    }
+    // Short ones stay on one line as before.
+    EXPECT_EQ(attachmentDisposition("F1.dbf"),
+              "Content-Disposition: attachment; filename=\"F1.dbf\"");
+    EXPECT_EQ(attachmentDisposition(std::string(40, 'a')),
+              "Content-Disposition: attachment;\r\n filename=\"" + std::string(40, 'a') + "\"");
+    EXPECT_EQ(
+        mailboxHeader("From", "Branch office number twelve of the northern region <b@x.test>"),
+        "From: Branch office number twelve of the northern region <b@x.test>");
+    EXPECT_EQ(
+        mailboxHeader("From",
+                      "Branch office number twelve of the northern region in Tomsk city "
+                      "<b@x.test>"),
+        "From: Branch office number twelve of the northern region in Tomsk city\r\n <b@x.test>");
+}
+
+TEST(SmtpCapabilities, ReadsAuthAndSizeFromTheLastEhloReply) {
+    struct Row {
+        const char* name;
+        std::vector<std::pair<bool, std::string>> lines;  // true: from the client
+        std::string auth;
+        std::optional<std::uint64_t> size;
+        bool startTls;
+    };
+    const Row rows[] = {
+        {"postfix",
+         {{true, "EHLO me"},
+          {false, "250-mail.test"},
+          {false, "250-PIPELINING"},
+          {false, "250-SIZE 10240000"},
+          {false, "250-STARTTLS"},
+          {false, "250-AUTH PLAIN LOGIN"},
+          {false, "250-AUTH=PLAIN LOGIN"},
+          {false, "250 8BITMIME"}},
+         "LOGIN PLAIN",
+         10240000,
+         true},
+        {"dovecot plain only, lower case",
+         {{true, "ehlo me"}, {false, "250-x"}, {false, "250 auth plain"}},
+         "PLAIN",
+         {},
+         false},
+        {"no auth and size without a limit",
+         {{true, "EHLO me"}, {false, "250-x"}, {false, "250-SIZE"}, {false, "250 SIZE 0"}},
+         "ничего",
+         {},
+         false},
+        {"the reply after STARTTLS counts",
+         {{true, "EHLO me"},
+          {false, "250-x"},
+          {false, "250 STARTTLS"},
+          {true, "STARTTLS"},
+          {false, "220 go ahead"},
+          {true, "EHLO me"},
+          {false, "250-x"},
+          {false, "250-AUTH CRAM-MD5"},
+          {false, "250 SIZE 5000"}},
+         "CRAM-MD5",
+         5000,
+         false},
+        {"the host line is no capability",
+         {{true, "EHLO me"}, {false, "250 AUTH"}},
+         "ничего",
+         {},
+         false},
+        {"HELO after a refused EHLO",
+         {{true, "EHLO me"}, {false, "502 no"}, {true, "HELO me"}, {false, "250 x"}},
+         "ничего",
+         {},
+         false},
+    };
+    for (const auto& row : rows) {
+        SmtpCapabilities capabilities;
+        for (const auto& [client, line] : row.lines) {
+            if (client)
+                capabilities.clientLine(line);
+            else
+                capabilities.serverLine(line);
+        }
+        EXPECT_EQ(capabilities.authText(), row.auth) << row.name;
+        EXPECT_EQ(capabilities.sizeLimit(), row.size) << row.name;
+        EXPECT_EQ(capabilities.offersStartTls(), row.startTls) << row.name;
+    }
+}
+
+TEST(MessageSplit, SharesTheQueueOutInOrderWithinTheLimit) {
+    using Messages = std::vector<std::vector<std::size_t>>;
+    struct Row {
+        const char* name;
+        std::uint64_t frame;
+        std::vector<std::uint64_t> parts;
+        std::uint64_t limit;
+        Messages messages;
+        std::vector<std::size_t> oversized;
+    };
+    // A limit of 5000 keeps 100 back (a fiftieth): 4900 for the message.
+    const Row rows[] = {
+        {"everything fits", 100, {1000, 1000, 1000}, 5000, {{0, 1, 2}}, {}},
+        {"exactly at the budget", 100, {2400, 2400}, 5000, {{0, 1}}, {}},
+        {"one over the budget", 100, {2400, 2401}, 5000, {{0}, {1}}, {}},
+        {"greedy in order, never reordered",
+         100,
+         {3000, 2000, 1000, 3000},
+         5000,
+         {{0}, {1, 2}, {3}},
+         {}},
+        {"an oversized file goes in none", 100, {1000, 4801, 1000}, 5000, {{0, 2}}, {1}},
+        {"nothing fits", 100, {6000}, 5000, {}, {0}},
+        {"an empty queue", 100, {}, 5000, {}, {}},
+        {"16 KiB kept back from a large limit", 1000, {5000000, 5223424}, 10240000, {{0}, {1}}, {}},
+    };
+    for (const auto& row : rows) {
+        MessageSplit split(row.frame, row.parts, row.limit);
+        EXPECT_EQ(split.messages(), row.messages) << row.name;
+        EXPECT_EQ(split.oversized(), row.oversized) << row.name;
+    }
+    EXPECT_EQ(MessageSplit::budgetFor(10240000), 10240000u - 16384u);
+    EXPECT_EQ(MessageSplit::budgetFor(5000), 4900u);
 }
 
 }  // namespace
