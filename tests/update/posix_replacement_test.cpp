@@ -28,6 +28,19 @@ using test::readFile;
 using test::TempDir;
 using test::UpdateTestSite;
 
+// The settings of a copy in program, version 1.0.0.8, that updates from site.
+UpdateConfig configFor(const std::filesystem::path& program, int pid, const UpdateTestSite& site) {
+    UpdateConfig config;
+    config.programDir = program;
+    config.tempDir = program / "Temp";
+    config.executable = program / "ferrybox";
+    config.ownPid = pid;
+    config.ownVersion = "1.0.0.8";
+    config.baseUrl = site.baseUrl();
+    config.publicKey = site.signer().publicKeyLine();
+    return config;
+}
+
 TEST(PosixReplacement, QuotesAnyPathForTheShell) {
     struct Case {
         std::string text;
@@ -119,14 +132,7 @@ TEST(PosixReplacement, RunningProgramIsReplacedByTheCheckedBuildAndStarted) {
 
     RunningProgram running;
     ASSERT_GT(running.pid(), 0);
-    UpdateConfig config;
-    config.programDir = program;
-    config.tempDir = program / "Temp";
-    config.executable = executable;
-    config.ownPid = running.pid();
-    config.ownVersion = "1.0.0.8";
-    config.baseUrl = site.baseUrl();
-    config.publicKey = site.signer().publicKeyLine();
+    auto config = configFor(program, running.pid(), site);
     test::FixedClock clock({{2026, 12, 15}, {10, 0, 0}});
 
     // A descriptor the program holds without close-on-exec, like a lock file.
@@ -171,14 +177,7 @@ TEST(PosixReplacement, ASiteWrittenByTheReleaseScriptUpdatesARunningCopy) {
     std::filesystem::permissions(executable, std::filesystem::perms(0755));
     RunningProgram running;
     ASSERT_GT(running.pid(), 0);
-    UpdateConfig config;
-    config.programDir = program;
-    config.tempDir = program / "Temp";
-    config.executable = executable;
-    config.ownPid = running.pid();
-    config.ownVersion = "1.0.0.8";
-    config.baseUrl = site.baseUrl();
-    config.publicKey = site.signer().publicKeyLine();
+    auto config = configFor(program, running.pid(), site);
     config.desktopModuleFor = [](std::string_view version) {
         return "ferrybox-desktop-" + std::string(version) + ".so";
     };
@@ -231,14 +230,7 @@ TEST(PosixReplacement, TamperedBuildIsNeitherStagedNorStarted) {
     test::writeFile(site.folder() / "ferrybox.tmp", "#!/bin/sh\ntouch forged\n");
     TempDir dir;
     test::writeFile(dir / "ferrybox", "old");
-    UpdateConfig config;
-    config.programDir = dir.path();
-    config.tempDir = dir / "Temp";
-    config.executable = dir / "ferrybox";
-    config.ownPid = static_cast<int>(::getpid());
-    config.ownVersion = "1.0.0.8";
-    config.baseUrl = site.baseUrl();
-    config.publicKey = site.signer().publicKeyLine();
+    auto config = configFor(dir.path(), static_cast<int>(::getpid()), site);
     test::FixedClock clock({{2026, 12, 15}, {10, 0, 0}});
 
     EXPECT_EQ(SelfUpdate(config, clock).CheckForUpdate(), false);
