@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Windows delivery tests: the loopback FTP and SMTP test servers (STARTTLS with
 # AUTH LOGIN, a test CA of their own) and a data.ini that delivers to both.
 # Needs: work (a temporary folder), servers_dir, password_key, and system_path (a path as the

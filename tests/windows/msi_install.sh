@@ -81,6 +81,8 @@ check '[ "$status" -eq 0 ]'
 check 'cmp -s "$work/ftp-root/incoming/$sent_name" <(printf "ledger\r\n")'
 check '[ "$(ls "$work/mail" | wc -l)" -eq 1 ]'
 check '[ -f "$program/Sents/$sent_name" ] && [ -n "$(ls "$program/Logs")" ]'
+# The pass recorded its day in data.ini: the office's settings from now on.
+cp "$program/data.ini" "$work/data.ini"
 
 # 2. The next release's package, whose program is this one with bytes appended.
 next_version="${version%.*}.$((${version##*.} + 1))"
@@ -90,7 +92,7 @@ printf 'the release after %s\r\n' "$version" >>"$work/next.exe"
   -P "$source_dir/cmake/BuildMsi.cmake" >/dev/null
 msiexec /i "$(system_path "$work/next.msi")" "SETTINGS=$(system_path "$work/share/other.ini")"
 check 'cmp -s "$program/ferrybox.exe" "$work/next.exe"'
-check 'cmp -s "$program/data.ini" "$work/share/branch.ini"'
+check 'cmp -s "$program/data.ini" "$work/data.ini"'
 check '[ "$(installed_products)" -eq 1 ]'
 check 'uninstall_keys | grep -q "DisplayVersion *REG_SZ *$next_version$"'
 check '[ -f "$shortcut" ] && [ -f "$program/Sents/$sent_name" ]'
@@ -98,7 +100,7 @@ check '[ -f "$shortcut" ] && [ -f "$program/Sents/$sent_name" ]'
 # 3. Uninstall: the program goes, the office's files stay.
 msiexec /x "$(system_path "$work/next.msi")"
 check '[ ! -e "$program/ferrybox.exe" ] && [ ! -e "$shortcut" ]'
-check 'cmp -s "$program/data.ini" "$work/share/branch.ini"'
+check 'cmp -s "$program/data.ini" "$work/data.ini"'
 check '[ -f "$program/Sents/$sent_name" ] && [ -n "$(ls "$program/Logs")" ]'
 check '[ "$(installed_products)" -eq 0 ]'
 
