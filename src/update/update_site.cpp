@@ -117,6 +117,10 @@ bool UpdateSite::DownloadToTemp(std::string_view name, std::uint64_t maxBytes) c
     handle.set(CURLOPT_TIMEOUT_MS,
                static_cast<long>(std::chrono::milliseconds(m_limits.total).count()));
     handle.set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+    // Every encoding this libcurl can decode, so a site that compresses spares a branch
+    // office's slow link; the body reaches the target decoded, and its bound counts decoded
+    // bytes, so a small compressed body cannot fill the disk.
+    handle.set(CURLOPT_ACCEPT_ENCODING, "");
     handle.set(CURLOPT_WRITEFUNCTION, writeBody);
     handle.set(CURLOPT_WRITEDATA, &target);
 

@@ -9,9 +9,12 @@ so tests can tell which files were fetched. Faults for the failure cases:
   --redirect NAME=URL    answer NAME with 302 to URL
   --status NAME=CODE     answer NAME with that status code and a short text body (repeatable)
   --trickle NAME=RATE    send the body of NAME at RATE bytes per second
+  --gzip NAME            send NAME gzip-compressed (Content-Encoding: gzip) to a client whose
+                         Accept-Encoding names gzip, and 406 to any other
 """
 
 import argparse
+import gzip
 import http.server
 import os
 import sys
@@ -32,6 +35,7 @@ def parse_arguments():
     parser.add_argument("--redirect", action="append", default=[])
     parser.add_argument("--status", action="append", default=[])
     parser.add_argument("--trickle", action="append", default=[])
+    parser.add_argument("--gzip", action="append", default=[])
     return parser.parse_args()
 
 
@@ -41,6 +45,14 @@ def write_ready_file(path, port):
     with open(temporary, "w") as ready:
         ready.write("%d\n" % port)
     os.rename(temporary, path)
+
+
+def accepts_gzip(accept_encoding):
+    for entry in accept_encoding.split(","):
+        coding, _, parameters = entry.strip().partition(";")
+        if coding.strip().lower() in ("gzip", "x-gzip", "*"):
+            return parameters.replace(" ", "") not in ("q=0", "q=0.0", "q=0.00", "q=0.000")
+    return False
 
 
 def make_handler(arguments):
@@ -80,8 +92,16 @@ def make_handler(arguments):
                 return
             with open(path, "rb") as source:
                 body = source.read()
+            compressed = name in arguments.gzip
+            if compressed:
+                if not accepts_gzip(self.headers.get("Accept-Encoding", "")):
+                    self.send_error(406)
+                    return
+                body = gzip.compress(body)
             self.send_response(200)
             self.send_header("Content-Type", "application/octet-stream")
+            if compressed:
+                self.send_header("Content-Encoding", "gzip")
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             if name in arguments.stall:

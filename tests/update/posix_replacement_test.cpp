@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "update/fixed_clock.h"
 #include "update/recording_launcher.h"
+#include "update/release_signer.h"
 #include "update/run_tool.h"
 #include "update/self_update.h"
 #include "update/system_script_launcher.h"
@@ -26,6 +27,19 @@ namespace {
 using test::readFile;
 using test::TempDir;
 using test::UpdateTestSite;
+
+// The settings of a copy in program, version 1.0.0.8, that updates from site.
+UpdateConfig configFor(const std::filesystem::path& program, int pid, const UpdateTestSite& site) {
+    UpdateConfig config;
+    config.programDir = program;
+    config.tempDir = program / "Temp";
+    config.executable = program / "ferrybox";
+    config.ownPid = pid;
+    config.ownVersion = "1.0.0.8";
+    config.baseUrl = site.baseUrl();
+    config.publicKey = site.signer().publicKeyLine();
+    return config;
+}
 
 TEST(PosixReplacement, QuotesAnyPathForTheShell) {
     struct Case {
@@ -118,14 +132,7 @@ TEST(PosixReplacement, RunningProgramIsReplacedByTheCheckedBuildAndStarted) {
 
     RunningProgram running;
     ASSERT_GT(running.pid(), 0);
-    UpdateConfig config;
-    config.programDir = program;
-    config.tempDir = program / "Temp";
-    config.executable = executable;
-    config.ownPid = running.pid();
-    config.ownVersion = "1.0.0.8";
-    config.baseUrl = site.baseUrl();
-    config.publicKey = site.signer().publicKeyLine();
+    auto config = configFor(program, running.pid(), site);
     test::FixedClock clock({{2026, 12, 15}, {10, 0, 0}});
 
     // A descriptor the program holds without close-on-exec, like a lock file.
@@ -149,6 +156,73 @@ TEST(PosixReplacement, RunningProgramIsReplacedByTheCheckedBuildAndStarted) {
     EXPECT_FALSE(std::filesystem::exists(PosixReplacement::stagedPathFor(executable)));
 }
 
+TEST(PosixReplacement, ASiteWrittenByTheReleaseScriptUpdatesARunningCopy) {
+    UpdateTestSite site;
+    TempDir dir;
+    auto module = dir / "ferrybox-desktop-1.0.0.9.so";
+    test::writeFile(module, "the desktop of 1.0.0.9\n");
+    ASSERT_EQ(test::runTool({FERRYBOX_RELEASE_SCRIPT, "1.0.0.9", "--site", site.baseUrl(),
+                             "--public-key", site.signer().publicKeyFile().string(), "--secret-key",
+                             site.signer().secretKeyFile().string(), "--platform", "linux",
+                             "--linux-program", FERRYBOX_UPDATE_PROBE, "--linux-module",
+                             module.string(), "--out", (dir / "release").string()}),
+              0);
+    for (const auto& file : std::filesystem::directory_iterator(dir / "release" / "linux"))
+        std::filesystem::copy_file(file.path(), site.folder() / file.path().filename());
+
+    auto program = dir / "program";
+    std::filesystem::create_directory(program);
+    auto executable = program / "ferrybox";
+    std::filesystem::copy_file(FERRYBOX_BINARY, executable);
+    std::filesystem::permissions(executable, std::filesystem::perms(0755));
+    RunningProgram running;
+    ASSERT_GT(running.pid(), 0);
+    auto config = configFor(program, running.pid(), site);
+    config.desktopModuleFor = [](std::string_view version) {
+        return "ferrybox-desktop-" + std::string(version) + ".so";
+    };
+    test::FixedClock clock({{2026, 12, 15}, {10, 0, 0}});
+
+    // The first check brings the module, the next one the program that needs it.
+    SelfUpdate update(config, clock);
+    auto handedOver = update.CheckForUpdate();
+    ASSERT_TRUE(handedOver.has_value()) << handedOver.error().message;
+    if (!*handedOver) handedOver = update.CheckForUpdate();
+    ASSERT_TRUE(handedOver.has_value()) << handedOver.error().message;
+    ASSERT_TRUE(*handedOver) << site.serverLog();
+    EXPECT_EQ(readFile(program / "ferrybox-desktop-1.0.0.9.so"), readFile(module));
+    running.end();
+
+    ASSERT_TRUE(waitForFile(program / "probe-report.txt")) << "the new build did not start";
+    EXPECT_EQ(readFile(executable), readFile(FERRYBOX_UPDATE_PROBE));
+}
+
+TEST(PosixReplacement, TheReleaseScriptWritesNoSiteThatDoesNotVerify) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "ours");
+    std::filesystem::create_directory(dir / "other");
+    test::ReleaseSigner ours(dir / "ours");
+    test::ReleaseSigner other(dir / "other");
+    auto module = dir / "ferrybox-desktop-1.0.0.9.so";
+    test::writeFile(module, "module\n");
+    auto release = [&](const test::ReleaseSigner& signer) {
+        return test::runTool({FERRYBOX_RELEASE_SCRIPT, "1.0.0.9", "--site", "http://127.0.0.1:9/",
+                              "--public-key", ours.publicKeyFile().string(), "--secret-key",
+                              signer.secretKeyFile().string(), "--platform", "linux",
+                              "--linux-program", FERRYBOX_UPDATE_PROBE, "--linux-module",
+                              module.string(), "--out", (dir / "release").string()});
+    };
+    // Signed with a key whose public half is not the one compiled in.
+    EXPECT_NE(release(other), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "release" / "linux"));
+    EXPECT_EQ(release(ours), 0);
+    auto stversion = readFile(dir / "release" / "linux" / "stversion.txt");
+    EXPECT_TRUE(stversion.starts_with("1.0.0.9\r\n")) << stversion;
+    EXPECT_TRUE(stversion.ends_with("\r\nferrybox-desktop-1.0.0.9.so\r\n")) << stversion;
+    // A site once written is never written over.
+    EXPECT_NE(release(ours), 0);
+}
+
 TEST(PosixReplacement, TamperedBuildIsNeitherStagedNorStarted) {
     UpdateTestSite site;
     site.publish("stversion.txt", "1.0.0.9\r\n", UpdateTestSite::Signing::None);
@@ -156,14 +230,7 @@ TEST(PosixReplacement, TamperedBuildIsNeitherStagedNorStarted) {
     test::writeFile(site.folder() / "ferrybox.tmp", "#!/bin/sh\ntouch forged\n");
     TempDir dir;
     test::writeFile(dir / "ferrybox", "old");
-    UpdateConfig config;
-    config.programDir = dir.path();
-    config.tempDir = dir / "Temp";
-    config.executable = dir / "ferrybox";
-    config.ownPid = static_cast<int>(::getpid());
-    config.ownVersion = "1.0.0.8";
-    config.baseUrl = site.baseUrl();
-    config.publicKey = site.signer().publicKeyLine();
+    auto config = configFor(dir.path(), static_cast<int>(::getpid()), site);
     test::FixedClock clock({{2026, 12, 15}, {10, 0, 0}});
 
     EXPECT_EQ(SelfUpdate(config, clock).CheckForUpdate(), false);

@@ -10,7 +10,7 @@ namespace ferrybox::test {
 
 ReleaseSigner::ReleaseSigner(const std::filesystem::path& folder)
     : m_secretKey(folder / "publisher.key") {
-    auto publicKey = folder / "publisher.pub";
+    auto publicKey = publicKeyFile();
     if (runTool({"/usr/bin/minisign", "-G", "-W", "-p", publicKey.string(), "-s",
                  m_secretKey.string()}) != 0) {
         throw std::runtime_error("minisign -G failed");

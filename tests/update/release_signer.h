@@ -15,6 +15,11 @@ public:
 
     // The base64 line of the public key, as the build setting holds it.
     const std::string& publicKeyLine() const { return m_publicKeyLine; }
+    // The key files, as a publisher hands them to scripts/release.
+    const std::filesystem::path& secretKeyFile() const { return m_secretKey; }
+    std::filesystem::path publicKeyFile() const {
+        return m_secretKey.parent_path() / "publisher.pub";
+    }
 
     // Writes file + ".minisig": prehashed by default, legacy "Ed" form when asked.
     void sign(const std::filesystem::path& file, bool legacy = false,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "support/temp_dir.h"
 #include "update/update_test_site.h"
 
@@ -55,6 +58,27 @@ TEST(UpdateSite, FailuresLeaveAnEmptyOrPartialTargetAndAnswerFalse) {
     limits.maxBytes = 100;
     EXPECT_FALSE(UpdateSite(site.baseUrl(), dir / "Temp", limits).DownloadToTemp("good.bin"));
     EXPECT_TRUE(update.DownloadToTemp("good.bin"));
+}
+
+TEST(UpdateSite, AsksForACompressedBodyAndWritesItDecodedWithinItsBound) {
+    // The server answers these only to a client that accepts gzip (406 otherwise).
+    UpdateTestSite site({"--gzip", "ferrybox.tmp", "--gzip", "zeros.bin"});
+    std::string body;
+    for (int line = 0; body.size() < 200000; ++line)
+        body += "line " + std::to_string(line) + " of a release\r\n";
+    site.publish("ferrybox.tmp", body, UpdateTestSite::Signing::None);
+    site.publish("zeros.bin", std::string(1u << 20, '\0'), UpdateTestSite::Signing::None);
+    TempDir dir;
+
+    UpdateSite update(site.baseUrl(), dir / "Temp");
+    ASSERT_TRUE(update.DownloadToTemp("ferrybox.tmp")) << site.serverLog();
+    EXPECT_EQ(readFile(dir / "Temp" / "ferrybox.tmp"), body);
+
+    // A megabyte of zeros comes as about a kilobyte: the bound holds for what it decodes to.
+    DownloadLimits limits;
+    limits.maxBytes = 64 * 1024;
+    EXPECT_FALSE(UpdateSite(site.baseUrl(), dir / "Temp", limits).DownloadToTemp("zeros.bin"));
+    EXPECT_LE(std::filesystem::file_size(dir / "Temp" / "zeros.bin"), limits.maxBytes);
 }
 
 TEST(UpdateSite, NoSiteOrNoPlainNameFetchesNothing) {

@@ -12,17 +12,16 @@ password_key=$3
 servers_dir="$source_dir/tests/servers"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ferrybox-oneshot.XXXXXX")
-servers=()
+source "$source_dir/tests/windows/loopback_delivery.sh"
 cleanup() {
-  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  stop_loopback_servers
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 program="$work/program"
 export_dir="$work/export"
-mkdir -p "$program" "$export_dir" "$work/ftp-root/incoming" "$work/mail" "$work/certs"
+mkdir -p "$program" "$export_dir"
 if [[ "$exe" == *.exe ]]; then
   program_file="$program/ferrybox.exe"
   run() { wine "$@"; }
@@ -34,44 +33,8 @@ else
 fi
 cp "$exe" "$program_file"
 
-start_server() {
-  local ready=$1
-  shift
-  /usr/bin/python3 "$@" --ready-file "$ready" >"$ready.log" 2>&1 &
-  servers+=($!)
-  for _ in $(seq 100); do
-    [ -s "$ready" ] && { server_port=$(cat "$ready"); return; }
-    sleep 0.1
-  done
-  echo "server did not start: $*" >&2
-  cat "$ready.log" >&2
-  exit 1
-}
-/usr/bin/python3 "$servers_dir/smtp/make_certs.py" "$work/certs"
-start_server "$work/ftp.ready" "$servers_dir/ftp_server.py" \
-  --root "$work/ftp-root" --record "$work/ftp-commands.txt" --user branch --password ftp-secret
-ftp_port=$server_port
-start_server "$work/smtp.ready" "$servers_dir/smtp_server.py" \
-  --cert "$work/certs/localhost.pem" --key "$work/certs/localhost.key" --auth LOGIN \
-  --user branch@localhost --password mail-secret --require-auth --maildir "$work/mail" \
-  --record "$work/smtp-commands.txt"
-smtp_port=$server_port
-
-# The stored form of a password, as the settings window saves it.
-encode() {
-  /usr/bin/python3 -c 'import sys
-key, password = sys.argv[1], sys.argv[2]
-print("".join("%03d" % (ord(c) ^ ord(key[(i + 1) % 6])) for i, c in enumerate(password)))' \
-    "$password_key" "$1"
-}
-
-printf '%s\r\n' \
-  "[GENERAL]" "Dir=$(system_path "$export_dir")" "TipUpload=2" "SettleSeconds=0" \
-  "[SMTP]" "TO=office@localhost" "FROM=branch@localhost" "SERVER=localhost:$smtp_port" \
-  "LOGIN=branch@localhost" "AU=1" "SSL=1" "PASSWORD=$(encode mail-secret)" \
-  "CAFILE=$(system_path "$work/certs/ca.pem")" \
-  "[FTP]" "Server=127.0.0.1:$ftp_port" "Login=branch" "RemoutDir=incoming" "PassMode=1" \
-  "PASSWORD=$(encode ftp-secret)" >"$program/data.ini"
+start_loopback_servers
+write_delivery_settings "$program/data.ini" "$export_dir"
 
 # One file per pass: the queue goes in the folder's listing order, which differs between file
 # systems. Its Cyrillic name takes the whole way: UTF-16 from Windows, UTF-8 on the wire,

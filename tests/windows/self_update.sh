@@ -4,8 +4,8 @@
 # update-check request on its standard input.
 #   1. A release whose signature does not match: ferrybox.exe stays as it was, no script is
 #      written and nothing is started.
-#   2. A good release of another version, whose executable is the running one with bytes
-#      appended (a PE file runs with an overlay): update.cmd waits for the job process to end,
+#   2. A good release of another version, made by scripts/release, whose executable is the
+#      running one with bytes appended (a PE file runs with an overlay): update.cmd waits for the job process to end,
 #      copies the new executable over ferrybox.exe and starts it; the new process's start-up
 #      sequence makes the working folders and its one-shot pass writes the day's send log.
 # The program folder's name holds a blank, so the script's copy line stands on short paths.
@@ -52,8 +52,9 @@ done
 # Another version than the running one: its last number one up.
 published_version="${own_version%.*}.$((${own_version##*.} + 1))"
 printf '%s\r\nrelease for the self-update test\r\n' "$published_version" >"$site/stversion.txt"
-cp "$exe" "$site/ferrybox.tmp"
-printf 'the release after %s\r\n' "$own_version" >>"$site/ferrybox.tmp"
+cp "$exe" "$work/release.exe"
+printf 'the release after %s\r\n' "$own_version" >>"$work/release.exe"
+cp "$work/release.exe" "$site/ferrybox.tmp"
 sign() { minisign -S -s "$publisher_key" -m "$1" >/dev/null; }
 
 fail=0
@@ -100,7 +101,15 @@ check '[ "$(update_log "$refused")" = "$(printf "%s\n" "===============" \
 check '[ ! -e "$refused/Logs" ] && [ ! -e "$refused/Sents" ]'
 
 # ---- 2. A good release ---------------------------------------------------------------------
-sign "$site/ferrybox.tmp"
+# Made as a publisher makes one, by scripts/release from the release build, its site uploaded.
+if ! "$source_dir/scripts/release" "$published_version" --site "http://127.0.0.1:$site_port/" \
+  --public-key "${publisher_key%.key}.pub" --secret-key "$publisher_key" --platform windows \
+  --windows-program "$work/release.exe" --out "$work/release" >"$work/release.log" 2>&1; then
+  cat "$work/release.log" >&2
+  exit 1
+fi
+rm -f "$site"/*
+cp "$work/release/windows/"* "$site/"
 program="$work/ferry box"
 new_program_folder "$program"
 result=$(check_for_update "$program")

@@ -1,0 +1,14 @@
+# ferrybox.exe is what the self-update downloads over a branch office's link, so its shipped
+# form is made as small as the same libraries allow: our code is compiled one section per
+# function and per datum, the link drops every section nothing reaches (Qt's static libraries
+# are built the same way, so most of Qt that the program never calls goes too) and writes no
+# symbol table. The tests' executables keep their symbols; they are never shipped.
+if(WIN32)
+  add_compile_options(-ffunction-sections -fdata-sections)
+endif()
+
+function(ferrybox_shipped_executable target)
+  if(WIN32)
+    target_link_options(${target} PRIVATE LINKER:--gc-sections LINKER:-s)
+  endif()
+endfunction()

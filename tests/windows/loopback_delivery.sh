@@ -1,0 +1,56 @@
+# shellcheck shell=bash
+# Sourced by the Windows delivery tests: the loopback FTP and SMTP test servers (STARTTLS with
+# AUTH LOGIN, a test CA of their own) and a data.ini that delivers to both.
+# Needs: work (a temporary folder), servers_dir, password_key, and system_path (a path as the
+# program sees it). Sets ftp_port and smtp_port; the servers' ids go into the servers array.
+servers=()
+stop_loopback_servers() {
+  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+
+start_server() {
+  local ready=$1
+  shift
+  /usr/bin/python3 "$@" --ready-file "$ready" >"$ready.log" 2>&1 &
+  servers+=($!)
+  for _ in $(seq 100); do
+    [ -s "$ready" ] && { server_port=$(cat "$ready"); return; }
+    sleep 0.1
+  done
+  echo "server did not start: $*" >&2
+  cat "$ready.log" >&2
+  exit 1
+}
+
+start_loopback_servers() {
+  mkdir -p "$work/ftp-root/incoming" "$work/mail" "$work/certs"
+  /usr/bin/python3 "$servers_dir/smtp/make_certs.py" "$work/certs"
+  start_server "$work/ftp.ready" "$servers_dir/ftp_server.py" \
+    --root "$work/ftp-root" --record "$work/ftp-commands.txt" --user branch --password ftp-secret
+  ftp_port=$server_port
+  start_server "$work/smtp.ready" "$servers_dir/smtp_server.py" \
+    --cert "$work/certs/localhost.pem" --key "$work/certs/localhost.key" --auth LOGIN \
+    --user branch@localhost --password mail-secret --require-auth --maildir "$work/mail" \
+    --record "$work/smtp-commands.txt"
+  smtp_port=$server_port
+}
+
+# The stored form of a password, as the settings window saves it.
+encode() {
+  /usr/bin/python3 -c 'import sys
+key, password = sys.argv[1], sys.argv[2]
+print("".join("%03d" % (ord(c) ^ ord(key[(i + 1) % 6])) for i, c in enumerate(password)))' \
+    "$password_key" "$1"
+}
+
+# write_delivery_settings FILE EXPORT_DIR: both channels, to the servers above.
+write_delivery_settings() {
+  printf '%s\r\n' \
+    "[GENERAL]" "Dir=$(system_path "$2")" "TipUpload=2" "SettleSeconds=0" \
+    "[SMTP]" "TO=office@localhost" "FROM=branch@localhost" "SERVER=localhost:$smtp_port" \
+    "LOGIN=branch@localhost" "AU=1" "SSL=1" "PASSWORD=$(encode mail-secret)" \
+    "CAFILE=$(system_path "$work/certs/ca.pem")" \
+    "[FTP]" "Server=127.0.0.1:$ftp_port" "Login=branch" "RemoutDir=incoming" "PassMode=1" \
+    "PASSWORD=$(encode ftp-secret)" >"$1"
+}
