@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/path_text.h"
 #include "platform/shortcut_file.h"
 
 namespace ferrybox {
@@ -22,7 +23,7 @@ std::string ShortcutName(const std::filesystem::path& executable) {
 
 ShortcutPaths ResolveShortcutPaths(const std::filesystem::path& executable,
                                    const ShellFolders& folders) {
-    std::string name = ShortcutName(executable);
+    auto name = PathText::fromText(ShortcutName(executable));
     return ShortcutPaths{executable, folders.startup / name, folders.desktop / name};
 }
 

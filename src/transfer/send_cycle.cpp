@@ -9,6 +9,7 @@
 #include "platform/file_move.h"
 #include "platform/file_read_check.h"
 #include "platform/file_stamp.h"
+#include "platform/path_text.h"
 #include "settings/settings_store.h"
 #include "transfer/collect_files.h"
 #include "transfer/delivery_channel.h"
@@ -52,7 +53,8 @@ std::string SendCycle::stamp() const { return formatStamp(m_inputs.clock.now().t
 
 std::expected<std::string, TransferError> SendCycle::run() {
     // A cycle that runs past midnight still writes into the log of the day it started.
-    auto logPath = m_inputs.dirs.logs / (formatLogDate(m_inputs.clock.now().date) + ".txt");
+    auto logPath =
+        m_inputs.dirs.logs / PathText::fromText(formatLogDate(m_inputs.clock.now().date) + ".txt");
     // Earlier versions rewrote the log through a temporary file; one left by a killed run goes.
     AtomicFile::removeLeftovers(logPath);
     m_log = SendLog(logPath);
@@ -73,7 +75,7 @@ std::expected<std::string, TransferError> SendCycle::run() {
 
 std::expected<void, TransferError> SendCycle::pass() {
     std::error_code error;
-    if (!std::filesystem::is_directory(m_inputs.exportDir, error)) {
+    if (!std::filesystem::is_directory(PathText::fromText(m_inputs.exportDir), error)) {
         // The queues wait for a cycle that finds the export folder again.
         std::string missing = "Директория " + m_inputs.exportDir + " не существует!";
         m_log.add(missing);
@@ -88,7 +90,7 @@ std::expected<void, TransferError> SendCycle::pass() {
 
 std::optional<std::string> SendCycle::exportFolderRefusal() const {
     std::error_code error;
-    auto exportDir = std::filesystem::canonical(m_inputs.exportDir, error);
+    auto exportDir = std::filesystem::canonical(PathText::fromText(m_inputs.exportDir), error);
     if (error) return std::nullopt;
     // The working folders lie directly in the program folder.
     const auto& dirs = m_inputs.dirs;
@@ -149,7 +151,7 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
         return {};
     }
 
-    auto found = CollectFiles(m_inputs.exportDir);
+    auto found = CollectFiles(PathText::fromText(m_inputs.exportDir));
     // A link would send whatever it points at, from anywhere on this machine.
     logLinks(found.links, "в папке выгрузки");
     // With no channel selected no queue would take a copy, and a file leaves the export folder
@@ -249,7 +251,7 @@ std::expected<void, TransferError> SendCycle::copyIntoBothQueues(FolderFiles fil
     // and deleted as with one queue.
     std::erase_if(files.names, [&](const FolderFiles::Name& name) {
         auto file = files.pathOf(name);
-        auto target = m_inputs.dirs.forEmail / name;
+        auto target = m_inputs.dirs.forEmail / PathText::fromNative(name);
         bool wasQueued = isQueued(target);
         if (FileMove::renameReplacing(file, target)) {
             if (wasQueued) noteReplacement(target);
@@ -381,7 +383,7 @@ void SendCycle::archive(const FolderFiles& files) {
     for (const auto& name : files.names) {
         auto file = files.pathOf(name);
         // The first file of a name stays in the archive; a later one is dropped from its queue.
-        if (!FileMove::moveNoReplace(file, sents / name)) {
+        if (!FileMove::moveNoReplace(file, sents / PathText::fromNative(name))) {
             m_log.add("Не удалось переместить файл " + DisplayPath(name) + " в " +
                       DisplayPath(sents));
             std::error_code ignored;

@@ -1,5 +1,6 @@
 #include "transfer/email/email_channel.h"
 
+#include "platform/path_text.h"
 #include "transfer/display_path.h"
 #include "transfer/email/mail_address.h"
 #include "transfer/email/mail_message.h"
@@ -63,7 +64,7 @@ std::expected<void, std::string> EmailChannel::send(const std::string& password,
     // TLS follows the SSL/TLS box on every delivery, so a restart can never send the password
     // over a plain connection that the user asked to have encrypted.
     options.requireTls = m_settings.smtpSsl;
-    options.extraCaFile = m_settings.smtpCaFile;
+    options.extraCaFile = PathText::fromText(m_settings.smtpCaFile);
     return SmtpSession(std::move(options)).send(message);
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/path_text.h"
 #include "settings/password_box.h"
 #include "transfer/email/mail_address.h"
 #include "transfer/email/smtp_session.h"
@@ -23,7 +24,7 @@ EmailConnectionCheck::EmailConnectionCheck(LiveSettings settings, PasswordCodec 
 
 std::expected<EmailTestOutcome, TransferError> EmailConnectionCheck::run() const {
     std::error_code error;
-    if (!std::filesystem::is_directory(m_settings.exportDir, error))
+    if (!std::filesystem::is_directory(PathText::fromText(m_settings.exportDir), error))
         return EmailTestOutcome{EmailTestOutcome::Kind::ExportDirMissing,
                                 "Директория " + m_settings.exportDir + " не существует!"};
 
@@ -40,7 +41,7 @@ std::expected<EmailTestOutcome, TransferError> EmailConnectionCheck::run() const
         if (hasLineBreakOrNul(m_settings.smtpLogin))
             return failed("Логин smtp сервера содержит перевод строки или нулевой символ");
         options.requireTls = m_settings.smtpSsl;
-        options.extraCaFile = m_settings.smtpCaFile;
+        options.extraCaFile = PathText::fromText(m_settings.smtpCaFile);
         if (!m_settings.smtpLogin.empty())
             options.login = SmtpLogin{m_settings.smtpLogin, std::move(*password)};
     }

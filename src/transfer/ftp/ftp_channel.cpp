@@ -69,7 +69,7 @@ std::expected<bool, TransferError> FtpChannel::deliver(SendLog& log, const Folde
 std::optional<std::string> FtpChannel::refusal(const FtpLogin& login, const FolderFiles& files) {
     if (auto field = login.unsafeField()) return unsafeText("в поле «" + *field + "»");
     for (const auto& name : files.names) {
-        if (breaksFtpCommand(PathText::of(name)))
+        if (breaksFtpCommand(PathText::ofNative(name)))
             return unsafeText("в имени файла " + DisplayPath(files.pathOf(name)));
     }
     return std::nullopt;
@@ -96,7 +96,8 @@ std::expected<void, TransferError> FtpChannel::uploadAll(FtpConversation& sessio
         // Written before the upload, so after a failure the log shows how far it came.
         log.add("Файл на отправку " + DisplayPath(file));
         if (progress) progress->fileStarted(kChannelName, index + 1, files.size(), file);
-        auto name = FtpUploadName::of(PathText::of(files.names[index]), m_settings.ftpTempUpload);
+        auto name =
+            FtpUploadName::of(PathText::ofNative(files.names[index]), m_settings.ftpTempUpload);
         if (auto stored = session.store(file, name.storeAs, bytesSent); !stored) return stored;
         if (name.renameTo) {
             if (auto renamed = session.rename(name.storeAs, *name.renameTo); !renamed)
