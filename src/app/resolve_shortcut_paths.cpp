@@ -9,7 +9,7 @@
 namespace ferrybox {
 
 std::string ShortcutName(const std::filesystem::path& executable) {
-    std::string name = executable.filename().string();
+    std::string name = PathText::of(executable.filename());
     // Executables here carry no extension, so a dot belongs to the name (ferrybox.old stays
     // apart from ferrybox); only the Windows ending is dropped.
     constexpr std::string_view kWindowsEnding = ".exe";
