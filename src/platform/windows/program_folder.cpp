@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/windows/known_folder.h"
 #include "platform/windows/wide_text.h"
 
 namespace ferrybox {
@@ -26,14 +27,6 @@ std::filesystem::path ProgramFolder::executablePath() {
 }
 
 namespace {
-
-std::filesystem::path knownFolder(const KNOWNFOLDERID& id) {
-    wchar_t* folder = nullptr;
-    std::filesystem::path found;
-    if (::SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &folder) == S_OK) found = folder;
-    ::CoTaskMemFree(folder);
-    return found;
-}
 
 // Names compare without regard to case on Windows; both sides are absolute, normal forms.
 bool liesWithin(const std::filesystem::path& inner, const std::filesystem::path& outer) {
