@@ -8,6 +8,7 @@ set(FERRYBOX_UPDATE_PUBLIC_KEY "" CACHE STRING "Base64 line of the publisher's m
 set(FERRYBOX_VERSION "1.0.0.8" CACHE STRING "Version text shown in the About box and compared by the update check")
 set(FERRYBOX_PRODUCT_NAME "ferrybox" CACHE STRING "Product name")
 set(FERRYBOX_AUTHOR "ferrybox team" CACHE STRING "Author shown in the About box")
+set(FERRYBOX_COMPANY "${FERRYBOX_AUTHOR}" CACHE STRING "Company name of the Windows version resource")
 set(FERRYBOX_AUTHOR_MAIL "ferrybox@localhost" CACHE STRING "Author's mail address for the About box link")
 set(FERRYBOX_DESCRIPTION "Отправка учетных файлов ФБ" CACHE STRING "Description shown in the About box")
 

@@ -7,7 +7,7 @@ FERRYBOX_PACKAGES=(
   python3 python3-pyftpdlib python3-openssl python3-aiosmtpd
   openssl minisign curl
   vsftpd
-  clang-format
+  clang-format clang-tools-14
   xvfb xauth trayer x11-utils xdotool
   desktop-file-utils appstream librsvg2-bin dpkg-dev file groff-base
   qt6-translations-l10n dunst dbus-x11

@@ -5,11 +5,15 @@
 #include "app/exit_status.h"
 #include "app/job_worker.h"
 #include "app/one_shot.h"
+#include "app/startup_error_report.h"
 #include "app/startup_sequence.h"
 #include "app/usage_text.h"
+#include "platform/console_output.h"
 #include "platform/environment.h"
+#include "platform/interactive_desktop.h"
 #include "platform/program_folder.h"
 #include "platform/system_clock.h"
+#include "settings/password_codec.h"
 #if defined(FERRYBOX_DESKTOP_MODULE)
 #include "app/desktop_module.h"
 #elif defined(FERRYBOX_WITH_DESKTOP)
@@ -19,18 +23,8 @@
 namespace {
 
 #if defined(FERRYBOX_WITH_DESKTOP) || defined(FERRYBOX_DESKTOP_MODULE)
-// cron and ssh sessions have none of these; only the one-shot run works there.
-bool displayAvailable() {
-#ifdef _WIN32
-    // A Windows session always has its desktop; none of the variables below is ever set there.
-    return true;
-#endif
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value) return true;
-    }
-    return false;
-}
+// Without one only the one-shot run works.
+bool displayAvailable() { return ferrybox::InteractiveDesktop::present(); }
 #else
 bool displayAvailable() { return false; }
 #endif
@@ -48,6 +42,16 @@ int answerWithoutStarting(const ferrybox::CommandLine& command) {
         case CommandLine::Action::Version:
             std::fputs(VersionLine().c_str(), stdout);
             return ExitStatus::kOk;
+        case CommandLine::Action::EncodePassword: {
+            // For an administrator who writes data.ini before the first start.
+            auto password = ConsoleOutput::readSecretLine();
+            if (!password) {
+                std::fputs("ferrybox: no password on the standard input\n", stderr);
+                return ExitStatus::kUsage;
+            }
+            std::fprintf(stdout, "%s\n", PasswordCodec().encode(*password).c_str());
+            return ExitStatus::kOk;
+        }
         case CommandLine::Action::UnknownOption:
             std::fprintf(stderr, "ferrybox: unknown option %s\n\n",
                          command.unknownOption().c_str());
@@ -87,6 +91,9 @@ int main(int argc, char** argv) {
     if (JobWorker::requested()) return JobWorker::runOnStandardStreams();
 
     CommandLine command = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (command.action() != CommandLine::Action::Run || command.verbose()) {
+        ConsoleOutput::attachToParent();
+    }
     if (command.action() != CommandLine::Action::Run) return answerWithoutStarting(command);
     // The start-up sequence sees the arguments without the options.
     std::vector<char*> startupArgv{argv[0]};
@@ -97,6 +104,10 @@ int main(int argc, char** argv) {
         StartupEnvironment::detect(static_cast<int>(startupArgv.size()), startupArgv.data()));
 
     bool desktop = displayAvailable();
+    if (!state.error.empty() && !desktop) {
+        ConsoleOutput::attachToParent();
+        return ReportUnseenStartupError(state, SystemClock(), stderr);
+    }
     if (state.error.empty() && state.runMode == RunMode::Resident && !desktop) {
         // A cron job keeps sending after the user ticks "start with the system".
         std::fputs(
@@ -112,10 +123,7 @@ int main(int argc, char** argv) {
 #if defined(FERRYBOX_WITH_DESKTOP) || defined(FERRYBOX_DESKTOP_MODULE)
     if (desktop) return ShowDesktop(argc, argv, state);
 #endif
-    if (!state.error.empty()) {
-        std::fprintf(stderr, "ferrybox: %s\n", state.error.c_str());
-        return ExitStatus::kFault;
-    }
+    ConsoleOutput::attachToParent();
     std::fputs(
         "ferrybox: the settings window needs a desktop; without one only the one-shot "
         "run works (a settings file and no /SETUP)\n",

@@ -16,6 +16,9 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
         } else if (argument == "-V" || argument == "--version") {
             line.m_action = Action::Version;
             return line;
+        } else if (argument == "--encode-password") {
+            line.m_action = Action::EncodePassword;
+            return line;
         } else if (argument == "-v" || argument == "--verbose") {
             line.m_verbose = true;
         } else if (argument.starts_with("--")) {

@@ -10,7 +10,7 @@ namespace ferrybox {
 // first one.
 class CommandLine {
 public:
-    enum class Action { Run, Help, Version, UnknownOption };
+    enum class Action { Run, Help, Version, EncodePassword, UnknownOption };
 
     // arguments without the program name.
     static CommandLine parse(const std::vector<std::string>& arguments);

@@ -5,6 +5,7 @@
 
 #include "app/pass_recording_channel.h"
 #include "platform/file_lock.h"
+#include "platform/path_text.h"
 #include "settings/settings_store.h"
 #include "transfer/send_cycle.h"
 
@@ -65,7 +66,8 @@ std::expected<CycleResult, TransferError> CycleRunner::run(LiveSettings settings
 
     // Another process's cycle on this folder (a one-shot run beside the resident program) is
     // waited for rather than skipped: its files are not this request's files.
-    auto lock = FileLock::acquire(m_programDir / kLockFileName, FileLock::Wait::Block);
+    auto lock =
+        FileLock::acquire(m_programDir / PathText::fromText(kLockFileName), FileLock::Wait::Block);
     if (!lock) return std::unexpected(TransferError{lock.error().message});
 
     DeliveryChannels channels = m_makeChannels(settings);

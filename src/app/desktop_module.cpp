@@ -5,13 +5,14 @@
 #include "build_config.h"
 #include "platform/desktop_module_name.h"
 #include "platform/loadable_module.h"
+#include "platform/path_text.h"
 
 namespace ferrybox {
 namespace {
 
 std::string listed(const std::vector<std::filesystem::path>& paths) {
     std::string text;
-    for (const auto& path : paths) text += (text.empty() ? "" : ", ") + path.string();
+    for (const auto& path : paths) text += (text.empty() ? "" : ", ") + PathText::of(path);
     return text;
 }
 
@@ -22,9 +23,11 @@ std::vector<std::filesystem::path> DesktopModule::candidates(
     std::string name = DesktopModuleName(build::kVersion);
     if (name.empty() || executable.empty()) return {};
     auto folder = executable.parent_path();
-    std::vector<std::filesystem::path> paths{folder / name};
-    std::filesystem::path installed = build::kDesktopModuleDirFromBin;
-    if (!installed.empty()) paths.push_back((folder / installed / name).lexically_normal());
+    std::vector<std::filesystem::path> paths{folder / PathText::fromText(name)};
+    auto installed = PathText::fromText(build::kDesktopModuleDirFromBin);
+    if (!installed.empty()) {
+        paths.push_back((folder / installed / PathText::fromText(name)).lexically_normal());
+    }
     return paths;
 }
 
@@ -44,8 +47,9 @@ std::expected<DesktopModule::RunFunction*, AppError> DesktopModule::load(
         if (!run) return std::unexpected(AppError{run.error().message});
         std::string moduleVersion = reinterpret_cast<VersionFunction*>(*version)();
         if (moduleVersion != build::kVersion) {
-            return std::unexpected(AppError{path.string() + " belongs to version " + moduleVersion +
-                                            ", this program is version " + build::kVersion});
+            return std::unexpected(AppError{PathText::of(path) + " belongs to version " +
+                                            moduleVersion + ", this program is version " +
+                                            build::kVersion});
         }
         return reinterpret_cast<RunFunction*>(*run);
     }

@@ -7,6 +7,7 @@
 #include "app/job_worker.h"
 #include "platform/child_process.h"
 #include "platform/current_process.h"
+#include "platform/path_text.h"
 #include "transfer/progress_sink.h"
 
 namespace ferrybox {
@@ -18,7 +19,9 @@ constexpr char kUnknownResult[] = "Фоновый процесс програм�
 bool forwardProgress(const std::optional<JobMessage>& message, ProgressSink* progress) {
     if (!message) return false;
     if (const auto* file = std::get_if<FileStartedMessage>(&*message)) {
-        if (progress) progress->fileStarted(file->channel, file->index, file->count, file->file);
+        if (progress)
+            progress->fileStarted(file->channel, file->index, file->count,
+                                  PathText::fromText(file->file));
         return true;
     }
     if (const auto* bytes = std::get_if<BytesSentMessage>(&*message)) {

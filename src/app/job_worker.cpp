@@ -10,6 +10,7 @@
 #include "app/jobs/job_message.h"
 #include "app/jobs/job_request.h"
 #include "platform/job_streams.h"
+#include "platform/path_text.h"
 #include "platform/program_folder.h"
 #include "platform/system_clock.h"
 #include "transfer/progress_sink.h"
@@ -42,7 +43,7 @@ public:
     void fileStarted(std::string_view channel, std::size_t index, std::size_t count,
                      const std::filesystem::path& file) override {
         m_percent = -1;
-        m_writer.write(FileStartedMessage{std::string(channel), index, count, file.string()});
+        m_writer.write(FileStartedMessage{std::string(channel), index, count, PathText::of(file)});
     }
 
     void bytesSent(std::uint64_t sentSoFar, std::uint64_t total) override {

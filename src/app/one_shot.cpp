@@ -7,6 +7,7 @@
 #include "app/exit_status.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
+#include "platform/path_text.h"
 #include "platform/text_file.h"
 
 namespace ferrybox {
@@ -14,7 +15,7 @@ namespace {
 
 std::filesystem::path dayLog(const StartupState& state, const Clock& clock) {
     if (!state.dirs) return {};
-    return state.dirs->logs / (formatLogDate(clock.now().date) + ".txt");
+    return state.dirs->logs / PathText::fromText(formatLogDate(clock.now().date) + ".txt");
 }
 
 std::vector<std::string> logLines(const std::filesystem::path& log) {

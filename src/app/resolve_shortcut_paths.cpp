@@ -3,12 +3,13 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/path_text.h"
 #include "platform/shortcut_file.h"
 
 namespace ferrybox {
 
 std::string ShortcutName(const std::filesystem::path& executable) {
-    std::string name = executable.filename().string();
+    std::string name = PathText::of(executable.filename());
     // Executables here carry no extension, so a dot belongs to the name (ferrybox.old stays
     // apart from ferrybox); only the Windows ending is dropped.
     constexpr std::string_view kWindowsEnding = ".exe";
@@ -22,7 +23,7 @@ std::string ShortcutName(const std::filesystem::path& executable) {
 
 ShortcutPaths ResolveShortcutPaths(const std::filesystem::path& executable,
                                    const ShellFolders& folders) {
-    std::string name = ShortcutName(executable);
+    auto name = PathText::fromText(ShortcutName(executable));
     return ShortcutPaths{executable, folders.startup / name, folders.desktop / name};
 }
 

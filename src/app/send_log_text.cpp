@@ -10,7 +10,7 @@ namespace ferrybox {
 
 std::filesystem::path SendLogText::pathFor(const std::filesystem::path& logsDir,
                                            const CivilDate& day) {
-    return logsDir / (formatLogDate(day) + ".txt");
+    return logsDir / PathText::fromText(formatLogDate(day) + ".txt");
 }
 
 std::expected<std::optional<std::string>, AppError> SendLogText::read(

@@ -2,6 +2,7 @@
 
 #include "platform/environment.h"
 #include "platform/instance_lock_file.h"
+#include "platform/path_text.h"
 #include "platform/program_folder.h"
 
 namespace ferrybox {
@@ -12,7 +13,7 @@ StartupEnvironment StartupEnvironment::detect(int argc, char** argv) {
     detected.executable = ProgramFolder::executablePath();
     if (detected.executable.empty() && argc > 0) {
         std::error_code error;
-        detected.executable = std::filesystem::absolute(argv[0], error);
+        detected.executable = std::filesystem::absolute(PathText::fromText(argv[0]), error);
     }
     detected.programDir = ProgramFolder::locate(detected.executable, environment);
     for (int i = 1; i < argc; ++i) detected.arguments.emplace_back(argv[i]);

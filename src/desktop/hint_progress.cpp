@@ -1,6 +1,7 @@
 #include "desktop/hint_progress.h"
 
 #include "desktop/tray_icon.h"
+#include "platform/path_text.h"
 
 namespace ferrybox {
 
@@ -9,7 +10,7 @@ HintProgress::HintProgress(TrayIcon* tray) : m_tray(tray) {}
 void HintProgress::fileStarted(std::string_view channel, std::size_t index, std::size_t count,
                                const std::filesystem::path& file) {
     m_channel = QString::fromUtf8(channel.data(), static_cast<qsizetype>(channel.size()));
-    m_fileName = QString::fromStdString(file.filename().string());
+    m_fileName = QString::fromStdString(PathText::of(file.filename()));
     m_index = index;
     m_count = count;
     m_percent = -1;

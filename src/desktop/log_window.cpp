@@ -9,8 +9,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/send_log_text.h"
 #include "desktop/app_icons.h"
@@ -22,6 +25,19 @@ namespace {
 QDate toQDate(const CivilDate& day) { return QDate(day.year, day.month, day.day); }
 
 CivilDate fromQDate(const QDate& date) { return CivilDate{date.year(), date.month(), date.day()}; }
+
+// The style's own size hint leaves the last digit behind the drop-down arrow under Windows
+// fonts; the field is made as wide as a combo box around the widest date.
+int wholeDateWidth(const QDateEdit& edit) {
+    QStyleOptionComboBox option;
+    option.initFrom(&edit);
+    option.editable = true;
+    QSize text(edit.fontMetrics().horizontalAdvance(QStringLiteral("88.88.8888 ")),
+               edit.fontMetrics().height());
+    return std::max(
+        edit.sizeHint().width(),
+        edit.style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, &edit).width());
+}
 
 }  // namespace
 
@@ -37,6 +53,7 @@ LogWindow::LogWindow(std::filesystem::path logsDir, QWidget* parent)
     m_date->setObjectName(QStringLiteral("PickerLogDate"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_date->setMinimumWidth(wholeDateWidth(*m_date));
     m_text = new QPlainTextEdit;
     m_text->setObjectName(QStringLiteral("MemoLog"));
     m_text->setReadOnly(true);

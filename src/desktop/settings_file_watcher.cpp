@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "platform/path_text.h"
+
 namespace ferrybox {
 namespace {
 
@@ -11,7 +13,7 @@ constexpr int kSettleMs = 200;
 }  // namespace
 
 SettingsFileWatcher::SettingsFileWatcher(std::filesystem::path file, QObject* parent)
-    : QObject(parent), m_file(QString::fromStdString(file.string())) {
+    : QObject(parent), m_file(QString::fromStdString(PathText::of(file))) {
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
     connect(&m_settle, &QTimer::timeout, this, &SettingsFileWatcher::settle);

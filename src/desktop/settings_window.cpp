@@ -39,10 +39,13 @@ QString fromUtf8(const std::string& text) { return QString::fromStdString(text);
 std::string toUtf8(const QString& text) { return text.toStdString(); }
 
 QString defaultChooser(QWidget* parent, const QString& caption, const QString& startFolder) {
-    // ReadOnly takes away the button that makes a new folder.
-    return QFileDialog::getExistingDirectory(
-        parent, caption, startFolder,
-        QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly | QFileDialog::DontUseNativeDialog);
+    // ReadOnly takes away the button that makes a new folder. Windows users get the system's own
+    // chooser, with their shortcuts and network places.
+    QFileDialog::Options options = QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly;
+#ifndef Q_OS_WIN
+    options |= QFileDialog::DontUseNativeDialog;
+#endif
+    return QFileDialog::getExistingDirectory(parent, caption, startFolder, options);
 }
 
 template <typename Widget>

@@ -12,13 +12,14 @@ public:
     // The running executable's full path; empty when the system does not tell it.
     static std::filesystem::path executablePath();
 
-    // true when the executable's folder is not the user's to write into: a copy that a package
-    // or an administrator put in place. Such a copy keeps its files in the per-user folder and
-    // leaves its executable to whoever installed it.
+    // true when the executable's folder is not the user's to write into (or, on Windows, lies
+    // under Program Files): a copy that a package or an administrator put in place. Such a copy
+    // keeps its files in the per-user folder and leaves its executable to whoever installed it.
     static bool isInstalledCopy(const std::filesystem::path& executable);
 
     // The per-user data folder of the program ($XDG_DATA_HOME/ferrybox, else
-    // ~/.local/share/ferrybox); empty when neither tells where it is.
+    // ~/.local/share/ferrybox; %LOCALAPPDATA%\ferrybox on Windows); empty when nothing tells
+    // where it is.
     static std::filesystem::path perUserFolder(const Environment& environment);
 
     // FERRYBOX_HOME when it is set; else the executable's folder for a portable copy, or the

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/path_text.h"
 #include "platform/text_file.h"
 
 namespace ferrybox {
@@ -39,8 +40,9 @@ std::filesystem::path ShellFolders::desktopFromUserDirs(std::string_view fileTex
         std::string value = unquote(trim(rest.substr(1)));
         constexpr std::string_view kHome = "$HOME";
         if (value == kHome) return home;
-        if (value.starts_with("$HOME/")) return home / value.substr(kHome.size() + 1);
-        if (value.starts_with('/')) return value;
+        if (value.starts_with("$HOME/"))
+            return home / PathText::fromText(value.substr(kHome.size() + 1));
+        if (value.starts_with('/')) return PathText::fromText(value);
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/code_page_1251.h"
+#include "platform/path_text.h"
 #include "platform/program_folder.h"
 #include "program_icon_svg.h"
 
@@ -47,13 +48,13 @@ std::string quotedArgument(std::string_view argument) {
 }
 
 std::string iconBeside(const std::filesystem::path& targetExe) {
-    auto picture = targetExe.parent_path() / ShortcutFile::kIconFileName;
+    auto picture = targetExe.parent_path() / PathText::fromText(ShortcutFile::kIconFileName);
     std::error_code error;
     if (!std::filesystem::exists(picture, error) &&
         !AtomicFile::write(picture, build::kProgramIconSvg)) {
         return {};
     }
-    return picture.string();
+    return PathText::of(picture);
 }
 
 // Desktops that mark untrusted launchers accept only an entry the user may run.
@@ -80,8 +81,8 @@ bool ShortcutFile::exists(const std::filesystem::path& shortcutPath) {
 std::string ShortcutFile::execValue(const std::filesystem::path& targetExe,
                                     const std::filesystem::path& home) {
     std::string exec;
-    if (!home.empty()) exec = "env " + quotedArgument("FERRYBOX_HOME=" + home.string()) + " ";
-    exec += quotedArgument(targetExe.string());
+    if (!home.empty()) exec = "env " + quotedArgument("FERRYBOX_HOME=" + PathText::of(home)) + " ";
+    exec += quotedArgument(PathText::of(targetExe));
     return escapeValue(exec);
 }
 
@@ -90,8 +91,9 @@ ShortcutFile::Details ShortcutFile::detailsFor(const std::filesystem::path& targ
     Details details;
     if (auto home = environment.get("FERRYBOX_HOME")) {
         std::error_code error;
-        auto absolute = std::filesystem::absolute(*home, error);
-        details.home = error ? std::filesystem::path(*home) : absolute;
+        auto configured = PathText::fromText(*home);
+        auto absolute = std::filesystem::absolute(configured, error);
+        details.home = error ? configured : absolute;
     }
     details.icon = ProgramFolder::isInstalledCopy(targetExe) ? kIconName : iconBeside(targetExe);
     return details;
@@ -100,8 +102,9 @@ ShortcutFile::Details ShortcutFile::detailsFor(const std::filesystem::path& targ
 std::string ShortcutFile::entryText(const std::filesystem::path& shortcutPath,
                                     const std::filesystem::path& targetExe,
                                     const Details& details) {
-    std::string name = shortcutPath.stem().string();
-    for (const auto& text : {targetExe.string(), name, details.icon, details.home.string()}) {
+    std::string name = PathText::of(shortcutPath.stem());
+    for (const auto& text :
+         {PathText::of(targetExe), name, details.icon, PathText::of(details.home)}) {
         if (!CodePage1251::isValidUtf8(text)) return {};
     }
     std::string text = "[Desktop Entry]\nType=Application\nName=" + escapeValue(name) +

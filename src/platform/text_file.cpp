@@ -8,6 +8,7 @@
 #include "platform/append_file.h"
 #include "platform/atomic_file.h"
 #include "platform/code_page_1251.h"
+#include "platform/path_text.h"
 
 namespace ferrybox {
 
@@ -18,10 +19,10 @@ std::expected<std::vector<std::string>, PlatformError> TextFile::readLines(
     std::ifstream stream(path, std::ios::binary);
     if (!stream) {
         return std::unexpected(
-            PlatformError{"Cannot open " + path.string() + ": " + std::strerror(errno)});
+            PlatformError{"Cannot open " + PathText::of(path) + ": " + std::strerror(errno)});
     }
     std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-    if (stream.bad()) return std::unexpected(PlatformError{"Cannot read " + path.string()});
+    if (stream.bad()) return std::unexpected(PlatformError{"Cannot read " + PathText::of(path)});
     return splitLines(CodePage1251::toUtf8(bytes));
 }
 

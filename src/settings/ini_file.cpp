@@ -7,6 +7,7 @@
 #include "platform/atomic_file.h"
 #include "platform/code_page_1251.h"
 #include "platform/file_lock.h"
+#include "platform/path_text.h"
 
 namespace ferrybox {
 
@@ -22,12 +23,15 @@ std::expected<IniDocument, SettingsError> IniFile::load() const {
     std::error_code error;
     if (!std::filesystem::exists(m_path, error)) return IniDocument{};
     if (!std::filesystem::is_regular_file(m_path, error)) {
-        return std::unexpected(SettingsError{"Cannot read " + m_path.string() + ": not a file"});
+        return std::unexpected(
+            SettingsError{"Не удается прочитать " + PathText::of(m_path) + ": это не файл"});
     }
     std::ifstream in(m_path, std::ios::binary);
-    if (!in.is_open()) return std::unexpected(SettingsError{"Cannot open " + m_path.string()});
+    if (!in.is_open())
+        return std::unexpected(SettingsError{"Не удается открыть " + PathText::of(m_path)});
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::unexpected(SettingsError{"Cannot read " + m_path.string()});
+    if (in.bad())
+        return std::unexpected(SettingsError{"Не удается прочитать " + PathText::of(m_path)});
     return IniDocument::parse(CodePage1251::toUtf8(bytes));
 }
 

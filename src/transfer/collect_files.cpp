@@ -44,9 +44,9 @@ CollectedFiles CollectFiles(const std::filesystem::path& directory) {
         std::error_code statusError;
         auto status = entry.symlink_status(statusError);
         if (std::filesystem::is_symlink(status)) {
-            found.links.push_back(name.native());
+            found.links.push_back(PathText::nativeOf(name));
         } else if (std::filesystem::is_regular_file(status)) {
-            found.files.names.push_back(name.native());
+            found.files.names.push_back(PathText::nativeOf(name));
         }
     }
     // Listing order differs between file systems (NTFS lists by name, tmpfs newest first), and

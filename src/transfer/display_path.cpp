@@ -17,7 +17,10 @@ std::size_t sequenceLength(unsigned char lead) {
 }  // namespace
 
 std::string DisplayPath(const std::filesystem::path& path) {
-    std::string bytes = PathText::of(path);
+    return DisplayPath(PathText::of(path));
+}
+
+std::string DisplayPath(const std::string& bytes) {
     std::string text;
     text.reserve(bytes.size());
     std::size_t pos = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/file_stamp.h"
+#include "platform/path_text.h"
 
 namespace ferrybox {
 
@@ -16,7 +17,7 @@ namespace ferrybox {
 struct FolderFiles {
     // The name in the file system's own form, so that joining it to the folder gives exactly the
     // path that listing the folder gave, and names sort as those paths do.
-    using Name = std::filesystem::path::string_type;
+    using Name = PathText::Native;
 
     std::filesystem::path folder;
     std::vector<Name> names;
@@ -25,8 +26,10 @@ struct FolderFiles {
     // same file, unchanged. Empty for a queue.
     std::vector<FileStamp> stamps = {};
 
-    std::filesystem::path pathOf(const Name& name) const { return folder / name; }
-    std::filesystem::path pathAt(std::size_t index) const { return folder / names[index]; }
+    std::filesystem::path pathOf(const Name& name) const {
+        return folder / PathText::fromNative(name);
+    }
+    std::filesystem::path pathAt(std::size_t index) const { return pathOf(names[index]); }
     std::size_t size() const { return names.size(); }
     bool empty() const { return names.empty(); }
 

@@ -78,7 +78,8 @@ std::string SendCycle::stamp() const { return formatStamp(m_inputs.clock.now().t
 
 std::expected<std::string, TransferError> SendCycle::run() {
     // A cycle that runs past midnight still writes into the log of the day it started.
-    auto logPath = m_inputs.dirs.logs / (formatLogDate(m_inputs.clock.now().date) + ".txt");
+    auto logPath =
+        m_inputs.dirs.logs / PathText::fromText(formatLogDate(m_inputs.clock.now().date) + ".txt");
     // Earlier versions rewrote the log through a temporary file; one left by a killed run goes.
     AtomicFile::removeLeftovers(logPath);
     m_log = SendLog(logPath);
@@ -99,7 +100,7 @@ std::expected<std::string, TransferError> SendCycle::run() {
 
 std::expected<void, TransferError> SendCycle::pass() {
     std::error_code error;
-    if (!std::filesystem::is_directory(m_inputs.exportDir, error)) {
+    if (!std::filesystem::is_directory(PathText::fromText(m_inputs.exportDir), error)) {
         // The queues wait for a cycle that finds the export folder again.
         std::string missing = "Директория " + m_inputs.exportDir + " не существует!";
         m_status = stamp() + missing;
@@ -114,7 +115,7 @@ std::expected<void, TransferError> SendCycle::pass() {
 
 std::optional<std::string> SendCycle::exportFolderRefusal() const {
     std::error_code error;
-    auto exportDir = std::filesystem::canonical(m_inputs.exportDir, error);
+    auto exportDir = std::filesystem::canonical(PathText::fromText(m_inputs.exportDir), error);
     if (error) return std::nullopt;
     // The working folders lie directly in the program folder.
     const auto& dirs = m_inputs.dirs;
@@ -175,7 +176,7 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
         return {};
     }
 
-    auto found = CollectFiles(m_inputs.exportDir);
+    auto found = CollectFiles(PathText::fromText(m_inputs.exportDir));
     // A link would send whatever it points at, from anywhere on this machine.
     logLinks(found.links, "в папке выгрузки");
     // With no channel selected no queue would take a copy, and a file leaves the export folder

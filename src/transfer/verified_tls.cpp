@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/curl_handle.h"
+#include "platform/path_text.h"
 #include "transfer/display_path.h"
 
 namespace ferrybox {
@@ -30,7 +31,8 @@ std::expected<void, std::string> trustExtraCa(const CurlHandle& handle,
     std::string bundle;
     char* systemBundle = nullptr;
     if (systemRootsToo && handle.info(CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle) {
-        if (auto systemPem = readWhole(systemBundle)) bundle = *systemPem + "\n";
+        if (auto systemPem = readWhole(PathText::fromText(systemBundle)))
+            bundle = *systemPem + "\n";
     }
     bundle += *extraPem;
     curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};

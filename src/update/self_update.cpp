@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/path_text.h"
 #include "platform/version_resource.h"
 #include "update/minisign_verifier.h"
 #include "update/update_log.h"
@@ -92,9 +93,9 @@ std::expected<bool, UpdateError> SelfUpdate::CheckForUpdate() {
 std::expected<bool, UpdateError> SelfUpdate::CheckPublishedVersion() {
     m_bytesLeft = m_config.limits.checkBytes;
     if (!DownloadToTemp(kVersionFileName)) return false;
-    auto path = m_config.tempDir / std::string(kVersionFileName);
+    auto path = m_config.tempDir / PathText::fromText(kVersionFileName);
     auto bytes = readWhole(path, m_config.limits.maxBytes);
-    if (!bytes) return std::unexpected(UpdateError{"Cannot read " + path.string()});
+    if (!bytes) return std::unexpected(UpdateError{"Cannot read " + PathText::of(path)});
     auto versionFile = VersionFile::parse(*bytes);
 
     ReadOwnFileVersion();
@@ -117,16 +118,17 @@ bool SelfUpdate::DownloadToTemp(std::string_view name) const {
     bool arrived = m_site.DownloadToTemp(name, m_bytesLeft);
     // What a failed download left counts as well: it came over the wire.
     std::error_code error;
-    auto size = std::filesystem::file_size(m_config.tempDir / std::string(name), error);
+    auto size = std::filesystem::file_size(m_config.tempDir / PathText::fromText(name), error);
     if (!error) m_bytesLeft -= std::min<std::uint64_t>(m_bytesLeft, size);
     return arrived;
 }
 
 void SelfUpdate::removeFromTemp(std::string_view name) const {
     std::error_code error;
-    std::filesystem::remove(m_config.tempDir / std::string(name), error);
-    std::filesystem::remove(m_config.tempDir / (std::string(name) + std::string(kSignatureSuffix)),
-                            error);
+    std::filesystem::remove(m_config.tempDir / PathText::fromText(name), error);
+    std::filesystem::remove(
+        m_config.tempDir / PathText::fromText(std::string(name) + std::string(kSignatureSuffix)),
+        error);
 }
 
 bool SelfUpdate::downloadSigned(std::string_view name) const {
@@ -144,8 +146,9 @@ void SelfUpdate::ReadOwnFileVersion() {
 
 std::optional<std::string> SelfUpdate::authenticContent(std::string_view name) const {
     std::string signatureName = std::string(name) + std::string(kSignatureSuffix);
-    auto content = readWhole(m_config.tempDir / std::string(name), m_config.limits.maxBytes);
-    auto signature = readWhole(m_config.tempDir / signatureName, MinisignSignature::kMaxFileSize);
+    auto content = readWhole(m_config.tempDir / PathText::fromText(name), m_config.limits.maxBytes);
+    auto signature = readWhole(m_config.tempDir / PathText::fromText(signatureName),
+                               MinisignSignature::kMaxFileSize);
     if (!content || !signature || !m_verifier->isAuthentic(*content, *signature))
         return std::nullopt;
     return content;
@@ -157,23 +160,27 @@ bool SelfUpdate::publishedDesktopModuleInPlace() const {
     std::string name = m_config.desktopModuleFor(m_publishedVersion);
     if (!VersionFile::isPlainFileName(name)) return false;
     std::error_code error;
-    return std::filesystem::is_regular_file(m_config.executable.parent_path() / name, error);
+    return std::filesystem::is_regular_file(
+        m_config.executable.parent_path() / PathText::fromText(name), error);
 }
 
 void SelfUpdate::refreshCompanion(const std::string& name) const {
     std::error_code error;
-    if (!std::filesystem::exists(m_config.programDir / name, error)) downloadSigned(name);
-    if (!std::filesystem::exists(m_config.tempDir / name, error)) return;
+    if (!std::filesystem::exists(m_config.programDir / PathText::fromText(name), error))
+        downloadSigned(name);
+    if (!std::filesystem::exists(m_config.tempDir / PathText::fromText(name), error)) return;
     auto content = authenticContent(name);
     if (!content) {
         // Bytes nobody vouches for have no business lying about until the next check.
         removeFromTemp(name);
         return;
     }
-    if (readWhole(m_config.programDir / name, m_config.limits.maxBytes) == content) return;
+    if (readWhole(m_config.programDir / PathText::fromText(name), m_config.limits.maxBytes) ==
+        content)
+        return;
     // The checked bytes are the ones written, so nothing can change between check and copy. A
     // failed copy is tried again at the next check.
-    (void)AtomicFile::write(m_config.programDir / name, *content);
+    (void)AtomicFile::write(m_config.programDir / PathText::fromText(name), *content);
 }
 
 }  // namespace ferrybox

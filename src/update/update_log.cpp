@@ -22,7 +22,7 @@ std::filesystem::path UpdateLog::pathFor(const std::filesystem::path& tempDir,
                                          const CivilDate& date) {
     char name[32];
     std::snprintf(name, sizeof name, "%04d%02d.txt", date.year, date.month);
-    return tempDir / std::string(name);
+    return tempDir / PathText::fromText(name);
 }
 
 std::string UpdateLog::stamp(const LocalDateTime& time) {

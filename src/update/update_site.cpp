@@ -10,6 +10,7 @@
 #include "platform/curl_handle.h"
 #include "platform/curl_library.h"
 #include "platform/file_open.h"
+#include "platform/path_text.h"
 #include "update/version_file.h"
 
 namespace ferrybox {
@@ -99,7 +100,7 @@ bool UpdateSite::DownloadToTemp(std::string_view name, std::uint64_t maxBytes) c
     if (m_baseUrl.empty() || !VersionFile::isPlainFileName(name)) return false;
     if (!ensureDirectory(m_tempDir)) return false;
     maxBytes = std::min(maxBytes, m_limits.maxBytes);
-    TargetFile target(m_tempDir / std::string(name), maxBytes);
+    TargetFile target(m_tempDir / PathText::fromText(name), maxBytes);
     if (!target.isOpen()) return false;
 
     auto created = CurlHandle::create();

@@ -8,9 +8,12 @@
 #include "build_config.h"
 #include "platform/date_time.h"
 #include "platform/desktop_module_name.h"
+#include "platform/path_text.h"
 #include "platform/system_clock.h"
 #include "platform/text_file.h"
 #include "support/immutable_flag.h"
+#include "settings/password_codec.h"
+#include "support/command_output.h"
 #include "support/program_run.h"
 #include "support/small_file_system.h"
 #include "support/temp_dir.h"
@@ -105,7 +108,7 @@ TEST_F(BinaryTest, WithoutADisplayOnlyTheOneShotRunWorks) {
     const Case cases[] = {
         {true, {"/setup"}, false, 2, "one-shot"},
         {false, {}, false, 2, "one-shot"},
-        {true, {}, true, 1, "Cannot create " + (program / "Sents").string() + " directory."},
+        {true, {}, true, 1, "Не удается создать папку " + PathText::of(program / "Sents") + "."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.errors);
@@ -119,7 +122,16 @@ TEST_F(BinaryTest, WithoutADisplayOnlyTheOneShotRunWorks) {
 
         EXPECT_EQ(outcome.exitStatus, c.exitStatus);
         EXPECT_NE(outcome.errors.find(c.errors), std::string::npos) << outcome.errors;
-        EXPECT_FALSE(std::filesystem::exists(program / "Logs" / todaysLog())) << "a pass ran";
+        // A start-up error nobody sees on a screen is kept in the send log; no pass ran.
+        auto log = TextFile::readLines(program / "Logs" / todaysLog())
+                       .value_or(std::vector<std::string>{});
+        std::string logged;
+        for (const auto& line : log) logged += line + "\n";
+        EXPECT_EQ(logged.find("Отправка файлов."), std::string::npos) << "a pass ran";
+        if (c.exitStatus == 1) {
+            EXPECT_NE(logged.find(c.errors), std::string::npos) << logged;
+        }
+        std::filesystem::remove_all(program / "Logs");
     }
 }
 
@@ -279,6 +291,20 @@ TEST_F(BinaryTest, OptionsAnswerWithoutAPassAndUnknownOnesAreRefused) {
             EXPECT_EQ(outcome.errors, "");
         }
         EXPECT_EQ(std::filesystem::exists(program / "Logs" / todaysLog()), c.pass);
+    }
+}
+
+TEST_F(BinaryTest, EncodePasswordPrintsTheStoredFormOfTheLineOnItsInput) {
+    for (std::string password : {"secret", "пароль с пробелом", ""}) {
+        SCOPED_TRACE(password);
+        auto printed = test::commandOutput(
+            {"/bin/sh", "-c", "printf '%s\\n' \"$1\" | \"$0\" --encode-password", FERRYBOX_BINARY,
+             password},
+            false);
+
+        ASSERT_TRUE(printed.ends_with('\n')) << printed;
+        auto stored = printed.substr(0, printed.size() - 1);
+        EXPECT_EQ(PasswordCodec().decode(stored).value_or("?"), password) << stored;
     }
 }
 

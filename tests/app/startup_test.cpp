@@ -7,6 +7,7 @@
 #include "app/window_placement.h"
 #include "app/working_dirs_setup.h"
 #include "platform/is_first_instance.h"
+#include "platform/path_text.h"
 #include "platform/shortcut_file.h"
 #include "support/temp_dir.h"
 
@@ -94,7 +95,8 @@ TEST(WorkingDirs, AreMadeInOrderAndStopAtTheFirstInTheWay) {
     auto made = CreateWorkingDirs(dirs);
 
     ASSERT_FALSE(made);
-    EXPECT_EQ(made.error().message, "Cannot create " + (dir / "Sents").string() + " directory.");
+    EXPECT_EQ(made.error().message,
+              "Не удается создать папку " + PathText::of(dir / "Sents") + ".");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "Logs"));
     EXPECT_FALSE(std::filesystem::exists(dir / "ForEmail"));
     EXPECT_FALSE(std::filesystem::exists(dir / "ForFTP"));
@@ -199,7 +201,7 @@ TEST_F(StartupSequenceTest, StopsAtAFolderThatCannotBeMade) {
 
     auto state = RunStartupSequence(environment);
 
-    EXPECT_EQ(state.error, "Cannot create " + (program / "Sents").string() + " directory.");
+    EXPECT_EQ(state.error, "Не удается создать папку " + PathText::of(program / "Sents") + ".");
     EXPECT_FALSE(state.runMode.has_value());
     EXPECT_TRUE(state.settingsLoaded);
     EXPECT_TRUE(std::filesystem::is_directory(program / "Logs"));

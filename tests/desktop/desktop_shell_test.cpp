@@ -20,6 +20,7 @@
 #include "desktop/settings_file_watcher.h"
 #include "desktop/timer_change.h"
 #include "desktop_fixture.h"
+#include "platform/path_text.h"
 #include "settings/settings_store.h"
 
 namespace ferrybox::test {
@@ -564,7 +565,7 @@ TEST_F(Shell, AResidentStartMakesTheWindowOnlyWhenItIsNeeded) {
 TEST_F(Shell, AfterAStartUpErrorCyclesWaitForTheWorkingFolders) {
     std::filesystem::remove_all(m_dir / "Sents");
     writeFile(m_dir / "Sents", "in the way");
-    m_state.error = "Cannot create " + (m_dir / "Sents").string() + " directory.";
+    m_state.error = "Не удается создать папку " + PathText::of(m_dir / "Sents") + ".";
     m_state.dirs.reset();
     // A start-up that stopped on an error has decided no run mode.
     m_state.runMode.reset();

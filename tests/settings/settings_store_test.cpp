@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "build_config.h"
+#include "platform/code_page_1251.h"
+#include "platform/path_text.h"
 #include "support/temp_dir.h"
 
 namespace ferrybox {
@@ -190,6 +192,32 @@ TEST_F(SettingsStoreTest, TheFtpsKeysComeBackAndTheCaFileIsLeftAlone) {
     ASSERT_TRUE(store().LoadSettings(reloaded));
     EXPECT_TRUE(reloaded.ftpTls);
     EXPECT_FALSE(store().SettingsChanged(reloaded));
+}
+
+// The folder chooser's answer goes into data.ini as Windows-1251 and must name the same folder
+// when it comes back; a CA file written into data.ini by hand must be found by its name.
+TEST_F(SettingsStoreTest, CyrillicFolderAndFileNamesComeBackAsTheSameFiles) {
+    auto exportDir = dir / PathText::fromText("Иванов") / PathText::fromText("Рабочий стол") /
+                     PathText::fromText("Выгрузка");
+    auto caFile = dir / PathText::fromText("Программы") / PathText::fromText("ca.pem");
+    std::filesystem::create_directories(exportDir);
+    std::filesystem::create_directories(caFile.parent_path());
+    test::writeFile(caFile, "certificate");
+    writeIni(CodePage1251::fromUtf8("[SMTP]\r\nCAFILE=" + PathText::of(caFile) + "\r\n"));
+
+    LiveSettings settings;
+    ASSERT_TRUE(store().LoadSettings(settings));
+    settings.exportDir = PathText::of(exportDir);
+    ASSERT_TRUE(store().Save(settings));
+    LiveSettings reloaded;
+    ASSERT_TRUE(store().LoadSettings(reloaded));
+
+    EXPECT_NE(test::readFile(file).find(CodePage1251::fromUtf8("Dir=" + PathText::of(exportDir))),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(PathText::fromText(reloaded.exportDir)))
+        << reloaded.exportDir;
+    EXPECT_TRUE(std::filesystem::is_regular_file(PathText::fromText(reloaded.smtpCaFile)))
+        << reloaded.smtpCaFile;
 }
 
 TEST_F(SettingsStoreTest, SaveStoresNewPasswordsAndShowsThePlaceholder) {

@@ -44,13 +44,14 @@ print("".join("%03d" % (ord(c) ^ ord(key[(i + 1) % 6])) for i, c in enumerate(pa
     "$password_key" "$1"
 }
 
-# write_delivery_settings FILE EXPORT_DIR: both channels, to the servers above.
+# write_delivery_settings FILE EXPORT_DIR [CA_FILE]: both channels, to the servers above, in
+# Windows-1251 as an administrator's editor writes it.
 write_delivery_settings() {
   printf '%s\r\n' \
     "[GENERAL]" "Dir=$(system_path "$2")" "TipUpload=2" "SettleSeconds=0" \
     "[SMTP]" "TO=office@localhost" "FROM=branch@localhost" "SERVER=localhost:$smtp_port" \
     "LOGIN=branch@localhost" "AU=1" "SSL=1" "PASSWORD=$(encode mail-secret)" \
-    "CAFILE=$(system_path "$work/certs/ca.pem")" \
+    "CAFILE=$(system_path "${3:-$work/certs/ca.pem}")" \
     "[FTP]" "Server=127.0.0.1:$ftp_port" "Login=branch" "RemoutDir=incoming" "PassMode=1" \
-    "PASSWORD=$(encode ftp-secret)" >"$1"
+    "PASSWORD=$(encode ftp-secret)" | iconv -f UTF-8 -t CP1251 >"$1"
 }

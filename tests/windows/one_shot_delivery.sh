@@ -4,37 +4,78 @@
 # send log holds the same bytes as the Linux build's: Windows-1251, CR LF, line for line; only
 # the clock times and the program folder's own path may differ. Given the Linux ferrybox instead
 # of the .exe, it makes the same pass natively: that is where the expected log comes from.
-#   one_shot_delivery.sh FERRYBOX_EXE SOURCE_DIR PASSWORD_KEY
+# The program folder, the export folder and the CA file have Cyrillic names, written into
+# data.ini in Windows-1251 as an administrator would: C:\Программы\ferrybox and
+# C:\Users\Иванов\Рабочий стол\Выгрузка under Wine. Afterwards a start without a display whose
+# settings cannot be read ends at once with status 1, its error on stderr and in the send log.
+# With "program-files" the .exe lies in C:\Program Files\ferrybox instead, and keeps its files in
+# %LOCALAPPDATA%\ferrybox.
+#   one_shot_delivery.sh FERRYBOX_EXE SOURCE_DIR PASSWORD_KEY [program-files]
 set -euo pipefail
 exe=$1
 source_dir=$2
 password_key=$3
+layout=${4:-portable}
 servers_dir="$source_dir/tests/servers"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ferrybox-oneshot.XXXXXX")
 source "$source_dir/tests/windows/loopback_delivery.sh"
+made=("$work")
 cleanup() {
   stop_loopback_servers
-  rm -rf "$work"
+  rm -rf "${made[@]}"
 }
 trap cleanup EXIT
 
-program="$work/program"
-export_dir="$work/export"
-mkdir -p "$program" "$export_dir"
 if [[ "$exe" == *.exe ]]; then
-  program_file="$program/ferrybox.exe"
-  run() { wine "$@"; }
+  run() { env -u DISPLAY -u WAYLAND_DISPLAY wine "$@"; }
   system_path() { winepath -w "$1"; }
+  unix_path() { winepath -u "$1"; }
+  if [ "$layout" = program-files ]; then
+    exe_dir=$(unix_path 'C:\Program Files\ferrybox')
+    local_app_data=$(wine cmd /c 'echo %LOCALAPPDATA%' | tr -d '\r')
+    program=$(unix_path "$local_app_data\ferrybox")
+    made+=("$exe_dir" "$program")
+  else
+    exe_dir=$(unix_path 'C:\Программы\ferrybox')
+    program=$exe_dir
+    made+=("$(dirname "$exe_dir")")
+  fi
+  export_dir=$(unix_path 'C:\Users\Иванов\Рабочий стол\Выгрузка')
+  made+=("$(dirname "$(dirname "$export_dir")")")
+  program_file="$exe_dir/ferrybox.exe"
 else
-  program_file="$program/ferrybox"
   run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work" "$@"; }
   system_path() { printf '%s\n' "$1"; }
+  exe_dir="$work/Программы/ferrybox"
+  program=$exe_dir
+  export_dir="$work/Users/Иванов/Рабочий стол/Выгрузка"
+  program_file="$exe_dir/ferrybox"
 fi
+rm -rf "$exe_dir" "$program" "$export_dir"
+mkdir -p "$exe_dir" "$program" "$export_dir" "$work/ftp-root/incoming" "$work/mail" "$work/certs"
 cp "$exe" "$program_file"
 
 start_loopback_servers
-write_delivery_settings "$program/data.ini" "$export_dir"
+
+if [[ "$exe" == *.exe ]]; then
+  # A GUI-subsystem program started from cmd.exe prints into its console.
+  shown=$(wine cmd /c "$(system_path "$program_file")" --version | tr -d '\r')
+  [[ "$shown" == "ferrybox "* ]] || {
+    echo "--version in cmd.exe printed '$shown'" >&2
+    exit 1
+  }
+fi
+
+# ferrybox --encode-password gives an administrator the same stored form.
+printed=$(printf 'mail-secret\n' | run "$program_file" --encode-password | tr -d '\r')
+[ "$printed" = "$(encode mail-secret)" ] || {
+  echo "--encode-password printed '$printed', not '$(encode mail-secret)'" >&2
+  exit 1
+}
+
+cp "$work/certs/ca.pem" "$exe_dir/ca.pem"
+write_delivery_settings "$program/data.ini" "$export_dir" "$exe_dir/ca.pem"
 
 # One file per pass: the queue goes in the folder's listing order, which differs between file
 # systems. Its Cyrillic name takes the whole way: UTF-16 from Windows, UTF-8 on the wire,
@@ -76,9 +117,9 @@ check '[ ${#logs[@]} -eq 1 ]'
 sed 's/$/\r/' "$source_dir/tests/windows/one_shot_delivery.log" | iconv -f UTF-8 -t CP1251 \
   >"$work/expected.log"
 # The program folder's own path is the system's: it reads <program>, with / between names.
-program_path=$(system_path "$program")
+program_path=$(system_path "$program" | iconv -f UTF-8 -t CP1251)
 LC_ALL=C sed -E -e 's/^[0-9]{2}:[0-9]{2}:[0-9]{2} /HH:MM:SS /' \
-  -e "s|$(printf '%s' "$program_path" | sed 's|[\\.]|\\&|g')|<program>|g" \
+  -e "s|$(printf '%s' "$program_path" | LC_ALL=C sed 's|[\\.]|\\&|g')|<program>|g" \
   -e '/<program>/s|\\|/|g' "${logs[0]}" >"$work/actual.log"
 if ! cmp "$work/expected.log" "$work/actual.log"; then
   echo "The send log differs from the Linux build's:" >&2
@@ -86,4 +127,21 @@ if ! cmp "$work/expected.log" "$work/actual.log"; then
     <(iconv -f CP1251 -t UTF-8 "$work/actual.log") >&2 || true
   fail=1
 fi
+if [ "$layout" = program-files ]; then
+  # Nothing but the executable and the CA file beside it: the files went to the user's folder.
+  check '[ "$(ls "$exe_dir" | sort | tr "\n" " ")" = "ca.pem ferrybox.exe " ]'
+  exit $fail
+fi
+
+# Settings that cannot be read, and nobody to see a box: status 1 at once, the error on stderr
+# and in the send log.
+mv "$program/data.ini" "$work/data.ini.saved"
+mkdir "$program/data.ini"
+status=0
+timeout 120 bash -c "$(declare -f run); run \"\$1\"" _ "$program_file" \
+  >"$work/headless.out" 2>"$work/headless.err" || status=$?
+check '[ "$status" -eq 1 ]'
+check 'grep -q "Не удается прочитать .*data.ini: это не файл" "$work/headless.err"'
+check 'iconv -f CP1251 -t UTF-8 "${logs[0]}" | grep -q "Не удается прочитать .*data.ini: это не файл"'
+[ "$fail" -eq 0 ] || cat "$work/headless.err" >&2
 exit $fail

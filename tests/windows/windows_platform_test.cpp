@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <imagehlp.h>
 
+#include <cwctype>
 #include <string>
 
 #include "build_config.h"
@@ -149,13 +153,29 @@ TEST(WindowsFolders, AFolderIsMadeOnceAndAFileInItsPlaceIsAnError) {
     EXPECT_FALSE(OwnerOnlyFolder::make(dir / "a" / "b"));
 }
 
-TEST(WindowsFolders, ACopyIsAlwaysPortable) {
+TEST(WindowsFolders, ACopyUnderProgramFilesKeepsItsFilesInTheUsersLocalAppData) {
+    auto programFiles = Environment::system().get("ProgramFiles");
+    ASSERT_TRUE(programFiles.has_value());
+    auto installed = PathText::fromText(*programFiles) / L"ferrybox" / L"ferrybox.exe";
+    // Windows compares names without regard to case.
+    auto lowerCase = PathText::fromText(*programFiles);
+    auto lowered = lowerCase.native();
+    for (auto& character : lowered) character = static_cast<wchar_t>(::towlower(character));
+    auto installedLowerCase = std::filesystem::path(lowered) / L"ferrybox" / L"ferrybox.exe";
+    auto local = Environment::fixed({{"LOCALAPPDATA", "C:\\Users\\Иванов\\AppData\\Local"}});
+    auto perUser = PathText::fromText("C:\\Users\\Иванов\\AppData\\Local\\ferrybox");
+
+    EXPECT_TRUE(ProgramFolder::isInstalledCopy(installed));
+    EXPECT_TRUE(ProgramFolder::isInstalledCopy(installedLowerCase));
+    EXPECT_EQ(ProgramFolder::choose(installed, local), perUser);
+    EXPECT_EQ(ProgramFolder::choose(installed, Environment::fixed({{"FERRYBOX_HOME", "C:\\data"}})),
+              std::filesystem::path(L"C:\\data"));
+    // A folder of the user's own, even one whose name starts like Program Files, is portable.
     auto exe = ProgramFolder::executablePath();
     EXPECT_FALSE(ProgramFolder::isInstalledCopy(exe));
-    EXPECT_EQ(ProgramFolder::choose(exe, Environment::fixed({{"APPDATA", "C:\\Users\\u"}})),
-              exe.parent_path());
-    EXPECT_EQ(ProgramFolder::choose(exe, Environment::fixed({{"FERRYBOX_HOME", "C:\\data"}})),
-              std::filesystem::path(L"C:\\data"));
+    EXPECT_EQ(ProgramFolder::choose(exe, local), exe.parent_path());
+    auto lookalike = PathText::fromText(*programFiles + " (old)") / L"ferrybox.exe";
+    EXPECT_FALSE(ProgramFolder::isInstalledCopy(lookalike));
 }
 
 TEST(WindowsFolders, TheProgramsFoldersAreWindowsOnes) {
@@ -174,10 +194,21 @@ TEST(WindowsVersionResource, TheExecutableCarriesTheBuildSettings) {
     EXPECT_EQ(VersionResource::value(exe, "ProductName"), build::kProductName);
     EXPECT_EQ(VersionResource::value(exe, "FileVersion"), build::kVersion);
     EXPECT_EQ(VersionResource::value(exe, "LegalCopyright"), build::kAuthor);
+    EXPECT_EQ(VersionResource::value(exe, "CompanyName"), FERRYBOX_COMPANY);
     // Cyrillic, through the resource's Windows-1251.
     EXPECT_EQ(VersionResource::value(exe, "FileDescription"), build::kDescription);
     EXPECT_EQ(VersionResource::value(exe, "NoSuchKey"), std::nullopt);
     EXPECT_EQ(VersionResource::value(ProgramFolder::executablePath(), "FileVersion"), std::nullopt);
+}
+
+// Scanners and installers check the sum that the linker leaves at zero.
+TEST(WindowsExecutable, ThePeChecksumIsSetAndRight) {
+    DWORD stored = 0;
+    DWORD computed = 0;
+    std::filesystem::path exe = FERRYBOX_BINARY;
+    ASSERT_EQ(::MapFileAndCheckSumW(exe.c_str(), &stored, &computed), CHECKSUM_SUCCESS);
+    EXPECT_NE(stored, 0u);
+    EXPECT_EQ(stored, computed);
 }
 
 }  // namespace

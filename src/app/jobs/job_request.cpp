@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/jobs/job_fields.h"
+#include "platform/path_text.h"
 #include "settings/settings_table.h"
 
 namespace ferrybox {
@@ -62,11 +63,12 @@ bool decodeLine(JobRequest& request, const std::vector<std::string>& fields) {
         return false;
     }
     if (tag == "program" && fields.size() == 2) {
-        request.programDir = fields[1];
+        request.programDir = PathText::fromText(fields[1]);
         return true;
     }
     if (tag == "dirs" && fields.size() == 5) {
-        request.dirs = WorkingDirs{fields[1], fields[2], fields[3], fields[4]};
+        request.dirs = WorkingDirs{PathText::fromText(fields[1]), PathText::fromText(fields[2]),
+                                   PathText::fromText(fields[3]), PathText::fromText(fields[4])};
         return true;
     }
     if (tag == "resident" && fields.size() == 2) {
@@ -87,10 +89,10 @@ std::string JobRequest::encode() const {
     for (const auto& [value, name] : kKindNames) {
         if (value == kind) addLine(text, {"kind", name});
     }
-    addLine(text, {"program", programDir.string()});
+    addLine(text, {"program", PathText::of(programDir)});
     if (dirs) {
-        addLine(text, {"dirs", dirs->logs.string(), dirs->sents.string(), dirs->forEmail.string(),
-                       dirs->forFtp.string()});
+        addLine(text, {"dirs", PathText::of(dirs->logs), PathText::of(dirs->sents),
+                       PathText::of(dirs->forEmail), PathText::of(dirs->forFtp)});
     }
     addLine(text, {"resident", std::to_string(residentPid)});
     encodeSettings(text, settings);

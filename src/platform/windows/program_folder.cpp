@@ -1,9 +1,12 @@
 #include "platform/program_folder.h"
 
+#include <shlobj.h>
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
+#include "platform/windows/known_folder.h"
 #include "platform/windows/wide_text.h"
 
 namespace ferrybox {
@@ -23,15 +26,61 @@ std::filesystem::path ProgramFolder::executablePath() {
     }
 }
 
-// Nothing installs the program on Windows: the copy a branch office runs is wherever its user
-// put it and keeps its files beside itself.
-bool ProgramFolder::isInstalledCopy(const std::filesystem::path&) { return false; }
+namespace {
+
+// Names compare without regard to case on Windows; both sides are absolute, normal forms.
+bool liesWithin(const std::filesystem::path& inner, const std::filesystem::path& outer) {
+    if (outer.empty()) return false;
+    auto innerText = inner.lexically_normal().native();
+    auto outerText = outer.lexically_normal().native();
+    while (!outerText.empty() && (outerText.back() == L'\\' || outerText.back() == L'/')) {
+        outerText.pop_back();
+    }
+    if (innerText.size() < outerText.size()) return false;
+    if (innerText.size() > outerText.size() && innerText[outerText.size()] != L'\\' &&
+        innerText[outerText.size()] != L'/') {
+        return false;
+    }
+    return ::CompareStringOrdinal(innerText.data(), static_cast<int>(outerText.size()),
+                                  outerText.data(), static_cast<int>(outerText.size()),
+                                  TRUE) == CSTR_EQUAL;
+}
+
+// An administrator's copy: Program Files is written by installers even where an account may
+// write there (an administrator's own, or Wine, which has no access lists).
+bool underProgramFiles(const std::filesystem::path& folder) {
+    for (const auto& id :
+         {FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86, FOLDERID_ProgramFilesX64}) {
+        if (liesWithin(folder, knownFolder(id))) return true;
+    }
+    return false;
+}
+
+// The access list decides, and only a real attempt asks it: a probe file that vanishes when its
+// handle closes.
+bool writable(const std::filesystem::path& folder) {
+    auto probe = folder / L"ferrybox-write-probe.tmp";
+    HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_EXISTS;
+    ::CloseHandle(file);
+    return true;
+}
+
+}  // namespace
+
+bool ProgramFolder::isInstalledCopy(const std::filesystem::path& executable) {
+    auto folder = executable.parent_path();
+    if (folder.empty()) return false;
+    return underProgramFiles(folder) || !writable(folder);
+}
 
 std::filesystem::path ProgramFolder::perUserFolder(const Environment& environment) {
-    if (auto appData = environment.get("APPDATA"); appData && !appData->empty()) {
-        return std::filesystem::path(WideText::fromUtf8(*appData)) / L"ferrybox";
+    if (auto local = environment.get("LOCALAPPDATA"); local && !local->empty()) {
+        return std::filesystem::path(WideText::fromUtf8(*local)) / L"ferrybox";
     }
-    return {};
+    auto local = knownFolder(FOLDERID_LocalAppData);
+    return local.empty() ? local : local / L"ferrybox";
 }
 
 std::filesystem::path ProgramFolder::choose(const std::filesystem::path& executable,
@@ -42,12 +91,19 @@ std::filesystem::path ProgramFolder::choose(const std::filesystem::path& executa
         auto absolute = std::filesystem::absolute(configured, error);
         return error ? configured : absolute;
     }
+    if (isInstalledCopy(executable)) {
+        if (auto perUser = perUserFolder(environment); !perUser.empty()) return perUser;
+    }
     return executable.parent_path();
 }
 
 std::filesystem::path ProgramFolder::locate(const std::filesystem::path& executable,
                                             const Environment& environment) {
-    return choose(executable, environment);
+    auto folder = choose(executable, environment);
+    if (environment.get("FERRYBOX_HOME") || folder == executable.parent_path()) return folder;
+    // The per-user folder inherits the user's own access list from Local AppData.
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
 }
 
 }  // namespace ferrybox

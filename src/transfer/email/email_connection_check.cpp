@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/path_text.h"
 #include "settings/password_box.h"
 #include "transfer/email/smtp_session.h"
 
@@ -22,7 +23,7 @@ EmailConnectionCheck::EmailConnectionCheck(LiveSettings settings, PasswordCodec 
 
 std::expected<EmailTestOutcome, TransferError> EmailConnectionCheck::run() const {
     std::error_code error;
-    if (!std::filesystem::is_directory(m_settings.exportDir, error))
+    if (!std::filesystem::is_directory(PathText::fromText(m_settings.exportDir), error))
         return EmailTestOutcome{EmailTestOutcome::Kind::ExportDirMissing,
                                 "Директория " + m_settings.exportDir + " не существует!"};
 

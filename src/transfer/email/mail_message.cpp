@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/curl_library.h"
+#include "platform/path_text.h"
 #include "transfer/display_path.h"
 #include "transfer/email/mail_headers.h"
 #include "transfer/email/mime_base64.h"
@@ -128,7 +129,7 @@ std::string MailMessage::textBefore(std::size_t index) const {
     // The line break before a delimiter belongs to it, so a body ends without one; before the
     // first one it makes the blank line that ends the header.
     if (index == count()) return text + "\r\n--" + m_boundary + "--\r\n";
-    auto name = std::filesystem::path(m_files.names[index]).string();
+    auto name = PathText::ofNative(m_files.names[index]);
     return text + "\r\n--" + m_boundary + "\r\nContent-Type: " + attachmentContentType(name) +
            "\r\nContent-Transfer-Encoding: base64\r\n" + attachmentDisposition(name) + "\r\n\r\n";
 }

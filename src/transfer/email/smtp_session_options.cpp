@@ -1,5 +1,6 @@
 #include "transfer/email/smtp_session_options.h"
 
+#include "platform/path_text.h"
 #include "transfer/email/mail_address.h"
 
 namespace ferrybox {
@@ -21,7 +22,7 @@ std::expected<SmtpSessionOptions, std::string> SmtpSessionOptions::fromSettings(
     // TLS follows the SSL/TLS box every time, so that a restart can never send the password
     // over a plain connection that the user asked to have encrypted.
     options.requireTls = settings.smtpSsl;
-    options.extraCaFile = settings.smtpCaFile;
+    options.extraCaFile = PathText::fromText(settings.smtpCaFile);
     return options;
 }
 

@@ -67,7 +67,7 @@ std::expected<bool, TransferError> FtpChannel::deliver(SendLog& log, const Folde
 std::optional<std::string> FtpChannel::refusal(const FtpLogin& login, const FolderFiles& files) {
     if (auto field = login.unsafeField()) return unsafeText(login, "в поле «" + *field + "»");
     for (const auto& name : files.names) {
-        if (breaksFtpCommand(PathText::of(name)))
+        if (breaksFtpCommand(PathText::ofNative(name)))
             return unsafeText(login, "в имени файла " + DisplayPath(files.pathOf(name)));
     }
     return std::nullopt;
@@ -92,7 +92,7 @@ std::expected<void, TransferError> FtpChannel::uploadAll(FtpConversation& sessio
     }
     for (std::size_t index = 0; index < files.size(); ++index) {
         auto file = files.pathAt(index);
-        auto name = FtpUploadName::of(PathText::of(files.names[index]), m_settings.ftpTempUpload);
+        auto name = FtpUploadName::of(PathText::ofNative(files.names[index]), m_settings.ftpTempUpload);
         if (!session.coding().toServer(name.storeAs)) {
             // One name the server cannot be given never holds back the rest of the queue.
             log.add(session

@@ -1,5 +1,6 @@
 #include "transfer/ftp/ftp_login.h"
 
+#include "platform/path_text.h"
 #include "settings/live_settings.h"
 #include "settings/password_box.h"
 
@@ -15,9 +16,13 @@ std::expected<FtpLogin, TransferError> FtpLogin::fromSettings(const LiveSettings
     if (!address) return std::unexpected(address.error());
     auto password = PasswordBox::effective(settings.ftpPassBox, settings.ftpPassStored, codec);
     if (!password) return std::unexpected(TransferError{password.error().message});
-    return FtpLogin{
-        *address,        settings.ftpLogin, *password, settings.ftpPassive, settings.ftpRemoteDir,
-        settings.ftpTls, settings.ftpCaFile};
+    return FtpLogin{*address,
+                    settings.ftpLogin,
+                    *password,
+                    settings.ftpPassive,
+                    settings.ftpRemoteDir,
+                    settings.ftpTls,
+                    PathText::fromText(settings.ftpCaFile)};
 }
 
 std::optional<std::string> FtpLogin::unsafeField() const {
