@@ -1,12 +1,15 @@
 // The failure mark on the tray icon and the send log's window.
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUrl>
 
+#include "app/waiting_files.h"
 #include "desktop/app_icons.h"
 #include "desktop/log_window.h"
+#include "desktop/message_box.h"
 #include "desktop_fixture.h"
 #include "platform/code_page_1251.h"
 
@@ -61,6 +64,33 @@ TEST_F(Alerts, FailuresInARowMarkTheIconNameTheChannelAndAreToldOnce) {
     EXPECT_EQ(iconImage(m_shell->tray().icon()), AppIcons::programPixmap(16).toImage());
 }
 
+TEST_F(Alerts, DuringAStreakTheHintSaysHowManyFilesWaitPerChannel) {
+    m_state.settings.alertAfter = 3;
+    m_cycle.status = "Файлы на отправку отсутствуют";
+    writeFile(m_state.dirs->forFtp / "F1.TXT", "one");
+    writeFile(m_state.dirs->forFtp / "F2.TXT", "two");
+    writeFile(m_state.dirs->forEmail / "Z1.TXT", "three");
+    startShell(RunMode::Settings);
+    m_cycle.ftp = {Failed, "Нет соединения", false};
+    ASSERT_TRUE(m_shell->startSendCycle());
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(m_shell->tray().hint(), "Ждут отправки: Email — 1 файл, FTP — 2 файла.");
+
+    // Delivered: the pass's own words are true again.
+    m_cycle.ftp = {Delivered, "", false};
+    ASSERT_TRUE(m_shell->startSendCycle());
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(m_shell->tray().hint(), "Файлы на отправку отсутствуют");
+}
+
+TEST(FileCountText, FollowsRussianNumberForms) {
+    const std::pair<std::size_t, const char*> cases[] = {
+        {1, "1 файл"},       {2, "2 файла"},    {4, "4 файла"},  {5, "5 файлов"},
+        {11, "11 файлов"},   {12, "12 файлов"}, {21, "21 файл"}, {22, "22 файла"},
+        {111, "111 файлов"}, {101, "101 файл"}, {0, "0 файлов"}};
+    for (const auto& [count, text] : cases) EXPECT_EQ(FileCountText(count), text) << count;
+}
+
 class LogWindowTest : public DesktopTest {
 protected:
     void writeLog(const char* name, const std::string& utf8) {
@@ -105,9 +135,40 @@ TEST_F(LogWindowTest, ShowsTodaysLogDecodedAndAnyEarlierDay) {
     EXPECT_EQ(shownText(), "11:00:00 Отправка файлов завершена.\n");
 
     QUrl opened;
-    window().setFolderOpener([&](const QUrl& url) { opened = url; });
+    window().setFolderOpener([&](const QUrl& url) {
+        opened = url;
+        return true;
+    });
     window().findChild<QPushButton*>("ButtonOpenLogs")->click();
     EXPECT_EQ(opened, QUrl::fromLocalFile(QString::fromStdString(m_state.dirs->logs.string())));
+    EXPECT_TRUE(MessageBox::answeredBoxes().isEmpty());
+
+    // No file manager to open it: a box says so and where the logs are.
+    window().setFolderOpener([](const QUrl&) { return false; });
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    window().findChild<QPushButton*>("ButtonOpenLogs")->click();
+    ASSERT_EQ(MessageBox::answeredBoxes().size(), 1);
+    EXPECT_EQ(MessageBox::answeredBoxes().front().icon, QMessageBox::Critical);
+    EXPECT_TRUE(
+        MessageBox::answeredBoxes().front().text.startsWith("Не удалось открыть папку журналов"));
+    EXPECT_TRUE(MessageBox::answeredBoxes().front().text.contains(
+        QString::fromStdString(m_state.dirs->logs.string())));
+}
+
+TEST_F(LogWindowTest, TheCalendarIsRussianWhateverTheSystemLocale) {
+    QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    startShell(RunMode::Settings);
+    m_shell->N5Click();
+    auto* date = window().findChild<QDateEdit*>("PickerLogDate");
+    ASSERT_NE(date, nullptr);
+    ASSERT_NE(date->calendarWidget(), nullptr);
+    QLocale shown = date->calendarWidget()->locale();
+    EXPECT_EQ(shown.language(), QLocale::Russian);
+    EXPECT_EQ(shown.firstDayOfWeek(), Qt::Monday);
+    EXPECT_EQ(shown.standaloneMonthName(3), "март");
+    EXPECT_EQ(m_shell->window().locale().language(), QLocale::Russian);
+    QLocale::setDefault(before);
 }
 
 }  // namespace
