@@ -23,6 +23,9 @@ struct CycleResult {
     std::string statusText;
     ChannelPass email;
     ChannelPass ftp;
+    // Why the pass could not start its work (export folder missing or refused, data.ini
+    // unwritable, a setting that stops the pass); empty when it ran.
+    std::string stopReason;
 };
 
 }  // namespace ferrybox

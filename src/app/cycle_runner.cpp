@@ -53,7 +53,8 @@ std::expected<CycleResult, TransferError> CycleRunner::run(LiveSettings settings
                                                            const std::optional<WorkingDirs>& dirs,
                                                            ProgressSink* progress) {
     if (m_running.exchange(true))
-        return CycleResult{.skipped = true, .statusText = {}, .email = {}, .ftp = {}};
+        return CycleResult{
+            .skipped = true, .statusText = {}, .email = {}, .ftp = {}, .stopReason = {}};
     RunningFlag running(m_running);
 
     if (auto ready = checkFolders(dirs); !ready) return std::unexpected(ready.error());
@@ -70,18 +71,19 @@ std::expected<CycleResult, TransferError> CycleRunner::run(LiveSettings settings
         if (*channel) *channel = std::make_unique<PassRecordingChannel>(std::move(*channel), *pass);
     }
     SettingsStore store(m_programDir / "data.ini");
-    auto status = SendCycle({.dirs = *dirs,
-                             .exportDir = settings.exportDir,
-                             .deliveryType = settings.deliveryType,
-                             .emailChannel = channels.email.get(),
-                             .ftpChannel = channels.ftp.get(),
-                             .settingsStore = &store,
-                             .clock = m_clock,
-                             .settleInterval = settleInterval(settings),
-                             .progress = progress})
-                      .run();
+    SendCycle cycle({.dirs = *dirs,
+                     .exportDir = settings.exportDir,
+                     .deliveryType = settings.deliveryType,
+                     .emailChannel = channels.email.get(),
+                     .ftpChannel = channels.ftp.get(),
+                     .settingsStore = &store,
+                     .clock = m_clock,
+                     .settleInterval = settleInterval(settings),
+                     .progress = progress});
+    auto status = cycle.run();
     if (!status) return std::unexpected(status.error());
     result.statusText = std::move(*status);
+    result.stopReason = cycle.stopReason();
     return result;
 }
 

@@ -12,6 +12,10 @@ struct ExitStatus {
     static constexpr int kNoDesktop = 2;
     // The pass ran, and at least one channel failed: its files stay queued for the next pass.
     static constexpr int kChannelFailed = 3;
+    // The pass could not start its work: the export folder is missing or refused, or data.ini
+    // cannot be written. New files stay where they are; files already queued may still have
+    // gone. Takes precedence over kChannelFailed.
+    static constexpr int kPassStopped = 4;
     // An unknown option (EX_USAGE of sysexits.h).
     static constexpr int kUsage = 64;
 };

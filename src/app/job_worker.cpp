@@ -80,7 +80,8 @@ JobMessage sendCycle(const JobRequest& request, LineWriter& writer) {
     LineProgress progress(writer);
     auto result = runner.run(request.settings, request.dirs, &progress);
     if (!result) return CycleFailedMessage{result.error().message};
-    return CycleDoneMessage{result->skipped, result->statusText, result->email, result->ftp};
+    return CycleDoneMessage{result->skipped, result->statusText, result->email, result->ftp,
+                            result->stopReason};
 }
 
 JobMessage updateCheck(const JobRequest& request) {

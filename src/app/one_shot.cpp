@@ -43,6 +43,12 @@ int RunOneShot(const StartupState& state, Clock& clock, std::FILE* errors, bool 
         std::fprintf(errors, "ferrybox: %s\n", result.error().message.c_str());
         return ExitStatus::kFault;
     }
+    // Nothing new can leave the export folder until someone acts, which matters more to cron
+    // than a channel that will try again.
+    if (!result->stopReason.empty()) {
+        std::fprintf(errors, "ferrybox: %s\n", result->stopReason.c_str());
+        return ExitStatus::kPassStopped;
+    }
     // A channel whose settings are unusable, or that leaves a file queued for its name, has not
     // got its queue through either.
     bool channelFailed =

@@ -48,6 +48,13 @@ std::vector<std::filesystem::path> SendCycle::selectedQueues() const {
     return queues;
 }
 
+const std::string& SendCycle::stopReason() const { return m_stopReason; }
+
+void SendCycle::stop(std::string reason) {
+    m_log.add(reason);
+    m_stopReason = std::move(reason);
+}
+
 std::string SendCycle::stamp() const { return formatStamp(m_inputs.clock.now().time); }
 
 std::expected<std::string, TransferError> SendCycle::run() {
@@ -76,8 +83,8 @@ std::expected<void, TransferError> SendCycle::pass() {
     if (!std::filesystem::is_directory(m_inputs.exportDir, error)) {
         // The queues wait for a cycle that finds the export folder again.
         std::string missing = "Директория " + m_inputs.exportDir + " не существует!";
-        m_log.add(missing);
         m_status = stamp() + missing;
+        stop(std::move(missing));
         return {};
     }
     if (auto queued = queueNewFiles(); !queued) return queued;
@@ -125,8 +132,8 @@ bool SendCycle::recordDayBeforeTaking() {
         m_dayRecorded = true;
         return true;
     }
-    m_log.add("Новые файлы не берутся: не удается записать дату отправки (" +
-              DisplayPath(recorded.error().message) + ").");
+    stop("Новые файлы не берутся: не удается записать дату отправки (" +
+         DisplayPath(recorded.error().message) + ").");
     return false;
 }
 
@@ -144,8 +151,8 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
     FileCopy::removeLeftovers(m_inputs.dirs.forFtp);
 
     if (auto refusal = exportFolderRefusal()) {
-        m_log.add(*refusal);
         m_status = stamp() + " " + *refusal;
+        stop(std::move(*refusal));
         return {};
     }
 
@@ -154,7 +161,11 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
     logLinks(found.links, "в папке выгрузки");
     // With no channel selected no queue would take a copy, and a file leaves the export folder
     // only once every selected queue holds one.
-    if (!found.files.empty() && selectedQueues().empty()) return {};
+    if (!found.files.empty() && selectedQueues().empty()) {
+        stop("Способ отправки не выбран (TipUpload=" + std::to_string(m_inputs.deliveryType) +
+             "): новые файлы остаются в папке выгрузки.");
+        return {};
+    }
 
     FolderFiles newFiles = settledFiles(std::move(found.files));
     if (newFiles.empty()) {

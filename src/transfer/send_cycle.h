@@ -28,6 +28,11 @@ public:
     // written so far and the fault's text.
     std::expected<std::string, TransferError> run();
 
+    // Why the pass could not start its work (export folder missing or refused, data.ini
+    // unwritable, no channel selected while files wait); empty when it ran. Queued files may
+    // still have gone.
+    const std::string& stopReason() const;
+
 private:
     bool emailSelected() const;
     bool ftpSelected() const;
@@ -38,6 +43,7 @@ private:
     bool recordDayBeforeTaking();
     std::expected<void, TransferError> queueNewFiles();
     FolderFiles settledFiles(FolderFiles candidates);
+    void stop(std::string reason);
     void logLinks(const std::vector<FolderFiles::Name>& links, const std::string& where);
     bool moveIntoSingleQueue(const std::filesystem::path& file);
     bool copyInto(const std::filesystem::path& file, const std::filesystem::path& queue);
@@ -56,6 +62,7 @@ private:
     SendCycleInputs m_inputs;
     SendLog m_log;
     std::string m_status;
+    std::string m_stopReason;
     bool m_dayRecorded = false;
 };
 

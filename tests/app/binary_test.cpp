@@ -10,6 +10,7 @@
 #include "platform/desktop_module_name.h"
 #include "platform/system_clock.h"
 #include "platform/text_file.h"
+#include "support/immutable_flag.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
@@ -134,6 +135,49 @@ TEST_F(BinaryTest, AFirstInstanceThatWouldStayInTheTrayRunsItsPassWithoutADispla
     EXPECT_NE(outcome.errors.find("one-shot mode"), std::string::npos) << outcome.errors;
     EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << outcome.errors;
     EXPECT_TRUE(std::filesystem::exists(program / "Logs" / todaysLog()));
+}
+
+// "ferrybox || mail-admin" from cron: a pass that can take nothing new is no success.
+TEST_F(BinaryTest, APassThatCannotStartItsWorkExitsWithAStatusOfItsOwn) {
+    struct Case {
+        std::string dir;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {(root / "gone").string(), "Директория " + (root / "gone").string() + " не существует!"},
+        {program.string(), " является папкой программы"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        test::writeFile(program / "data.ini",
+                        "[GENERAL]\r\nDir=" + c.dir + "\r\nTipUpload=1\r\nSettleSeconds=0\r\n");
+        test::writeFile(exportDir / "F1.txt", "stays");
+
+        auto outcome = test::runProgram(program / "ferrybox", {}, environment(), root.path());
+
+        EXPECT_EQ(outcome.exitStatus, 4) << outcome.errors;
+        EXPECT_TRUE(outcome.errors.starts_with("ferrybox: ")) << outcome.errors;
+        EXPECT_NE(outcome.errors.find(c.reason), std::string::npos) << outcome.errors;
+        EXPECT_EQ(test::readFile(exportDir / "F1.txt"), "stays");
+    }
+
+    // data.ini that cannot record the day: nothing new is taken.
+    writeSettings();
+    if (test::setImmutable(program / "data.ini", true)) {
+        auto outcome = test::runProgram(program / "ferrybox", {}, environment(), root.path());
+        test::setImmutable(program / "data.ini", false);
+        EXPECT_EQ(outcome.exitStatus, 4) << outcome.errors;
+        EXPECT_NE(outcome.errors.find("ferrybox: Новые файлы не берутся: не удается записать"),
+                  std::string::npos)
+            << outcome.errors;
+        EXPECT_EQ(test::readFile(exportDir / "F1.txt"), "stays");
+    }
+
+    // The export folder back and data.ini writable: the pass runs and says nothing of a stop.
+    std::filesystem::remove(exportDir / "F1.txt");
+    auto outcome = test::runProgram(program / "ferrybox", {}, environment(), root.path());
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.errors;
+    EXPECT_EQ(outcome.errors, "");
 }
 
 TEST_F(BinaryTest, OptionsAnswerWithoutAPassAndUnknownOnesAreRefused) {

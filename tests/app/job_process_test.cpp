@@ -130,6 +130,23 @@ TEST_F(JobProcessTest, DeliversOverFtpAndReportsProgressOnTheWay) {
     EXPECT_TRUE(std::filesystem::exists(dirs.sents / "F1.txt"));
 }
 
+TEST_F(JobProcessTest, APassThatCannotStartItsWorkSaysWhyToTheTrayProgram) {
+    LiveSettings settings;
+    settings.deliveryType = 1;
+    settings.exportDir = (root / "gone").string();
+    settings.settleSeconds = 0;
+
+    auto result = jobs.sendCycle(settings, dirs, nullptr);
+
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_EQ(result->stopReason, "Директория " + settings.exportDir + " не существует!");
+
+    settings.exportDir = exportDir.string();
+    auto ran = jobs.sendCycle(settings, dirs, nullptr);
+    ASSERT_TRUE(ran) << ran.error().message;
+    EXPECT_EQ(ran->stopReason, "");
+}
+
 TEST_F(JobProcessTest, ConnectionTestsAnswerFromTheJobProcess) {
     test::FtpTestServer server;
     std::filesystem::create_directory(server.root() / "in");

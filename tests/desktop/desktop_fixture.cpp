@@ -33,7 +33,11 @@ DesktopServices::CycleFunction HeldCycle::function() {
         if (duringRun) duringRun(progress);
         gate.pass();
         if (failure) return std::unexpected(TransferError{*failure});
-        return CycleResult{.skipped = false, .statusText = status, .email = email, .ftp = ftp};
+        return CycleResult{.skipped = false,
+                           .statusText = status,
+                           .email = email,
+                           .ftp = ftp,
+                           .stopReason = stopReason};
     };
 }
 

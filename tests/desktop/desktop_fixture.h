@@ -47,6 +47,8 @@ public:
     // What each channel's queue came to; set only while no cycle runs.
     ChannelPass email;
     ChannelPass ftp;
+    // Set: the pass could not start its work, for this reason.
+    std::string stopReason;
     // Runs on the worker before the cycle waits.
     std::function<void(ProgressSink*)> duringRun;
 

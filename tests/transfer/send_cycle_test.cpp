@@ -1,17 +1,14 @@
 #include "transfer/send_cycle.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 
 #include "platform/file_copy.h"
 #include "platform/text_file.h"
 #include "settings/settings_store.h"
+#include "support/immutable_flag.h"
 #include "support/temp_dir.h"
 #include "transfer/fake_clock.h"
 #include "transfer/test_channel.h"
@@ -31,21 +28,6 @@ Names namesIn(const std::filesystem::path& folder) {
     return names;
 }
 
-// Tests run as root as well, where permission bits do not stop a delete; the immutable flag
-// does.
-bool setImmutable(const std::filesystem::path& file, bool immutable) {
-    int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(descriptor);
-    return ok;
-}
-
 class SendCycleTest : public ::testing::Test {
 protected:
     SendCycleTest() : store(program / "data.ini") {
@@ -57,16 +39,18 @@ protected:
 
     std::expected<std::string, TransferError> run(int deliveryType,
                                                   std::chrono::milliseconds settle = {}) {
-        return SendCycle({.dirs = dirs,
-                          .exportDir = exportDir.string(),
-                          .deliveryType = deliveryType,
-                          .emailChannel = emailChannel,
-                          .ftpChannel = ftpChannel,
-                          .settingsStore = &store,
-                          .clock = clock,
-                          .settleInterval = settle,
-                          .progress = nullptr})
-            .run();
+        SendCycle cycle({.dirs = dirs,
+                         .exportDir = exportDir.string(),
+                         .deliveryType = deliveryType,
+                         .emailChannel = emailChannel,
+                         .ftpChannel = ftpChannel,
+                         .settingsStore = &store,
+                         .clock = clock,
+                         .settleInterval = settle,
+                         .progress = nullptr});
+        auto status = cycle.run();
+        stopReason = cycle.stopReason();
+        return status;
     }
 
     Lines logOf(const std::string& day = "2024_03_05") const {
@@ -88,6 +72,8 @@ protected:
     test::TestChannel ftp;
     DeliveryChannel* emailChannel = &email;
     DeliveryChannel* ftpChannel = &ftp;
+    // What the last run() said of a pass that could not start its work.
+    std::string stopReason;
 };
 
 TEST_F(SendCycleTest, TakesFilesByTheirFirstLetterOnly) {
@@ -130,6 +116,7 @@ TEST_F(SendCycleTest, AMissingExportFolderLeavesTheQueuesAlone) {
     EXPECT_EQ(*status, "10:15:00Директория " + missing.string() + " не существует!");
     EXPECT_EQ(logOf(), (Lines{"--------------------------", "10:15:00 Отправка файлов.",
                               "Директория " + missing.string() + " не существует!"}));
+    EXPECT_EQ(stopReason, "Директория " + missing.string() + " не существует!");
     EXPECT_EQ(namesIn(dirs.forEmail), Names{"F1.txt"});
     EXPECT_TRUE(email.calls.empty());
     EXPECT_EQ(sendRecord(), "");
@@ -370,6 +357,10 @@ TEST_F(SendCycleTest, AFileLeavesTheExportFolderOnlyWhenEverySelectedQueueHoldsI
         ASSERT_TRUE(status);
         EXPECT_EQ(*status, c.status);
         EXPECT_EQ(namesIn(exportDir), Names{"F1.txt"});
+        // A failed copy is the queue's fault, not the pass's; no channel at all stops the pass.
+        EXPECT_EQ(stopReason, c.blockedQueue[0] ? ""
+                                                : "Способ отправки не выбран (TipUpload=7): новые "
+                                                  "файлы остаются в папке выгрузки.");
         if (std::filesystem::is_directory(dirs.forEmail)) {
             EXPECT_EQ(namesIn(dirs.forEmail), c.emailQueue);
         }
@@ -392,7 +383,8 @@ TEST_F(SendCycleTest, AFileLeavesTheExportFolderOnlyWhenEverySelectedQueueHoldsI
 TEST_F(SendCycleTest, AFileThatCannotBeDeletedIsTakenAgainNextTime) {
     test::writeFile(exportDir / "F1.txt", "held");
     if (::geteuid() == 0) {
-        if (!setImmutable(exportDir / "F1.txt", true)) GTEST_SKIP() << "no immutable flag here";
+        if (!test::setImmutable(exportDir / "F1.txt", true))
+            GTEST_SKIP() << "no immutable flag here";
     } else {
         ::chmod(exportDir.c_str(), 0555);
     }
@@ -405,7 +397,7 @@ TEST_F(SendCycleTest, AFileThatCannotBeDeletedIsTakenAgainNextTime) {
     auto log = logOf();
     EXPECT_EQ(std::count(log.begin(), log.end(), "Новые файлы на отправку отсутствуют."), 0);
 
-    setImmutable(exportDir / "F1.txt", false);
+    test::setImmutable(exportDir / "F1.txt", false);
     ::chmod(exportDir.c_str(), 0755);
 }
 
@@ -543,6 +535,7 @@ TEST_F(SendCycleTest, WhenTheDayCannotBeRecordedNothingNewIsTakenAndTheQueueStil
     EXPECT_TRUE(log[2].starts_with("Новые файлы не берутся: не удается записать дату отправки"))
         << log[2];
     EXPECT_NE(log[2].find("data.ini"), std::string::npos);
+    EXPECT_EQ(stopReason, log[2]);
     EXPECT_EQ(log.back(), "10:15:00 Отправка файлов завершена.");
 }
 
@@ -568,6 +561,7 @@ TEST_F(SendCycleTest, TheExportFolderCannotBeTheProgramsOwn) {
         const auto& refusal = log[log.size() - 4];
         EXPECT_TRUE(refusal.starts_with("Директория " + dir.string() + " ")) << refusal;
         EXPECT_TRUE(refusal.ends_with(": файлы из нее не берутся.")) << refusal;
+        EXPECT_EQ(stopReason, refusal);
         // What is already queued still goes.
         EXPECT_EQ(log.back(), "10:15:00 Отправка файлов завершена.");
         EXPECT_TRUE(namesIn(dirs.forFtp).empty());
@@ -579,6 +573,7 @@ TEST_F(SendCycleTest, TheExportFolderCannotBeTheProgramsOwn) {
     std::filesystem::create_directory(exportDir);
     test::writeFile(exportDir / "F5.txt", "new");
     ASSERT_TRUE(run(1));
+    EXPECT_EQ(stopReason, "");
     EXPECT_EQ(namesIn(dirs.sents), (Names{"F0.txt", "F1.txt", "F5.txt"}));
 }
 

@@ -71,11 +71,12 @@ std::vector<std::string> CycleDoneMessage::fields() const {
         fields.push_back(pass->reason);
         fields.push_back(flagText(pass->leftAFileQueued));
     }
+    fields.push_back(stopReason);
     return fields;
 }
 
 std::optional<CycleDoneMessage> CycleDoneMessage::fromFields(std::span<const std::string> fields) {
-    if (fields.size() != 8) return std::nullopt;
+    if (fields.size() != 9) return std::nullopt;
     auto skipped = toFlag(fields[0]);
     if (!skipped) return std::nullopt;
     auto pass = [&](std::size_t at) -> std::optional<ChannelPass> {
@@ -91,7 +92,7 @@ std::optional<CycleDoneMessage> CycleDoneMessage::fromFields(std::span<const std
     auto email = pass(2);
     auto ftp = pass(5);
     if (!email || !ftp) return std::nullopt;
-    return CycleDoneMessage{*skipped, fields[1], *email, *ftp};
+    return CycleDoneMessage{*skipped, fields[1], *email, *ftp, fields[8]};
 }
 
 std::vector<std::string> CycleFailedMessage::fields() const { return {message}; }

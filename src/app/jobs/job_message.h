@@ -47,6 +47,7 @@ struct CycleDoneMessage {
     std::string statusText;
     ChannelPass email;
     ChannelPass ftp;
+    std::string stopReason;
 
     std::vector<std::string> fields() const;
     static std::optional<CycleDoneMessage> fromFields(std::span<const std::string> fields);
