@@ -356,6 +356,9 @@ void DesktopShell::cycleFinished(const std::expected<CycleResult, TransferError>
 }
 
 std::string DesktopShell::statusAfter(const CycleResult& result) const {
+    // A stopped pass's reason is what the user must read first.
+    if (!result.stopReason.empty() && result.statusText.empty()) return result.stopReason;
+    if (!result.stopReason.empty()) return result.statusText;
     bool channelFailing = std::ranges::any_of(ChannelAlerts::kChannels, [this](AlertChannel c) {
         return m_alerts.streak(c).failures > 0;
     });
@@ -380,11 +383,7 @@ void DesktopShell::recordPass(const CycleResult& result) {
     (void)m_alertFile.write(before, m_alerts);
     showAlerts();
     if (begun.empty()) return;
-    std::string text;
-    for (AlertChannel channel : begun) {
-        if (!text.empty()) text += "\n";
-        text += m_alerts.lineFor(channel);
-    }
+    std::string text = m_alerts.noticeText(begun);
     if (m_trayAvailable) {
         m_tray.showAlertNotice(fromUtf8(text));
     } else {

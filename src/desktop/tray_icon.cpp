@@ -118,7 +118,7 @@ void TrayIcon::setAlert(const QString& text) {
 void TrayIcon::showAlertNotice(const QString& text) {
     m_lastAlertNotice = firstCharacters(text, kBalloonLength);
     ++m_alertNotices;
-    const QString title = QApplication::applicationName();
+    const QString title = QStringLiteral("Файлы не отправлены");
     if (DesktopNotifier::notify(title, m_lastAlertNotice, DesktopNotifier::Urgency::Normal,
                                 QStringLiteral("dialog-warning"), kBalloonMs)) {
         return;

@@ -44,7 +44,11 @@ TEST_F(Alerts, FailuresInARowMarkTheIconNameTheChannelAndAreToldOnce) {
     EXPECT_EQ(tray.toolTip(), alert + "\n" + status);
     EXPECT_EQ(iconImage(tray.icon()), AppIcons::failingProgramPixmap(16).toImage());
     EXPECT_EQ(tray.alertNoticeCount(), 1);
-    EXPECT_EQ(tray.lastAlertNoticeText(), alert);
+    // The notice adds that the files are kept, and what to check.
+    EXPECT_EQ(tray.lastAlertNoticeText(),
+              alert +
+                  "\nФайлы не потеряны: они будут отправлены при следующей удачной проверке. "
+                  "Проверьте настройки FTP и связь с сервером (кнопка «Проверить»).");
 
     pass({Delivered, "", false}, {Failed, "Нет соединения", false});
     EXPECT_EQ(tray.alertNoticeCount(), 1);  // once per streak, not at every pass
@@ -62,6 +66,39 @@ TEST_F(Alerts, FailuresInARowMarkTheIconNameTheChannelAndAreToldOnce) {
     EXPECT_FALSE(m_shell->tray().alertShown());
     EXPECT_EQ(m_shell->tray().toolTip(), status);
     EXPECT_EQ(iconImage(m_shell->tray().icon()), AppIcons::programPixmap(16).toImage());
+}
+
+TEST_F(Alerts, APassThatCannotStartMarksTheIconAndIsToldOnceWithItsReason) {
+    m_state.settings.alertAfter = 2;
+    const std::string missing = "Директория /home/user/export не существует!";
+    m_cycle.status = missing;
+    m_cycle.stopReason = missing;
+    startShell(RunMode::Settings);
+    TrayIcon& tray = m_shell->tray();
+    auto run = [&] {
+        ASSERT_TRUE(m_shell->startSendCycle());
+        ASSERT_TRUE(waitForIdle());
+    };
+    run();
+    EXPECT_FALSE(tray.alertShown());
+    EXPECT_EQ(tray.toolTip(), QString::fromStdString(missing));
+    run();
+    EXPECT_TRUE(tray.alertShown());
+    // The reason is said once, in the alert line.
+    EXPECT_EQ(tray.toolTip(), QString::fromStdString("Неудачных отправок подряд: 2. " + missing));
+    EXPECT_EQ(iconImage(tray.icon()), AppIcons::failingProgramPixmap(16).toImage());
+    EXPECT_EQ(tray.alertNoticeCount(), 1);
+    EXPECT_TRUE(tray.lastAlertNoticeText().startsWith(QString::fromStdString(
+        "Неудачных отправок подряд: 2. " + missing + "\nФайлы не потеряны")));
+    run();
+    EXPECT_EQ(tray.alertNoticeCount(), 1);
+
+    // The folder is back: the pass runs, and the mark goes.
+    m_cycle.stopReason.clear();
+    m_cycle.status = "Файлы на отправку отсутствуют";
+    run();
+    EXPECT_FALSE(tray.alertShown());
+    EXPECT_EQ(tray.toolTip(), "Файлы на отправку отсутствуют");
 }
 
 TEST_F(Alerts, DuringAStreakTheHintSaysHowManyFilesWaitPerChannel) {
