@@ -28,6 +28,14 @@ public:
         return value < m_minimum ? Intermediate : Acceptable;
     }
 
+    // A box left empty, or below the range, shows the number that counts: the minimum. Qt asks
+    // for this when the box loses the focus or Enter is pressed.
+    void fixup(QString& input) const override {
+        bool isNumber = false;
+        int value = input.toInt(&isNumber);
+        if (!isNumber || value < m_minimum) input = QString::number(m_minimum);
+    }
+
 private:
     int m_minimum;
     int m_maximum;
@@ -45,10 +53,6 @@ UpDown::UpDown(QLineEdit* buddy, int minimum, int maximum, int step, QWidget* pa
       m_step(step) {
     m_buddy->setValidator(new RangeValidator(minimum, maximum, m_buddy));
     m_buddy->installEventFilter(this);
-    // A box left empty or below the range shows the number that counts.
-    connect(m_buddy, &QLineEdit::editingFinished, this, [this] {
-        if (!m_buddy->hasAcceptableInput()) setPosition(position());
-    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

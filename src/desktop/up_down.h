@@ -11,7 +11,7 @@ namespace ferrybox {
 // the range; the arrow buttons and the Up and Down keys step, PageUp and PageDown step ten times,
 // Home and End go to the minimum and the maximum. The box keeps whatever text it was given (a
 // hand-edited data.ini may hold a number outside the range, or no number); the first step brings
-// it back into the range, and so does leaving a box that was typed empty.
+// it back into the range, and so does leaving a box that was typed empty (its minimum).
 class UpDown : public QWidget {
     Q_OBJECT
 public:

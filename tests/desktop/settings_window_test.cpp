@@ -520,11 +520,12 @@ TEST_F(Window, NumberBoxesTakeTypedDigitsWithinTheirRangeAndTheirKeys) {
         EXPECT_EQ(box->text(), c.expected) << c.name;
         EXPECT_EQ(m_state.settings.checkIntervalText, c.expected.toStdString()) << c.name;
     }
-    // A box typed empty and left shows the number that counts.
+    // A box typed empty and finished with Enter (or left) shows the number that counts.
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
-    emit box->editingFinished();
+    QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(box->text(), "0");
+    EXPECT_EQ(m_state.settings.checkIntervalText, "0");
 }
 
 TEST_F(Window, TheReminderTimeTakesDigitsTypedWithoutASelection) {
