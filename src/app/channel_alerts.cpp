@@ -1,5 +1,7 @@
 #include "app/channel_alerts.h"
 
+#include <algorithm>
+
 namespace ferrybox {
 namespace {
 
@@ -7,13 +9,42 @@ const char* channelName(AlertChannel channel) {
     return channel == AlertChannel::Email ? "Email" : "FTP";
 }
 
+const char* whatToCheck(AlertChannel channel) {
+    switch (channel) {
+        case AlertChannel::Pass:
+            return "Проверьте каталог с файлами переводов в настройках и права на папку программы.";
+        case AlertChannel::Email:
+            return "Проверьте настройки Email и связь с сервером (кнопка «Проверить»).";
+        case AlertChannel::Ftp:
+            return "Проверьте настройки FTP и связь с сервером (кнопка «Проверить»).";
+    }
+    return "";
+}
+
+// UTF-8: every byte but the continuation bytes starts a character.
+std::size_t characters(const std::string& text) {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        text, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string firstCharacters(const std::string& text, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t taken = 0; end < text.size(); ++end) {
+        bool starts = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
+        if (starts && taken++ == count) break;
+    }
+    return text.substr(0, end);
+}
+
 }  // namespace
 
 ChannelAlerts::State& ChannelAlerts::state(AlertChannel channel) {
+    if (channel == AlertChannel::Pass) return m_pass;
     return channel == AlertChannel::Email ? m_email : m_ftp;
 }
 
 const ChannelAlerts::State& ChannelAlerts::state(AlertChannel channel) const {
+    if (channel == AlertChannel::Pass) return m_pass;
     return channel == AlertChannel::Email ? m_email : m_ftp;
 }
 
@@ -25,6 +56,18 @@ void ChannelAlerts::restore(const ChannelStreak& email, const ChannelStreak& ftp
 
 std::vector<AlertChannel> ChannelAlerts::record(const CycleResult& pass, int alertAfter) {
     std::vector<AlertChannel> begun;
+    // A pass that could not start fails as surely as a channel that could not deliver; one that
+    // ran ends that streak, whatever its channels did.
+    if (pass.stopReason.empty()) {
+        m_pass = State{};
+    } else {
+        ++m_pass.streak.failures;
+        m_pass.streak.reason = pass.stopReason;
+        if (alerting(AlertChannel::Pass, alertAfter) && !m_pass.told) {
+            m_pass.told = true;
+            begun.push_back(AlertChannel::Pass);
+        }
+    }
     for (AlertChannel channel : kChannels) {
         const ChannelPass& outcome = channel == AlertChannel::Email ? pass.email : pass.ftp;
         State& current = state(channel);
@@ -58,15 +101,28 @@ bool ChannelAlerts::alerting(AlertChannel channel, int alertAfter) const {
 
 std::string ChannelAlerts::lineFor(AlertChannel channel) const {
     const ChannelStreak& streak = state(channel).streak;
-    std::string line = std::string("Неудачных отправок на ") + channelName(channel) +
-                       " подряд: " + std::to_string(streak.failures) + ".";
+    std::string where =
+        channel == AlertChannel::Pass ? "" : std::string(" на ") + channelName(channel);
+    std::string line =
+        "Неудачных отправок" + where + " подряд: " + std::to_string(streak.failures) + ".";
     if (!streak.reason.empty()) line += " " + streak.reason;
     return line;
 }
 
+std::string ChannelAlerts::noticeText(const std::vector<AlertChannel>& begun) const {
+    std::string advice = "Файлы не потеряны: они будут отправлены при следующей удачной проверке.";
+    for (AlertChannel channel : begun) advice += std::string(" ") + whatToCheck(channel);
+    std::string lines;
+    for (AlertChannel channel : begun) lines += lineFor(channel) + "\n";
+    // A long server reply is cut rather than the advice, which the notice is for.
+    std::size_t room = kNoticeLength - std::min(kNoticeLength, characters(advice));
+    if (characters(lines) > room) lines = firstCharacters(lines, room - 2) + "…\n";
+    return lines + advice;
+}
+
 std::string ChannelAlerts::alertText(int alertAfter) const {
     std::string text;
-    for (AlertChannel channel : kChannels) {
+    for (AlertChannel channel : kAlerts) {
         if (!alerting(channel, alertAfter)) continue;
         if (!text.empty()) text += "\n";
         text += lineFor(channel);

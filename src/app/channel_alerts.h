@@ -8,7 +8,9 @@
 
 namespace ferrybox {
 
-enum class AlertChannel { Email, Ftp };
+// The two delivery channels, and the pass itself when it could not start its work (the export
+// folder missing, data.ini unwritable): then no file goes anywhere either.
+enum class AlertChannel { Email, Ftp, Pass };
 
 // One channel's failed passes since its last delivery.
 struct ChannelStreak {
@@ -25,9 +27,15 @@ struct ChannelStreak {
 // user is told once per streak, not at every pass.
 class ChannelAlerts {
 public:
+    // The delivery channels, whose streaks data.ini keeps.
     static constexpr std::array kChannels{AlertChannel::Email, AlertChannel::Ftp};
+    // Every streak, in the order the hint names them: a stopped pass first, since it stops both.
+    static constexpr std::array kAlerts{AlertChannel::Pass, AlertChannel::Email, AlertChannel::Ftp};
+    // What a notification shows at most (the tray balloon's limit).
+    static constexpr std::size_t kNoticeLength = 255;
 
-    // Streaks kept from before a restart. Those already alerting were told about then.
+    // Streaks kept from before a restart. Those already alerting were told about then. A
+    // stopped pass's streak is not kept: it starts afresh.
     void restore(const ChannelStreak& email, const ChannelStreak& ftp, int alertAfter);
     // The channels whose alert begins with this pass: each is to be told about now.
     std::vector<AlertChannel> record(const CycleResult& pass, int alertAfter);
@@ -38,6 +46,9 @@ public:
     std::string alertText(int alertAfter) const;
     // The line that names the channel, its streak and the last reason.
     std::string lineFor(AlertChannel channel) const;
+    // The notification about the streaks that begin: their lines, that the files are kept and
+    // will go again, and what to check.
+    std::string noticeText(const std::vector<AlertChannel>& begun) const;
 
 private:
     struct State {
@@ -49,6 +60,7 @@ private:
 
     State m_email;
     State m_ftp;
+    State m_pass;
 };
 
 }  // namespace ferrybox

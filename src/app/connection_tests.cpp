@@ -16,8 +16,8 @@ ConnectionTestReport ConnectionTests::email(const LiveSettings& settings) {
 ConnectionTestReport ConnectionTests::ftp(const LiveSettings& settings) {
     auto text = FtpConnectionCheck(settings, PasswordCodec{}).run();
     if (!text) return ConnectionTestReport{text.error().message, true};
-    // Passed or failed, the FTP test answers in a plain box.
-    return ConnectionTestReport{*text, false};
+    // A failure carries the error icon, as the e-mail test's does, so the two boxes read alike.
+    return ConnectionTestReport{*text, *text != FtpConnectionCheck::kPassed};
 }
 
 }  // namespace ferrybox

@@ -42,20 +42,23 @@ JobProcess::JobProcess(std::filesystem::path executable, std::filesystem::path p
     : m_executable(std::move(executable)), m_programDir(std::move(programDir)) {}
 
 std::expected<JobMessage, AppError> JobProcess::run(const JobRequest& request,
-                                                    ProgressSink* progress) const {
+                                                    ProgressSink* progress,
+                                                    ProcessStopper* stopper) const {
     if (m_executable.empty()) {
         return std::unexpected(AppError{"Не удалось определить файл программы"});
     }
     // The last line that is no progress is the result, also when it cannot be read.
     bool resultSeen = false;
     std::optional<JobMessage> result;
-    auto exit = ChildProcess::run(m_executable, JobWorker::kEnvironmentVariable, "1",
-                                  request.encode(), [&](std::string_view line) {
-                                      auto message = JobMessages::decode(line);
-                                      if (forwardProgress(message, progress)) return;
-                                      resultSeen = true;
-                                      result = std::move(message);
-                                  });
+    auto exit = ChildProcess::run(
+        m_executable, JobWorker::kEnvironmentVariable, "1", request.encode(),
+        [&](std::string_view line) {
+            auto message = JobMessages::decode(line);
+            if (forwardProgress(message, progress)) return;
+            resultSeen = true;
+            result = std::move(message);
+        },
+        stopper);
     if (!exit) {
         return std::unexpected(
             AppError{"Не удалось запустить фоновый процесс программы: " + exit.error().message});
@@ -113,12 +116,14 @@ ConnectionTestReport reportOf(const std::expected<JobMessage, AppError>& message
 
 }  // namespace
 
-ConnectionTestReport JobProcess::emailTest(const LiveSettings& settings) const {
-    return reportOf(run(request(JobKind::EmailTest, settings), nullptr));
+ConnectionTestReport JobProcess::emailTest(const LiveSettings& settings,
+                                           ProcessStopper* stopper) const {
+    return reportOf(run(request(JobKind::EmailTest, settings), nullptr, stopper));
 }
 
-ConnectionTestReport JobProcess::ftpTest(const LiveSettings& settings) const {
-    return reportOf(run(request(JobKind::FtpTest, settings), nullptr));
+ConnectionTestReport JobProcess::ftpTest(const LiveSettings& settings,
+                                         ProcessStopper* stopper) const {
+    return reportOf(run(request(JobKind::FtpTest, settings), nullptr, stopper));
 }
 
 }  // namespace ferrybox

@@ -10,6 +10,7 @@
 #include "app/cycle_result.h"
 #include "app/jobs/job_message.h"
 #include "app/jobs/job_request.h"
+#include "platform/process_stopper.h"
 #include "settings/live_settings.h"
 #include "transfer/transfer_error.h"
 #include "transfer/working_dirs.h"
@@ -32,12 +33,15 @@ public:
                                                         ProgressSink* progress) const;
     // true: an update was handed over and the program must close.
     std::expected<bool, UpdateError> checkForUpdate() const;
-    ConnectionTestReport emailTest(const LiveSettings& settings) const;
-    ConnectionTestReport ftpTest(const LiveSettings& settings) const;
+    // A stopper ends the test's process when the user gives up waiting.
+    ConnectionTestReport emailTest(const LiveSettings& settings,
+                                   ProcessStopper* stopper = nullptr) const;
+    ConnectionTestReport ftpTest(const LiveSettings& settings,
+                                 ProcessStopper* stopper = nullptr) const;
 
     // The job's result message, or why there is none.
-    std::expected<JobMessage, AppError> run(const JobRequest& request,
-                                            ProgressSink* progress) const;
+    std::expected<JobMessage, AppError> run(const JobRequest& request, ProgressSink* progress,
+                                            ProcessStopper* stopper = nullptr) const;
 
 private:
     JobRequest request(JobKind kind, const LiveSettings& settings) const;

@@ -64,7 +64,7 @@ AboutBox::AboutBox(QWidget* mainWindow, QWidget* parent) : QDialog(parent) {
     texts->setVerticalSpacing(3);
     texts->addWidget(namedLabel("Label3", QStringLiteral("Название:")), 0, 0);
     texts->addWidget(m_productName, 0, 1);
-    texts->addWidget(namedLabel("Label1", QStringLiteral("Верися:")), 1, 0);
+    texts->addWidget(namedLabel("Label1", QStringLiteral("Версия:")), 1, 0);
     texts->addWidget(m_version, 1, 1);
     texts->addWidget(namedLabel("Label4", QStringLiteral("Автор:")), 2, 0);
     texts->addWidget(m_copyright, 2, 1);

@@ -44,8 +44,12 @@ int RunDesktopProgram(int argc, char** argv, StartupState& state) {
         return jobs.sendCycle(settings, dirs, progress);
     };
     services.checkForUpdate = [&jobs] { return jobs.checkForUpdate(); };
-    services.emailTest = [&jobs](const LiveSettings& settings) { return jobs.emailTest(settings); };
-    services.ftpTest = [&jobs](const LiveSettings& settings) { return jobs.ftpTest(settings); };
+    services.emailTest = [&jobs](const LiveSettings& settings, ProcessStopper& stopper) {
+        return jobs.emailTest(settings, &stopper);
+    };
+    services.ftpTest = [&jobs](const LiveSettings& settings, ProcessStopper& stopper) {
+        return jobs.ftpTest(settings, &stopper);
+    };
 
     DesktopShell shell(state, std::move(services));
     QObject::connect(&shell, &DesktopShell::finished, &application, [] { QApplication::exit(0); });

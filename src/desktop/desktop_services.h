@@ -7,6 +7,7 @@
 
 #include "app/connection_test_report.h"
 #include "app/cycle_result.h"
+#include "platform/process_stopper.h"
 #include "settings/live_settings.h"
 #include "transfer/transfer_error.h"
 #include "transfer/working_dirs.h"
@@ -22,13 +23,15 @@ class ProgressSink;
 struct DesktopServices {
     using CycleFunction = std::function<std::expected<CycleResult, TransferError>(
         const LiveSettings&, const std::optional<WorkingDirs>&, ProgressSink*)>;
+    // The stopper ends the test when the user cancels it.
+    using TestFunction = std::function<ConnectionTestReport(const LiveSettings&, ProcessStopper&)>;
 
     Clock* clock = nullptr;
     CycleFunction sendCycle;
     // true: an update was handed over and the program must close.
     std::function<std::expected<bool, UpdateError>()> checkForUpdate;
-    std::function<ConnectionTestReport(const LiveSettings&)> emailTest;
-    std::function<ConnectionTestReport(const LiveSettings&)> ftpTest;
+    TestFunction emailTest;
+    TestFunction ftpTest;
 };
 
 }  // namespace ferrybox

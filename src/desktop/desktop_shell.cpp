@@ -2,10 +2,12 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 #include "app/arm_timers.h"
 #include "app/reminder_due.h"
 #include "app/startup_state.h"
+#include "app/waiting_files.h"
 #include "app/window_placement.h"
 #include "app/working_dirs_setup.h"
 #include "desktop/about_box.h"
@@ -144,6 +146,7 @@ void DesktopShell::connectWindow() {
     connect(window, &SettingsWindow::ftpTestRequested, this, [this] {
         guarded([this] { runConnectionTest(m_services.ftpTest, TestButton::Ftp, kFtpTestTitle); });
     });
+    connect(window, &SettingsWindow::testCancelRequested, this, [this] { cancelConnectionTest(); });
 }
 
 QWidget* DesktopShell::dialogParent() const { return m_window.get(); }
@@ -346,10 +349,24 @@ void DesktopShell::cycleFinished(const std::expected<CycleResult, TransferError>
         if (!result) MessageBox::critical(dialogParent(), fromUtf8(result.error().message));
         return;
     }
-    m_tray.setHint(fromUtf8(result->statusText));
     recordPass(*result);
+    m_tray.setHint(fromUtf8(statusAfter(*result)));
     // The pass has just written today's log.
     if (m_logWindow && m_logWindow->isVisible()) m_logWindow->reload();
+}
+
+std::string DesktopShell::statusAfter(const CycleResult& result) const {
+    // A stopped pass's reason is what the user must read first.
+    if (!result.stopReason.empty() && result.statusText.empty()) return result.stopReason;
+    if (!result.stopReason.empty()) return result.statusText;
+    bool channelFailing = std::ranges::any_of(ChannelAlerts::kChannels, [this](AlertChannel c) {
+        return m_alerts.streak(c).failures > 0;
+    });
+    if (!channelFailing || !m_state.dirs) return result.statusText;
+    // A pass that finds the export folder empty says so, while older files still wait in a
+    // queue: what waits is the state that counts.
+    std::string waiting = WaitingFilesText(*m_state.dirs);
+    return waiting.empty() ? result.statusText : waiting;
 }
 
 void DesktopShell::restoreAlerts() {
@@ -366,11 +383,7 @@ void DesktopShell::recordPass(const CycleResult& result) {
     (void)m_alertFile.write(before, m_alerts);
     showAlerts();
     if (begun.empty()) return;
-    std::string text;
-    for (AlertChannel channel : begun) {
-        if (!text.empty()) text += "\n";
-        text += m_alerts.lineFor(channel);
-    }
+    std::string text = m_alerts.noticeText(begun);
     if (m_trayAvailable) {
         m_tray.showAlertNotice(fromUtf8(text));
     } else {
@@ -382,24 +395,34 @@ void DesktopShell::showAlerts() {
     m_tray.setAlert(fromUtf8(m_alerts.alertText(m_state.settings.alertAfter)));
 }
 
-void DesktopShell::runConnectionTest(
-    const std::function<ConnectionTestReport(const LiveSettings&)>& test, TestButton button,
-    const QString& title) {
+void DesktopShell::runConnectionTest(const DesktopServices::TestFunction& test, TestButton button,
+                                     const QString& title) {
     if (!test || m_jobs.busy()) return;
     LiveSettings snapshot = m_state.settings;
+    auto stopper = std::make_shared<ProcessStopper>();
     bool started =
-        m_jobs.start(BackgroundJobs::Kind::ConnectionTest, [this, test, snapshot, title] {
-            ConnectionTestReport report = test(snapshot);
-            return [this, report, title] { connectionTestFinished(report, title); };
+        m_jobs.start(BackgroundJobs::Kind::ConnectionTest, [this, test, snapshot, title, stopper] {
+            ConnectionTestReport report = test(snapshot, *stopper);
+            return [this, report, title, stopper] {
+                // A cancelled test's result is an end by force: no news.
+                if (stopper->stopped()) return endTestDisplay();
+                connectionTestFinished(report, title);
+            };
         });
     if (!started) return;
+    m_testStopper = stopper;
     // A test can take as long as the server's time-out: the window shows that it works.
     window().showRunningTest(button);
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     m_testShown = true;
 }
 
+void DesktopShell::cancelConnectionTest() {
+    if (m_testStopper) m_testStopper->stop();
+}
+
 void DesktopShell::endTestDisplay() {
+    m_testStopper.reset();
     if (!m_testShown) return;
     m_testShown = false;
     QGuiApplication::restoreOverrideCursor();

@@ -87,10 +87,15 @@ private:
     void cycleFinished(const std::expected<CycleResult, TransferError>& result);
     void restoreAlerts();
     void recordPass(const CycleResult& result);
+    // The status line of the hint after a pass: during a channel's failure streak, how many
+    // files wait per channel.
+    std::string statusAfter(const CycleResult& result) const;
     // The mark and the hint follow the streaks and the setting as they stand.
     void showAlerts();
-    void runConnectionTest(const std::function<ConnectionTestReport(const LiveSettings&)>& test,
-                           TestButton button, const QString& title);
+    void runConnectionTest(const DesktopServices::TestFunction& test, TestButton button,
+                           const QString& title);
+    // Cancel: the test's process ends, and its result is shown to nobody.
+    void cancelConnectionTest();
     void connectionTestFinished(const ConnectionTestReport& report, const QString& title);
     void endTestDisplay();
     void settingsFileChanged();
@@ -121,6 +126,8 @@ private:
     bool m_sendWaiting = false;
     // The window shows a running connection test (button text, busy cursor).
     bool m_testShown = false;
+    // Ends the running connection test's process; shared with the worker that waits for it.
+    std::shared_ptr<ProcessStopper> m_testStopper;
     SettingsFileWatcher m_fileWatcher;
     // Last member: it is destroyed first and so waits for a running job while the rest stands.
     BackgroundJobs m_jobs;

@@ -2,6 +2,7 @@
 
 #include <QDateEdit>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -17,6 +18,8 @@
 
 #include "app/send_log_text.h"
 #include "desktop/app_icons.h"
+#include "desktop/message_box.h"
+#include "desktop/qt_translation.h"
 #include "platform/path_text.h"
 
 namespace ferrybox {
@@ -48,6 +51,8 @@ LogWindow::LogWindow(std::filesystem::path logsDir, QWidget* parent)
     setObjectName(QStringLiteral("FormLog"));
     setWindowTitle(QStringLiteral("Журнал отправки"));
     setWindowIcon(AppIcons::image(AppIcons::Log));
+    // The calendar's month and day names are Russian like every other text of the window.
+    setLocale(ProgramLocale());
 
     m_date = new QDateEdit;
     m_date->setObjectName(QStringLiteral("PickerLogDate"));
@@ -76,7 +81,7 @@ LogWindow::LogWindow(std::filesystem::path logsDir, QWidget* parent)
     column->addWidget(m_text, 1);
     resize(640, 420);
 
-    m_openFolderUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    m_openFolderUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     connect(m_date, &QDateEdit::dateChanged, this, [this] { loadShownDay(); });
     connect(m_openFolder, &QPushButton::clicked, this, [this] { openLogFolder(); });
 }
@@ -96,12 +101,17 @@ void LogWindow::reload() { loadShownDay(); }
 
 CivilDate LogWindow::shownDay() const { return fromQDate(m_date->date()); }
 
-void LogWindow::setFolderOpener(std::function<void(const QUrl&)> opener) {
+void LogWindow::setFolderOpener(std::function<bool(const QUrl&)> opener) {
     m_openFolderUrl = std::move(opener);
 }
 
 void LogWindow::openLogFolder() {
-    m_openFolderUrl(QUrl::fromLocalFile(QString::fromStdString(PathText::of(m_logsDir))));
+    const QString folder = QString::fromStdString(PathText::of(m_logsDir));
+    if (m_openFolderUrl(QUrl::fromLocalFile(folder))) return;
+    MessageBox::critical(this, QStringLiteral("Не удалось открыть папку журналов: в системе не "
+                                              "найден файловый менеджер. Журналы лежат в папке "
+                                              "%1")
+                                   .arg(QDir::toNativeSeparators(folder)));
 }
 
 void LogWindow::keyPressEvent(QKeyEvent* event) {

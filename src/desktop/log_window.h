@@ -30,7 +30,7 @@ public:
     void reload();
     CivilDate shownDay() const;
     // How the folder is opened; the file manager of the desktop unless a test says otherwise.
-    void setFolderOpener(std::function<void(const QUrl&)> opener);
+    void setFolderOpener(std::function<bool(const QUrl&)> opener);
     void openLogFolder();
 
 protected:
@@ -45,7 +45,7 @@ private:
     QPlainTextEdit* m_text;
     QLabel* m_state;
     QPushButton* m_openFolder;
-    std::function<void(const QUrl&)> m_openFolderUrl;
+    std::function<bool(const QUrl&)> m_openFolderUrl;
 };
 
 }  // namespace ferrybox

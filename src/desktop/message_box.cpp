@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <utility>
 
 namespace ferrybox {
@@ -29,6 +32,12 @@ QMessageBox::StandardButton MessageBox::askSaveChanges(QWidget* parent) {
                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 }
 
+QMessageBox::StandardButton MessageBox::askEndProgram(QWidget* parent) {
+    return show(parent, QMessageBox::Question, QApplication::applicationName(),
+                QStringLiteral("Завершить программу? Файлы перестанут отправляться."),
+                QMessageBox::Yes | QMessageBox::No);
+}
+
 void MessageBox::critical(QWidget* parent, const QString& text, const QString& title) {
     show(parent, QMessageBox::Critical, titleOrProgramName(title), text, QMessageBox::Ok);
 }
@@ -49,6 +58,19 @@ void MessageBox::setButtonTexts(QMessageBox& box) {
     }
 }
 
+void MessageBox::fitTitle(QMessageBox& box) {
+    // The title bar also holds the window's icon and its buttons: room for about four more
+    // characters' worth on either side of the title.
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    QFontMetrics metrics(titleFont);
+    int wanted = metrics.horizontalAdvance(box.windowTitle()) + 12 * metrics.averageCharWidth();
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) return;
+    // QMessageBox sizes itself from its layout, so the width goes in as a spacer.
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon icon,
                                              const QString& title, const QString& text,
                                              QMessageBox::StandardButtons buttons) {
@@ -58,6 +80,7 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon 
     }
     QMessageBox box(icon, title, text, buttons, parent);
     setButtonTexts(box);
+    fitTitle(box);
     int answer = box.exec();
     // A box closed by its title bar or Escape counts as its escape button (Cancel or OK).
     return static_cast<QMessageBox::StandardButton>(answer);

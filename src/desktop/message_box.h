@@ -18,6 +18,9 @@ public:
 
     // The close prompt: Yes saves, No discards, Cancel keeps the window as it is.
     static QMessageBox::StandardButton askSaveChanges(QWidget* parent);
+    // The window's close box: ending the program stops all sending, so it is asked first.
+    // Yes ends, No keeps the program.
+    static QMessageBox::StandardButton askEndProgram(QWidget* parent);
     // The box for an error that ended an action; the program goes on. An empty title is the
     // program's name.
     static void critical(QWidget* parent, const QString& text, const QString& title = {});
@@ -27,6 +30,10 @@ public:
     static QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon,
                                             const QString& title, const QString& text,
                                             QMessageBox::StandardButtons buttons);
+
+    // A box is at least as wide as its title needs, so that a short text never shrinks the
+    // title to "Пр…ты".
+    static void fitTitle(QMessageBox& box);
 
     // The button texts are set here: the prompts are Russian whatever Qt's translation says.
     static void setButtonTexts(QMessageBox& box);

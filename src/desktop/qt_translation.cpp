@@ -13,8 +13,10 @@ QStringList QtTranslationFolders() {
             QStringLiteral(":/translations")};
 }
 
+QLocale ProgramLocale() { return QLocale(QLocale::Russian, QLocale::Russia); }
+
 bool InstallQtTranslation(QTranslator& translator, const QLocale& locale) {
-    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const QLocale russian = ProgramLocale();
     const QString name = QStringLiteral("qtbase");
     const QString prefix = QStringLiteral("_");
     // English ships as an empty file: Qt's texts are English already, so Russian is taken.

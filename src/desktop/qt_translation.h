@@ -17,4 +17,8 @@ bool InstallQtTranslation(QTranslator& translator, const QLocale& locale = QLoca
 // Qt's Russian texts inside).
 QStringList QtTranslationFolders();
 
+// The locale of the program's windows: Russian whatever the system's, as all their texts are, so
+// that a calendar's month and day names never mix with another language.
+QLocale ProgramLocale();
+
 }  // namespace ferrybox

@@ -1,5 +1,6 @@
 #include "desktop/settings_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -19,21 +20,32 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "desktop/app_icons.h"
+#include "desktop/field_mark.h"
 #include "desktop/message_box.h"
+#include "desktop/mnemonic_keys.h"
+#include "desktop/qt_translation.h"
 #include "desktop/up_down.h"
 #include "platform/shortcut_file.h"
 #include "settings/settings_store.h"
+#include "transfer/email/smtp_server_address.h"
+#include "transfer/ftp/ftp_address.h"
 
 namespace ferrybox {
 namespace {
 
 constexpr int kDesignWidth = 259;
 constexpr int kDesignHeight = 308;
+constexpr int kSavedShownMs = 5000;
+
+const QString kTestCaption = QStringLiteral("&Проверить");
+// The longest a silent server can hold a test: the mail test's limit, above the FTP test's.
+const QString kTestWait = QStringLiteral("Ответа сервера можно ждать до 2 минут.");
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 std::string toUtf8(const QString& text) { return text.toStdString(); }
@@ -67,9 +79,45 @@ void addLabelled(QVBoxLayout* column, QLabel* caption, QLineEdit* edit) {
 }
 
 QPushButton* testButton(const char* name) {
-    auto* button = named(new QPushButton(QStringLiteral("&Проверить")), name);
+    auto* button = named(new QPushButton(kTestCaption), name);
     button->setIcon(AppIcons::image(AppIcons::Settings));
     return button;
+}
+
+QPushButton* cancelButton(const char* name) {
+    auto* button = named(new QPushButton(QStringLiteral("Отмена")), name);
+    button->hide();
+    return button;
+}
+
+QLabel* waitNote(const char* name) {
+    auto* note = named(new QLabel(kTestWait), name);
+    note->setWordWrap(true);
+    note->hide();
+    return note;
+}
+
+// What stops every pass about the export folder, in words; empty when it is a folder.
+QString exportFolderProblem(const QString& folder, bool& canMake) {
+    canMake = false;
+    if (folder.trimmed().isEmpty())
+        return QStringLiteral("Каталог не указан: файлы не будут отправляться.");
+    QFileInfo info(folder);
+    if (info.isDir()) return {};
+    if (info.exists())
+        return QStringLiteral("Это файл, а не каталог: файлы не будут отправляться.");
+    canMake = true;
+    return QStringLiteral("Такого каталога нет: файлы не будут отправляться.");
+}
+
+QString smtpAddressProblem(const QString& text) {
+    auto parsed = SmtpServerAddress::parse(toUtf8(text));
+    return parsed ? QString() : fromUtf8(parsed.error());
+}
+
+QString ftpAddressProblem(const QString& text) {
+    auto parsed = FtpAddress::parse(toUtf8(text));
+    return parsed ? QString() : fromUtf8(parsed.error().message);
 }
 
 QTime toQTime(const TimeOfDay& time) { return QTime(time.hour, time.minute, time.second); }
@@ -91,6 +139,7 @@ SettingsWindow::SettingsWindow(LiveSettings& model, SettingsStore& store, Shortc
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Настройки"));
     setWindowIcon(AppIcons::programIcon());
+    setLocale(ProgramLocale());
     if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
         setFont(QFont(QStringLiteral("Tahoma"), 8));
     }
@@ -118,8 +167,15 @@ SettingsWindow::SettingsWindow(LiveSettings& model, SettingsStore& store, Shortc
     m_notice = named(new QLabel, "LabelNotice");
     m_notice->setWordWrap(true);
     m_notice->hide();
+    // Save says that it saved: a click that changed nothing visible must not leave one unsure.
+    m_saved = named(new QLabel(QStringLiteral("Настройки сохранены")), "LabelSaved");
+    m_saved->hide();
+    m_savedTimer = new QTimer(this);
+    m_savedTimer->setSingleShot(true);
+    connect(m_savedTimer, &QTimer::timeout, m_saved, &QLabel::hide);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_saved);
     buttons->addStretch();
     buttons->addWidget(save);
     buttons->addWidget(close);
@@ -130,9 +186,11 @@ SettingsWindow::SettingsWindow(LiveSettings& model, SettingsStore& store, Shortc
     layout->addLayout(buttons);
 
     connectModel();
+    addToolTips();
     refreshFromModel();
     markUnedited();
     setKeyboardOrder();
+    new MnemonicKeys(this);
     fixSize();
 }
 
@@ -158,6 +216,7 @@ void SettingsWindow::setKeyboardOrder() {
                                    m_emailLogin,
                                    m_emailPass,
                                    m_emailTest,
+                                   m_emailCancel,
                                    m_ftpServer,
                                    m_ftpLogin,
                                    m_ftpPass,
@@ -166,6 +225,7 @@ void SettingsWindow::setKeyboardOrder() {
                                    m_ftpRemoteDir,
                                    m_ftpTempUpload,
                                    m_ftpTest,
+                                   m_ftpCancel,
                                    findChild<QPushButton*>(QStringLiteral("BitBtn1")),
                                    findChild<QPushButton*>(QStringLiteral("BitBtn3"))};
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
@@ -186,6 +246,13 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
             focusNextPrevChild(forward);
             return true;
         }
+        // A digit typed where no section is selected goes over the section under the cursor,
+        // instead of being refused because the section is full.
+        bool digit = key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9;
+        auto* inner = m_timeMess->findChild<QLineEdit*>();
+        if (inPicker && digit && inner != nullptr && !inner->hasSelectedText()) {
+            m_timeMess->setSelectedSection(m_timeMess->currentSection());
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -196,6 +263,8 @@ QWidget* SettingsWindow::buildGeneralTab() {
     m_checkDesktop =
         named(new QCheckBox(QStringLiteral("Ярлык на рабочем столе")), "CheckBoxIconDeskTop");
     m_localDir = lineEdit("EditLocalDir");
+    m_localDirMark = new FieldMark("MarkLocalDir", QStringLiteral("Создать"));
+    connect(m_localDirMark, &FieldMark::fixChosen, this, [this] { makeExportFolder(); });
     m_chooseDir = named(new QToolButton, "SpeedButton1");
     m_chooseDir->setText(QStringLiteral("..."));
     connect(m_chooseDir, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
@@ -210,13 +279,17 @@ QWidget* SettingsWindow::buildGeneralTab() {
     m_intervalCheck = lineEdit("EditIntervalCheck");
     m_intervalCheck->setFixedWidth(40);
     m_upDownCheck = named(new UpDown(m_intervalCheck, 0, 720, 5), "UpDown1");
+    m_intervalNote =
+        named(new QLabel(QStringLiteral("Работает, только если отмечено «Запускать с системой».")),
+              "LabelIntervalNote");
+    m_intervalNote->setWordWrap(true);
     m_alertAfter = lineEdit("EditAlertAfter");
     m_alertAfter->setFixedWidth(28);
     m_upDownAlert = named(new UpDown(m_alertAfter, 0, 99, 1), "UpDownAlertAfter");
 
     auto* frame = named(new QGroupBox, "GroupBox1");
     auto* when = label("Label4",
-                       "Если небыло новых файлов в течении рабочего дня, то выводить сообщение "
+                       "Если не было новых файлов в течение рабочего дня, то выводить сообщение "
                        "начиная с");
     when->setWordWrap(true);
     m_timeMess = named(new QTimeEdit, "PickerTimeMess");
@@ -242,7 +315,7 @@ QWidget* SettingsWindow::buildGeneralTab() {
     frameLayout->setSpacing(2);
     frameLayout->addWidget(when);
     frameLayout->addLayout(timeRow);
-    frameLayout->addWidget(label("Label7", "Тексе сообщения:"));
+    frameLayout->addWidget(label("Label7", "Текст сообщения:"));
     frameLayout->addWidget(m_message);
 
     auto* dirRow = new QHBoxLayout;
@@ -254,7 +327,7 @@ QWidget* SettingsWindow::buildGeneralTab() {
     typeRow->addWidget(m_deliveryType, 1);
     auto* intervalRow = new QHBoxLayout;
     intervalRow->setSpacing(2);
-    intervalRow->addWidget(label("Label3", "Проверять и выгружать каждые(мин.)"));
+    intervalRow->addWidget(label("Label3", "Проверять и выгружать каждые (мин.)"));
     intervalRow->addStretch();
     intervalRow->addWidget(m_intervalCheck);
     intervalRow->addWidget(m_upDownCheck);
@@ -271,10 +344,12 @@ QWidget* SettingsWindow::buildGeneralTab() {
     column->setSpacing(3);
     column->addWidget(m_checkStart);
     column->addWidget(m_checkDesktop);
-    column->addWidget(label("Label1", "каталог с файлами переводов:"));
+    column->addWidget(label("Label1", "Каталог с файлами переводов:"));
     column->addLayout(dirRow);
+    column->addWidget(m_localDirMark);
     column->addLayout(typeRow);
     column->addLayout(intervalRow);
+    column->addWidget(m_intervalNote);
     column->addLayout(alertRow);
     column->addWidget(frame);
     column->addStretch();
@@ -287,7 +362,7 @@ QWidget* SettingsWindow::buildEmailTab() {
     m_emailFrom = lineEdit("EditEmailFrom");
     m_smtp = lineEdit("EditSmtp");
     m_smtpAuth =
-        named(new QCheckBox(QStringLiteral("сервер требует авторизации")), "CheckBoxSmtpAu");
+        named(new QCheckBox(QStringLiteral("Сервер требует авторизации")), "CheckBoxSmtpAu");
     m_smtpSsl = named(new QCheckBox(QStringLiteral("SSL/TLS")), "CheckBoxSSL");
     m_emailLogin = lineEdit("EditEmailLogin");
     m_emailPass = lineEdit("EditEmailPass");
@@ -295,6 +370,9 @@ QWidget* SettingsWindow::buildEmailTab() {
     m_emailLogin->setEnabled(false);
     m_emailPass->setEnabled(false);
     m_emailTest = testButton("BitBtn2");
+    m_emailCancel = cancelButton("ButtonCancelEmailTest");
+    m_emailWait = waitNote("LabelEmailTestWait");
+    m_smtpMark = new FieldMark("MarkSmtp");
     connect(m_emailTest, &QPushButton::clicked, this, &SettingsWindow::emailTestRequested);
     connect(m_emailFrom, &QLineEdit::textChanged, this, [this] { EditEmailFromChange(); });
     connect(m_smtpAuth, &QCheckBox::clicked, this, [this] { CheckBoxSmtpAuthClick(); });
@@ -302,21 +380,19 @@ QWidget* SettingsWindow::buildEmailTab() {
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(2);
-    addLabelled(column, label("Label12", "адрес получателя:"), m_emailTo);
-    addLabelled(column, label("Label11", "адрес отправителя:"), m_emailFrom);
-    addLabelled(column, label("Label10", "smtp сервер:"), m_smtp);
+    addLabelled(column, label("Label12", "Адрес получателя:"), m_emailTo);
+    addLabelled(column, label("Label11", "Адрес отправителя:"), m_emailFrom);
+    addLabelled(column, label("Label10", "SMTP сервер:"), m_smtp);
+    column->addWidget(m_smtpMark);
     auto* checks = new QHBoxLayout;
     checks->addWidget(m_smtpAuth);
     checks->addWidget(m_smtpSsl);
     checks->addStretch();
     column->addLayout(checks);
-    addLabelled(column, label("Label9", "логин smtp сервера:"), m_emailLogin);
-    addLabelled(column, label("Label8", "пароль smtp сервера:"), m_emailPass);
+    addLabelled(column, label("Label9", "Логин SMTP сервера:"), m_emailLogin);
+    addLabelled(column, label("Label8", "Пароль SMTP сервера:"), m_emailPass);
     column->addStretch();
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(m_emailTest);
-    column->addLayout(bottom);
+    column->addLayout(testRow(m_emailTest, m_emailCancel, m_emailWait));
     return tab;
 }
 
@@ -327,31 +403,73 @@ QWidget* SettingsWindow::buildFtpTab() {
     m_ftpPass = lineEdit("EditFTPPass");
     m_ftpPass->setEchoMode(QLineEdit::Password);
     m_ftpPassive =
-        named(new QCheckBox(QStringLiteral("пассивный режим обмена")), "CheckBoxPassMode");
+        named(new QCheckBox(QStringLiteral("Пассивный режим обмена")), "CheckBoxPassMode");
     m_ftpTls =
         named(new QCheckBox(QStringLiteral("Шифровать соединение (FTPS)")), "CheckBoxFtpTls");
     m_ftpRemoteDir = lineEdit("EditRemoutDir");
     m_ftpTempUpload = named(new QCheckBox(QStringLiteral("Загружать под временным именем")),
                             "CheckBoxTempUpload");
     m_ftpTest = testButton("BitBtn4");
+    m_ftpCancel = cancelButton("ButtonCancelFtpTest");
+    m_ftpWait = waitNote("LabelFtpTestWait");
+    m_ftpMark = new FieldMark("MarkFTP");
     connect(m_ftpTest, &QPushButton::clicked, this, &SettingsWindow::ftpTestRequested);
 
     auto* column = new QVBoxLayout(tab);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(2);
-    addLabelled(column, label("Label13", "адрес сервера(ip или domen:порт):"), m_ftpServer);
-    addLabelled(column, label("Label14", "логин:"), m_ftpLogin);
-    addLabelled(column, label("Label15", "пароль:"), m_ftpPass);
+    addLabelled(column, label("Label13", "Адрес сервера (ip или домен:порт):"), m_ftpServer);
+    column->addWidget(m_ftpMark);
+    addLabelled(column, label("Label14", "Логин:"), m_ftpLogin);
+    addLabelled(column, label("Label15", "Пароль:"), m_ftpPass);
     column->addWidget(m_ftpPassive);
     column->addWidget(m_ftpTls);
-    addLabelled(column, label("Label16", "удаленный каталог:"), m_ftpRemoteDir);
+    addLabelled(column, label("Label16", "Удаленный каталог:"), m_ftpRemoteDir);
     column->addWidget(m_ftpTempUpload);
     column->addStretch();
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(m_ftpTest);
-    column->addLayout(bottom);
+    column->addLayout(testRow(m_ftpTest, m_ftpCancel, m_ftpWait));
     return tab;
+}
+
+QHBoxLayout* SettingsWindow::testRow(QPushButton* test, QPushButton* cancel, QLabel* wait) {
+    connect(cancel, &QPushButton::clicked, this, &SettingsWindow::testCancelRequested);
+    auto* row = new QHBoxLayout;
+    row->addWidget(wait, 1);
+    row->addStretch();
+    row->addWidget(cancel);
+    row->addWidget(test);
+    return row;
+}
+
+void SettingsWindow::addToolTips() {
+    const QString folder = QStringLiteral(
+        "Каталог, куда учётная программа выгружает файлы переводов. Отправляются файлы, имена "
+        "которых начинаются на Z, F, L или E.");
+    const QString alert = QStringLiteral(
+        "Сколько неудачных отправок подряд ждать, прежде чем отметить значок в трее и показать "
+        "уведомление. 0 = выключено.");
+    const std::pair<QWidget*, QString> tips[] = {
+        {findChild<QLabel*>(QStringLiteral("Label1")), folder},
+        {m_localDir, folder},
+        {m_intervalCheck,
+         QStringLiteral("Как часто искать и отправлять новые файлы, в минутах. 0 = выключено.")},
+        {findChild<QLabel*>(QStringLiteral("LabelAlertAfter")), alert},
+        {m_alertAfter, alert},
+        {m_intervalMess,
+         QStringLiteral("Как часто повторять напоминание, в минутах. 0 = выключено.")},
+        {m_smtpSsl, QStringLiteral("Шифровать соединение с почтовым сервером (STARTTLS; на "
+                                   "порту 465 — шифрование с первого байта).")},
+        {m_ftpServer, QStringLiteral("Например: ftp.example.ru или 192.168.1.10:2121")},
+        {m_ftpPassive,
+         QStringLiteral("Соединение для передачи файла открывает эта программа, а не сервер. "
+                        "Нужен почти всегда, если компьютер выходит в сеть через роутер.")},
+        {m_ftpTls, QStringLiteral("Шифровать пароль и файлы по FTPS (FTP через TLS). Сервер "
+                                  "должен это поддерживать.")},
+        {m_ftpTempUpload,
+         QStringLiteral("Файл загружается под временным именем и получает своё имя, только когда "
+                        "загружен целиком: недокачанный файл никто не заберёт.")},
+    };
+    for (const auto& [control, tip] : tips) control->setToolTip(tip);
 }
 
 void SettingsWindow::bindText(QLineEdit* edit, std::string LiveSettings::*field) {
@@ -400,6 +518,50 @@ void SettingsWindow::connectModel() {
     connect(m_message, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_refreshing) m_model.reminderMessage = toUtf8(m_message->toPlainText());
     });
+    connect(m_localDir, &QLineEdit::textChanged, this, [this] { checkExportFolder(); });
+    connect(m_smtp, &QLineEdit::textChanged, this, [this] { checkServerAddresses(); });
+    connect(m_ftpServer, &QLineEdit::textChanged, this, [this] { checkServerAddresses(); });
+    connect(m_checkStart, &QCheckBox::toggled, this, [this] { followStartWithSystem(); });
+    for (FieldMark* mark : {m_localDirMark, m_smtpMark, m_ftpMark}) {
+        connect(mark, &FieldMark::shownChanged, this, [this] { fixSize(); });
+    }
+}
+
+void SettingsWindow::checkExportFolder() {
+    bool canMake = false;
+    QString problem = exportFolderProblem(m_localDir->text(), canMake);
+    m_localDirMark->setProblem(problem, canMake);
+}
+
+void SettingsWindow::checkServerAddresses() {
+    m_smtpMark->setProblem(smtpAddressProblem(m_smtp->text()));
+    m_ftpMark->setProblem(ftpAddressProblem(m_ftpServer->text()));
+}
+
+void SettingsWindow::makeExportFolder() {
+    const QString folder = m_localDir->text();
+    if (!QDir().mkpath(folder)) {
+        MessageBox::critical(this, QStringLiteral("Не удалось создать каталог %1. Проверьте, что "
+                                                  "путь указан верно и что на него есть права.")
+                                       .arg(folder));
+    }
+    checkExportFolder();
+}
+
+void SettingsWindow::followStartWithSystem() {
+    bool counts = m_checkStart->isChecked();
+    m_intervalCheck->setEnabled(counts);
+    m_upDownCheck->setEnabled(counts);
+    m_intervalNote->setVisible(!counts);
+}
+
+void SettingsWindow::showSaved() {
+    m_saved->show();
+    m_savedTimer->start(kSavedShownMs);
+}
+
+QString SettingsWindow::savedText() const {
+    return m_saved->isVisible() ? m_saved->text() : QString();
 }
 
 void SettingsWindow::refreshFromModel() {
@@ -437,6 +599,9 @@ void SettingsWindow::refreshFromModel() {
     setText(m_ftpPass, m_model.ftpPassBox);
     m_refreshing = false;
     CheckBoxSmtpAuthClick();
+    followStartWithSystem();
+    checkExportFolder();
+    checkServerAddresses();
 }
 
 void SettingsWindow::setFolderChooser(FolderChooser chooser) { m_chooser = std::move(chooser); }
@@ -447,10 +612,18 @@ void SettingsWindow::setTestButtonsEnabled(bool enabled) {
 }
 
 void SettingsWindow::showRunningTest(TestButton running) {
-    const QString caption = QStringLiteral("&Проверить");
     const QString busy = QStringLiteral("Проверка…");
-    m_emailTest->setText(running == TestButton::Email ? busy : caption);
-    m_ftpTest->setText(running == TestButton::Ftp ? busy : caption);
+    bool email = running == TestButton::Email;
+    bool ftp = running == TestButton::Ftp;
+    m_emailTest->setText(email ? busy : kTestCaption);
+    m_ftpTest->setText(ftp ? busy : kTestCaption);
+    m_emailCancel->setVisible(email);
+    m_emailWait->setVisible(email);
+    m_ftpCancel->setVisible(ftp);
+    m_ftpWait->setVisible(ftp);
+    // The test button greys out while any job runs; Cancel is the one control of the test.
+    if (email) m_emailCancel->setFocus();
+    if (ftp) m_ftpCancel->setFocus();
 }
 
 bool SettingsWindow::hasOwnEdits() const {
@@ -488,6 +661,7 @@ void SettingsWindow::keepReachable(bool reachable) { m_keepReachable = reachable
 void SettingsWindow::showFirstTab() { m_pages->setCurrentWidget(m_tabGeneral); }
 
 void SettingsWindow::hideWindow() {
+    m_saved->hide();
     if (m_keepReachable) {
         showMinimized();
     } else {
@@ -498,7 +672,7 @@ void SettingsWindow::hideWindow() {
 void SettingsWindow::SpeedButton1Click() {
     QString start = m_localDir->text();
     if (!QFileInfo(start).isDir()) start.clear();
-    QString chosen = m_chooser(this, QStringLiteral("Выберети директорию."), start);
+    QString chosen = m_chooser(this, QStringLiteral("Выберите директорию."), start);
     m_localDir->setText(chosen.isEmpty() ? start : QDir::toNativeSeparators(chosen));
 }
 
@@ -530,6 +704,7 @@ bool SettingsWindow::BitBtn1Click() {
     markUnedited();
     emit timersNeedArming();
     UpdateShortcuts();
+    showSaved();
     return true;
 }
 
@@ -543,6 +718,12 @@ bool SettingsWindow::reloadSettings() {
         return false;
     }
     emit timersNeedArming();
+    return true;
+}
+
+bool SettingsWindow::discardEdits() {
+    if (!reloadSettings()) return false;
+    ComboBoxTipUploadChange();
     return true;
 }
 
@@ -573,7 +754,7 @@ void SettingsWindow::BitBtn3Click() {
             if (BitBtn1Click()) hideWindow();
             break;
         case QMessageBox::No:
-            if (reloadSettings()) hideWindow();
+            if (discardEdits()) hideWindow();
             break;
         default:
             break;
@@ -588,7 +769,7 @@ bool SettingsWindow::FormCloseQuery() {
         case QMessageBox::Yes:
             return BitBtn1Click();
         case QMessageBox::No:
-            return reloadSettings();
+            return discardEdits();
         default:
             return false;
     }
@@ -596,13 +777,26 @@ bool SettingsWindow::FormCloseQuery() {
 
 void SettingsWindow::showEvent(QShowEvent* event) {
     CheckBoxSmtpAuthClick();
+    // The folder may have come or gone while the window was hidden.
+    checkExportFolder();
     QWidget::showEvent(event);
 }
 
 void SettingsWindow::closeEvent(QCloseEvent* event) {
-    // The close box asks the program to end: the program runs the close query and decides.
+    // The close box asks the program to end: the program runs the close query and decides. It
+    // is asked first, since a closed window looks like a hidden one and ends all sending; a
+    // session that ends asks nothing, so that a question never holds up the log-out.
     event->ignore();
+    if (!qApp->isSavingSession() && MessageBox::askEndProgram(this) != QMessageBox::Yes) return;
     emit closeRequested();
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        BitBtn3Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsWindow::fixSize() {

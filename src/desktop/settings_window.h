@@ -8,6 +8,7 @@
 #include "settings/live_settings.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -15,10 +16,12 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTimeEdit;
+class QTimer;
 class QToolButton;
 
 namespace ferrybox {
 
+class FieldMark;
 class SettingsStore;
 class UpDown;
 
@@ -42,7 +45,8 @@ public:
     void refreshFromModel();
     void setFolderChooser(FolderChooser chooser);
     void setTestButtonsEnabled(bool enabled);
-    // The running test's button reads "Проверка…"; None gives both their caption back.
+    // The running test's button reads "Проверка…", with Cancel and how long it may wait beside
+    // it; None gives both their caption back.
     void showRunningTest(TestButton running);
     // True when a setting was edited here since the last load or save (changed back counts as
     // not edited). A save made elsewhere is no edit of this window.
@@ -54,6 +58,9 @@ public:
     // Without a tray icon a hidden window could not be reached again: Close minimises instead.
     void keepReachable(bool reachable);
     void showFirstTab();
+
+    // The line under the buttons that confirms a save, while it shows; empty when hidden.
+    QString savedText() const;
 
     // Handlers of the controls, named after the controls.
     void SpeedButton1Click();
@@ -77,17 +84,31 @@ signals:
     void closeRequested();
     void emailTestRequested();
     void ftpTestRequested();
+    void testCancelRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildGeneralTab();
     QWidget* buildEmailTab();
     QWidget* buildFtpTab();
+    QHBoxLayout* testRow(QPushButton* test, QPushButton* cancel, QLabel* wait);
     void connectModel();
+    void addToolTips();
+    // The marks beside the fields follow the values as they stand (and the folder as it is on
+    // disk): a setting that stops every pass is seen before Save, never after.
+    void checkExportFolder();
+    void checkServerAddresses();
+    void makeExportFolder();
+    // The check interval counts only for a program that starts with the system.
+    void followStartWithSystem();
+    void showSaved();
+    // LoadSettings after No: the tabs and the tray's Send picture follow the type loaded.
+    bool discardEdits();
     void bindText(QLineEdit* edit, std::string LiveSettings::*field);
     void bindCheck(QCheckBox* box, bool LiveSettings::*field);
     void fixSize();
@@ -141,6 +162,16 @@ private:
     QCheckBox* m_ftpTempUpload = nullptr;
     QPushButton* m_ftpTest = nullptr;
     QLabel* m_notice = nullptr;
+    FieldMark* m_localDirMark = nullptr;
+    FieldMark* m_smtpMark = nullptr;
+    FieldMark* m_ftpMark = nullptr;
+    QLabel* m_intervalNote = nullptr;
+    QLabel* m_saved = nullptr;
+    QTimer* m_savedTimer = nullptr;
+    QPushButton* m_emailCancel = nullptr;
+    QPushButton* m_ftpCancel = nullptr;
+    QLabel* m_emailWait = nullptr;
+    QLabel* m_ftpWait = nullptr;
 };
 
 }  // namespace ferrybox

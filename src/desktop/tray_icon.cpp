@@ -31,6 +31,19 @@ QString firstCharacters(const QString& text, int count) {
     return text.left(end);
 }
 
+QString cutAtWord(const QString& text, int count) {
+    QString head = firstCharacters(text, count);
+    if (head.size() == text.size()) return head;
+    head = firstCharacters(text, count - 1);
+    // A word cut in half reads as another word; the cut goes to the last blank, unless that
+    // would throw away most of the text (one long name).
+    qsizetype blank = head.size();
+    while (blank > 0 && !head.at(blank - 1).isSpace()) --blank;
+    if (blank > head.size() / 2) head.truncate(blank);
+    while (!head.isEmpty() && (head.back().isSpace() || head.back().isPunct())) head.chop(1);
+    return head + QChar(u'…');
+}
+
 TrayIcon::TrayIcon(QObject* parent)
     : QObject(parent), m_icon(new QSystemTrayIcon(this)), m_menu(new QMenu) {
     m_menu->setObjectName(QStringLiteral("PopupMenu1"));
@@ -76,14 +89,18 @@ QIcon TrayIcon::icon() const { return m_icon->icon(); }
 QString TrayIcon::toolTip() const { return m_icon->toolTip(); }
 
 void TrayIcon::setHint(const QString& text) {
-    m_status = firstCharacters(text, kHintLength);
+    m_status = text;
     showToolTip();
 }
 
 void TrayIcon::showToolTip() {
     // The alert comes first: it is what the user must not miss when the hint is cut.
-    QString full = m_alert.isEmpty() ? m_status : m_alert + QLatin1Char('\n') + m_status;
-    QString shown = firstCharacters(full, kHintLength);
+    // A status that the alert already names (the reason a pass stopped) is not said twice.
+    bool saidInAlert = m_alert.contains(m_status);
+    QString full = m_alert.isEmpty() ? m_status
+                   : saidInAlert     ? m_alert
+                                     : m_alert + QLatin1Char('\n') + m_status;
+    QString shown = cutAtWord(full, kHintLength);
     if (shown != m_icon->toolTip()) m_icon->setToolTip(shown);
 }
 
@@ -101,7 +118,7 @@ void TrayIcon::setAlert(const QString& text) {
 void TrayIcon::showAlertNotice(const QString& text) {
     m_lastAlertNotice = firstCharacters(text, kBalloonLength);
     ++m_alertNotices;
-    const QString title = QApplication::applicationName();
+    const QString title = QStringLiteral("Файлы не отправлены");
     if (DesktopNotifier::notify(title, m_lastAlertNotice, DesktopNotifier::Urgency::Normal,
                                 QStringLiteral("dialog-warning"), kBalloonMs)) {
         return;

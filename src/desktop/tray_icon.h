@@ -31,8 +31,8 @@ public:
     QMenu* menu() const { return m_menu; }
     // The status part of the hint, as setHint() left it.
     QString hint() const;
-    // The first 127 characters show, after the alert if there is one; the same text again
-    // changes nothing.
+    // Shown after the alert if there is one, cut at a word to 127 characters; the same text
+    // again changes nothing.
     void setHint(const QString& text);
     // What the tooltip shows: the alert, then the status.
     QString toolTip() const;
@@ -84,5 +84,7 @@ private:
 
 // The first count characters of text; a pair of UTF-16 halves is never split.
 QString firstCharacters(const QString& text, int count);
+// text when it has at most count characters; otherwise its words that fit, ended by "…".
+QString cutAtWord(const QString& text, int count);
 
 }  // namespace ferrybox

@@ -56,6 +56,53 @@ TEST(ChannelAlerts, ZeroNeverAlertsAndChannelsCountApart) {
               "Неудачных отправок на FTP подряд: 3. Нет соединения");
 }
 
+CycleResult stopped(const char* reason) {
+    CycleResult result;
+    result.stopReason = reason;
+    return result;
+}
+
+TEST(ChannelAlerts, APassThatCannotStartCountsAsAFailedPass) {
+    ChannelAlerts alerts;
+    const std::string missing = "Директория /home/user/export не существует!";
+    EXPECT_TRUE(alerts.record(stopped(missing.c_str()), 2).empty());
+    EXPECT_EQ(alerts.record(stopped(missing.c_str()), 2), std::vector{Pass});
+    EXPECT_EQ(alerts.alertText(2), "Неудачных отправок подряд: 2. " + missing);
+    EXPECT_TRUE(alerts.record(stopped(missing.c_str()), 2).empty());  // once per streak
+
+    // A pass that ran ends the streak, whatever its channels did.
+    EXPECT_EQ(alerts.record(pass(Failed), 1), std::vector{Email});
+    EXPECT_FALSE(alerts.alerting(Pass, 1));
+    EXPECT_EQ(alerts.streak(Pass), ChannelStreak{});
+    // A stop leaves the channels' streaks alone and is named first: it stops both.
+    EXPECT_EQ(alerts.record(stopped(missing.c_str()), 1), std::vector{Pass});
+    EXPECT_EQ(alerts.alertText(1), "Неудачных отправок подряд: 1. " + missing +
+                                       "\nНеудачных отправок на Email подряд: 1. "
+                                       "530 Login incorrect.");
+}
+
+TEST(ChannelAlerts, TheNoticeSaysTheFilesAreKeptAndWhatToCheckWhateverTheReasonsLength) {
+    ChannelAlerts alerts;
+    alerts.record(stopped("Директория /x не существует!"), 1);
+    std::string notice = alerts.noticeText({Pass});
+    EXPECT_EQ(notice,
+              "Неудачных отправок подряд: 1. Директория /x не существует!\n"
+              "Файлы не потеряны: они будут отправлены при следующей удачной проверке. Проверьте "
+              "каталог с файлами переводов в настройках и права на папку программы.");
+
+    CycleResult longReply = pass(NotTried, Failed);
+    longReply.ftp.reason = std::string(400, 'x');
+    alerts.record(longReply, 1);
+    notice = alerts.noticeText({Ftp});
+    EXPECT_TRUE(notice.starts_with("Неудачных отправок на FTP подряд: 1. xxx"));
+    EXPECT_TRUE(
+        notice.ends_with("Проверьте настройки FTP и связь с сервером (кнопка «Проверить»)."));
+    EXPECT_NE(notice.find("…\nФайлы не потеряны"), std::string::npos);
+    std::size_t characters = 0;
+    for (char c : notice) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    EXPECT_LE(characters, ChannelAlerts::kNoticeLength);
+}
+
 TEST(ChannelAlerts, StreaksOutliveARestartInTheSettingsFile) {
     test::TempDir dir;
     auto file = dir / "data.ini";

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <thread>
+
 #include "app/jobs/job_fields.h"
 #include "app/working_dirs_setup.h"
 #include "support/temp_dir.h"
@@ -152,6 +154,13 @@ TEST_F(JobProcessTest, ConnectionTestsAnswerFromTheJobProcess) {
     EXPECT_EQ(passed.text, "Все Ок!");
     EXPECT_FALSE(passed.inErrorBox);
 
+    // A refused login is a failure, shown with the error icon like the e-mail test's.
+    LiveSettings wrongLogin = server.settings("in");
+    wrongLogin.ftpLogin = "nobody";
+    ConnectionTestReport failed = jobs.ftpTest(wrongLogin);
+    EXPECT_TRUE(failed.inErrorBox) << failed.text;
+    EXPECT_NE(failed.text, "Все Ок!");
+
     LiveSettings nobody;
     nobody.exportDir = exportDir.string();
     nobody.smtpServer = "127.0.0.1:" + std::to_string(test::closedPort());
@@ -170,6 +179,28 @@ TEST_F(JobProcessTest, TheUpdateCheckRunsAndLogsInTheJobProcess) {
         log += test::readFile(entry.path());
     }
     EXPECT_NE(log.find("Checked update programm"), std::string::npos) << log;
+}
+
+TEST_F(JobProcessTest, AStoppedConnectionTestEndsItsProcess) {
+    // A job process that never answers, as one waiting on a silent server.
+    auto started = root / "started";
+    auto silent = root / "silent.sh";
+    test::writeFile(silent, "#!/bin/sh\ntouch '" + started.string() + "'\nexec sleep 600\n");
+    ::chmod(silent.c_str(), 0700);
+    JobProcess hanging(silent, program);
+    ProcessStopper stopper;
+    std::thread cancel([&] {
+        while (!std::filesystem::exists(started)) std::this_thread::yield();
+        stopper.stop();
+    });
+    ConnectionTestReport report = hanging.emailTest(LiveSettings{}, &stopper);
+    cancel.join();
+    EXPECT_TRUE(report.inErrorBox);
+    EXPECT_NE(report.text.find("прерван сигналом 9"), std::string::npos) << report.text;
+
+    // A stop that came before the process started ends it as soon as it starts.
+    ConnectionTestReport early = hanging.ftpTest(LiveSettings{}, &stopper);
+    EXPECT_NE(early.text.find("прерван сигналом 9"), std::string::npos) << early.text;
 }
 
 TEST_F(JobProcessTest, AJobProcessThatGivesNoResultIsAnErrorNotACrash) {

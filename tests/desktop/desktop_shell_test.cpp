@@ -1,10 +1,13 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -63,6 +66,8 @@ TEST_F(Shell, UnsavedChangesBringTheClosePrompt) {
         startShell(RunMode::Settings);
         MessageBox::clearAnsweredBoxes();
         QTest::keyClicks(find<QLineEdit>("EditEmailTo"), "new@example.org");
+        // The close box first asks whether to end the program at all.
+        if (c.by == CloseBy::TitleBarCloseBox) MessageBox::setNextAnswer(QMessageBox::Yes);
         MessageBox::setNextAnswer(c.answer);
         switch (c.by) {
             case CloseBy::CloseButton:
@@ -75,8 +80,8 @@ TEST_F(Shell, UnsavedChangesBringTheClosePrompt) {
                 m_shell->window().close();
                 break;
         }
-        ASSERT_EQ(MessageBox::answeredBoxes().size(), 1);
-        const auto& box = MessageBox::answeredBoxes().front();
+        ASSERT_EQ(MessageBox::answeredBoxes().size(), c.by == CloseBy::TitleBarCloseBox ? 2 : 1);
+        const auto& box = MessageBox::answeredBoxes().back();
         EXPECT_EQ(box.text, "Настройки были изменены! Сохранить?");
         EXPECT_EQ(box.title, "Сохранить");
         EXPECT_EQ(box.icon, QMessageBox::NoIcon);
@@ -87,6 +92,38 @@ TEST_F(Shell, UnsavedChangesBringTheClosePrompt) {
         m_state.settings.emailTo.clear();
         m_shell.reset();
     }
+}
+
+struct CloseBoxCase {
+    const char* name;
+    QMessageBox::StandardButton answer;
+    bool ended;
+};
+
+TEST_F(Shell, TheCloseBoxAsksBeforeTheProgramStopsSending) {
+    const CloseBoxCase cases[] = {{"No keeps the program", QMessageBox::No, false},
+                                  {"Yes ends it", QMessageBox::Yes, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_finished = false;
+        MessageBox::clearAnsweredBoxes();
+        startShell(RunMode::Settings);
+        MessageBox::setNextAnswer(c.answer);
+        m_shell->window().close();
+        ASSERT_EQ(MessageBox::answeredBoxes().size(), 1);
+        const auto& box = MessageBox::answeredBoxes().front();
+        EXPECT_EQ(box.text, "Завершить программу? Файлы перестанут отправляться.");
+        EXPECT_EQ(m_finished, c.ended);
+        EXPECT_EQ(m_shell->window().isVisible(), !c.ended);
+        m_shell.reset();
+    }
+    // Close hides the window as before and asks nothing.
+    m_finished = false;
+    MessageBox::clearAnsweredBoxes();
+    startShell(RunMode::Settings);
+    find<QAbstractButton>("BitBtn3")->click();
+    EXPECT_TRUE(MessageBox::answeredBoxes().isEmpty());
+    EXPECT_FALSE(m_finished);
 }
 
 TEST_F(Shell, ExitWithoutChangesEndsAtOnce) {
@@ -134,13 +171,37 @@ TEST_F(Shell, HintAndBalloonAreCut) {
 
     const QString longText = QString(300, QChar(u'ж'));
     m_shell->tray().setHint(longText);
-    EXPECT_EQ(m_shell->tray().hint(), longText.left(127));
+    // The status is kept whole (it comes back after a failed pass); the tooltip is cut.
+    EXPECT_EQ(m_shell->tray().hint(), longText);
+    EXPECT_EQ(m_shell->tray().toolTip(), longText.left(126) + "…");
     m_shell->tray().showReminder(longText);
     EXPECT_EQ(m_shell->tray().lastBalloonText(), longText.left(255));
-    // A character outside the basic plane counts once and is never cut in half.
+}
+
+struct CutCase {
+    const char* name;
+    QString text;
+    QString shown;
+};
+
+TEST_F(Shell, TheHintIsCutAtAWordWithAnEllipsis) {
+    const QString words = QString("Директория /home/user/export не существует! ").repeated(4);
     const QString wide = QString(126, QChar(u'a')) + QString::fromUtf8("😀") + "tail";
-    m_shell->tray().setHint(wide);
-    EXPECT_EQ(m_shell->tray().hint(), wide.left(128));
+    const CutCase cases[] = {
+        {"fits", QString(127, QChar(u'ж')), QString(127, QChar(u'ж'))},
+        {"cut before the word that does not fit, its blank and punctuation", words,
+         "Директория /home/user/export не существует! Директория /home/user/export не "
+         "существует! Директория /home/user/export не…"},
+        {"one long word is cut inside it", QString(200, QChar(u'ж')),
+         QString(126, QChar(u'ж')) + "…"},
+        // A character outside the basic plane counts once and is never cut in half.
+        {"a pair of halves stays whole", wide, QString(126, QChar(u'a')) + "…"},
+    };
+    for (const auto& c : cases) {
+        QString shown = cutAtWord(c.text, TrayIcon::kHintLength);
+        EXPECT_EQ(shown, c.shown) << c.name;
+        EXPECT_LE(shown.size(), TrayIcon::kHintLength) << c.name;
+    }
 }
 
 struct ReminderCase {
@@ -254,7 +315,7 @@ TEST_F(Shell, AFailedCycleShowsItsErrorAndGivesBackTheHint) {
 TEST_F(Shell, NoCycleStartsWhileAConnectionTestRuns) {
     Gate testGate;
     testGate.hold();
-    m_services.ftpTest = [&](const LiveSettings&) {
+    m_services.ftpTest = [&](const LiveSettings&, ProcessStopper&) {
         testGate.pass();
         return ConnectionTestReport{"Все Ок!", false};
     };
@@ -281,8 +342,67 @@ TEST_F(Shell, NoCycleStartsWhileAConnectionTestRuns) {
     EXPECT_EQ(m_cycle.started, 0);
 }
 
+TEST_F(Shell, CancelEndsAConnectionTestThatWaitsAndShowsNoBox) {
+    Gate silentServer;
+    silentServer.hold();
+    m_services.emailTest = [&](const LiveSettings&, ProcessStopper& stopper) {
+        // As a job process would: a stop ends the wait, also one that came before it began.
+        const ConnectionTestReport killed{"Фоновый процесс программы прерван сигналом 9", true};
+        if (!stopper.attach([&] { silentServer.release(); })) return killed;
+        silentServer.pass();
+        stopper.detach();
+        return killed;
+    };
+    startShell(RunMode::Settings);
+    find<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    find<QAbstractButton>("BitBtn2")->click();
+    auto* cancel = find<QAbstractButton>("ButtonCancelEmailTest");
+    auto* wait = find<QLabel>("LabelEmailTestWait");
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_TRUE(cancel->isEnabled());
+    EXPECT_TRUE(wait->isVisible());
+    EXPECT_EQ(wait->text(), "Ответа сервера можно ждать до 2 минут.");
+    EXPECT_EQ(find<QAbstractButton>("BitBtn2")->text(), "Проверка…");
+    cancel->click();
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(MessageBox::answeredBoxes().isEmpty());
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_FALSE(wait->isVisible());
+    EXPECT_EQ(find<QAbstractButton>("BitBtn2")->text(), "&Проверить");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Opens the box of action and, once it shows, hands it to inspect and closes it.
+void withNextBox(const std::function<void()>& action,
+                 const std::function<void(QMessageBox&)>& inspect) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        poll.stop();
+        inspect(*box);
+        box->done(QMessageBox::Ok);
+    });
+    poll.start(10);
+    action();
+}
+
+TEST_F(Shell, AResultBoxIsWideEnoughForItsTitle) {
+    int boxWidth = 0;
+    QString title;
+    withNextBox([] { MessageBox::critical(nullptr, "OK", "Проверка почты"); },
+                [&](QMessageBox& box) {
+                    boxWidth = box.width();
+                    title = box.windowTitle();
+                });
+    EXPECT_EQ(title, "Проверка почты");
+    QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    // The title and the title bar's icon and buttons, which take several characters' room.
+    EXPECT_GE(boxWidth, metrics.horizontalAdvance(title) + 8 * metrics.averageCharWidth());
+}
+
 TEST_F(Shell, AFailedTestGoesToTheErrorBox) {
-    m_services.emailTest = [](const LiveSettings& settings) {
+    m_services.emailTest = [](const LiveSettings& settings, ProcessStopper&) {
         return ConnectionTestReport{"cannot reach " + settings.smtpServer, true};
     };
     startShell(RunMode::Settings);
@@ -336,7 +456,7 @@ TEST_F(Shell, APassShowsItsOwnProgressNeverTheLastOutcome) {
 TEST_F(Shell, ASendAskedForDuringAnotherJobRunsAfterIt) {
     Gate testGate;
     testGate.hold();
-    m_services.ftpTest = [&](const LiveSettings&) {
+    m_services.ftpTest = [&](const LiveSettings&, ProcessStopper&) {
         testGate.pass();
         return ConnectionTestReport{"Все Ок!", false};
     };
@@ -630,7 +750,7 @@ TEST_F(Shell, AboutBoxShowsTheBuildTextsAndOpensTheMailLink) {
     };
     EXPECT_EQ(about.windowTitle(), "О программе...");
     EXPECT_EQ(text("Label3"), "Название:");
-    EXPECT_EQ(text("Label1"), "Верися:");
+    EXPECT_EQ(text("Label1"), "Версия:");
     EXPECT_EQ(text("Label4"), "Автор:");
     EXPECT_EQ(text("ProductName"), "ferrybox");
     EXPECT_EQ(text("Version"), "1.0.0.8");

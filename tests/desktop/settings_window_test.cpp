@@ -8,13 +8,17 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
 
+#include "desktop/app_icons.h"
+#include "desktop/field_mark.h"
 #include "desktop/message_box.h"
+#include "desktop/mnemonic_keys.h"
 #include "desktop/up_down.h"
 #include "desktop_fixture.h"
 #include "settings/settings_store.h"
@@ -35,31 +39,31 @@ TEST_F(Window, CarriesEveryControlWithItsCaption) {
     const Caption captions[] = {
         {"CheckBoxStart", "Запускать с системой"},
         {"CheckBoxIconDeskTop", "Ярлык на рабочем столе"},
-        {"Label1", "каталог с файлами переводов:"},
+        {"Label1", "Каталог с файлами переводов:"},
         {"SpeedButton1", "..."},
         {"Label2", "Тип выгрузки:"},
-        {"Label3", "Проверять и выгружать каждые(мин.)"},
+        {"Label3", "Проверять и выгружать каждые (мин.)"},
         {"LabelAlertAfter", "Предупреждать после неудачных отправок подряд:"},
         {"Label4",
-         "Если небыло новых файлов в течении рабочего дня, то выводить сообщение "
+         "Если не было новых файлов в течение рабочего дня, то выводить сообщение "
          "начиная с"},
         {"Label6", "каждые "},
         {"Label5", "минут"},
-        {"Label7", "Тексе сообщения:"},
-        {"Label12", "адрес получателя:"},
-        {"Label11", "адрес отправителя:"},
-        {"Label10", "smtp сервер:"},
-        {"CheckBoxSmtpAu", "сервер требует авторизации"},
+        {"Label7", "Текст сообщения:"},
+        {"Label12", "Адрес получателя:"},
+        {"Label11", "Адрес отправителя:"},
+        {"Label10", "SMTP сервер:"},
+        {"CheckBoxSmtpAu", "Сервер требует авторизации"},
         {"CheckBoxSSL", "SSL/TLS"},
-        {"Label9", "логин smtp сервера:"},
-        {"Label8", "пароль smtp сервера:"},
+        {"Label9", "Логин SMTP сервера:"},
+        {"Label8", "Пароль SMTP сервера:"},
         {"BitBtn2", "&Проверить"},
-        {"Label13", "адрес сервера(ip или domen:порт):"},
-        {"Label14", "логин:"},
-        {"Label15", "пароль:"},
-        {"CheckBoxPassMode", "пассивный режим обмена"},
+        {"Label13", "Адрес сервера (ip или домен:порт):"},
+        {"Label14", "Логин:"},
+        {"Label15", "Пароль:"},
+        {"CheckBoxPassMode", "Пассивный режим обмена"},
         {"CheckBoxFtpTls", "Шифровать соединение (FTPS)"},
-        {"Label16", "удаленный каталог:"},
+        {"Label16", "Удаленный каталог:"},
         {"CheckBoxTempUpload", "Загружать под временным именем"},
         {"BitBtn4", "&Проверить"},
         {"BitBtn1", "&Сохранить"},
@@ -78,8 +82,6 @@ TEST_F(Window, CarriesEveryControlWithItsCaption) {
     }
     EXPECT_EQ(find<QLineEdit>("EditEmailPass")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(find<QLineEdit>("EditFTPPass")->echoMode(), QLineEdit::Password);
-    EXPECT_TRUE(find<QLineEdit>("EditIntervalCheck")->isReadOnly());
-    EXPECT_TRUE(find<QLineEdit>("EditAlertAfter")->isReadOnly());
     EXPECT_EQ(find<QTimeEdit>("PickerTimeMess")->displayFormat(), "HH:mm:ss");
     find<QPlainTextEdit>("MemoMess");
     find<QGroupBox>("GroupBox1");
@@ -249,7 +251,7 @@ TEST_F(Window, FolderChooserStartsOnlyAtAnExistingFolder) {
                 return c.answer;
             });
         m_shell->window().SpeedButton1Click();
-        EXPECT_EQ(offeredCaption, "Выберети директорию.") << c.name;
+        EXPECT_EQ(offeredCaption, "Выберите директорию.") << c.name;
         EXPECT_EQ(offeredStart, c.expectedStart) << c.name;
         EXPECT_EQ(edit->text(), c.expectedText) << c.name;
         EXPECT_EQ(m_state.settings.exportDir, c.expectedText.toStdString()) << c.name;
@@ -357,6 +359,8 @@ struct PageOrder {
 };
 
 TEST_F(Window, TabWalksEveryControlOfEachPageInOrder) {
+    // With "Запускать с системой" ticked, so that the check interval takes part.
+    m_state.settings.startWithSystem = true;
     startShell(RunMode::Settings);
     SettingsWindow& window = m_shell->window();
     window.activateWindow();
@@ -435,6 +439,236 @@ TEST_F(Window, AKeyboardAloneFillsAndSavesAPage) {
     LiveSettings saved;
     ASSERT_TRUE(SettingsStore(m_dir / "data.ini").LoadSettings(saved));
     EXPECT_EQ(saved.ftpServer, "ftp.example.org");
+}
+
+struct AltCase {
+    const char* name;
+    Qt::Key key;
+    const char* pressed;  // object name; nullptr: nothing is pressed
+};
+
+TEST_F(Window, AltLettersPickByThePlaceOfTheKeyAndNeverType) {
+    m_services.ftpTest = [](const LiveSettings&, ProcessStopper&) {
+        return ConnectionTestReport{"Все Ок!", false};
+    };
+    startShell(RunMode::Settings);
+    SettingsWindow& window = m_shell->window();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    find<QTabWidget>("PageControl1")->setCurrentIndex(2);
+    auto* password = find<QLineEdit>("EditFTPPass");
+    // With an English layout the keys of "С" and "П" type C and G.
+    const AltCase cases[] = {
+        {"Alt+C is Save", Qt::Key_C, "BitBtn1"},
+        {"Alt+G is the test", Qt::Key_G, "BitBtn4"},
+        {"Alt+С as the Russian layout types it", static_cast<Qt::Key>(u'С'), "BitBtn1"},
+        {"Alt+Q picks nothing", Qt::Key_Q, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        password->setFocus();
+        std::unique_ptr<QSignalSpy> clicked;
+        if (c.pressed) {
+            clicked = std::make_unique<QSignalSpy>(find<QAbstractButton>(c.pressed),
+                                                   &QAbstractButton::clicked);
+        }
+        std::string_view pressed = c.pressed ? c.pressed : "";
+        if (pressed == "BitBtn4") MessageBox::setNextAnswer(QMessageBox::Ok);
+        // The text goes with the key, as a keyboard gives it (QTest knows only Latin keys).
+        QString typed = QChar(static_cast<char16_t>(c.key)).toLower();
+        QTest::sendKeyEvent(QTest::Click, password, c.key, typed, Qt::AltModifier);
+        if (clicked) {
+            EXPECT_TRUE(clicked->count() == 1 || clicked->wait(5000));
+        }
+        ASSERT_TRUE(waitForIdle());
+        // Nothing typed: the box is empty, or shows the placeholder that Save puts there.
+        EXPECT_TRUE(password->text().isEmpty() || password->text() == "/HIDE/")
+            << password->text().toStdString();
+    }
+    EXPECT_EQ(MessageBox::answeredBoxes().size(), 1);
+    EXPECT_EQ(MnemonicKeys::otherLayoutKey(Qt::Key_C), u'С');
+    EXPECT_EQ(MnemonicKeys::otherLayoutKey(u'З'), Qt::Key_P);
+}
+
+struct NumberCase {
+    const char* name;
+    QString start;
+    std::vector<Qt::Key> keys;
+    QString expected;
+};
+
+TEST_F(Window, NumberBoxesTakeTypedDigitsWithinTheirRangeAndTheirKeys) {
+    m_state.settings.startWithSystem = true;
+    startShell(RunMode::Settings);
+    auto* box = find<QLineEdit>("EditIntervalCheck");
+    const NumberCase cases[] = {
+        {"typed over", "15", {Qt::Key_7, Qt::Key_2, Qt::Key_0}, "720"},
+        {"a digit that leaves the range is refused", "15", {Qt::Key_8, Qt::Key_0, Qt::Key_0}, "80"},
+        {"letters are refused", "15", {Qt::Key_A, Qt::Key_4}, "4"},
+        {"the arrows still step by five", "15", {Qt::Key_Up}, "20"},
+        {"Page Up steps ten times", "15", {Qt::Key_PageUp}, "65"},
+        {"Page Down stops at the minimum", "15", {Qt::Key_PageDown}, "0"},
+        {"Home is the minimum", "15", {Qt::Key_Home}, "0"},
+        {"End is the maximum", "15", {Qt::Key_End}, "720"},
+    };
+    for (const auto& c : cases) {
+        box->setText(c.start);
+        box->setFocus();
+        bool typing = c.keys.front() >= Qt::Key_0 && c.keys.front() <= Qt::Key_Z;
+        if (typing) box->selectAll();
+        for (Qt::Key key : c.keys) QTest::keyClick(box, key);
+        EXPECT_EQ(box->text(), c.expected) << c.name;
+        EXPECT_EQ(m_state.settings.checkIntervalText, c.expected.toStdString()) << c.name;
+    }
+    // A box typed empty and finished with Enter (or left) shows the number that counts.
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->text(), "0");
+    EXPECT_EQ(m_state.settings.checkIntervalText, "0");
+}
+
+TEST_F(Window, TheReminderTimeTakesDigitsTypedWithoutASelection) {
+    startShell(RunMode::Settings);
+    SettingsWindow& window = m_shell->window();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* picker = find<QTimeEdit>("PickerTimeMess");
+    auto* inner = picker->findChild<QLineEdit*>();
+    ASSERT_NE(inner, nullptr);
+    picker->setFocus();
+    // The cursor in the hours, nothing selected, as a click leaves it.
+    inner->deselect();
+    inner->setCursorPosition(1);
+    QTest::keyClicks(inner, "09");
+    EXPECT_EQ(picker->time().hour(), 9);
+    EXPECT_EQ(m_state.settings.reminderTime.hour, 9);
+}
+
+TEST_F(Window, EscapeActsAsClose) {
+    startShell(RunMode::Settings);
+    SettingsWindow& window = m_shell->window();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* to = find<QLineEdit>("EditEmailTo");
+    QTest::keyClicks(to, "new@example.org");
+    MessageBox::setNextAnswer(QMessageBox::Cancel);
+    QTest::keyClick(to, Qt::Key_Escape);
+    ASSERT_EQ(MessageBox::answeredBoxes().size(), 1);
+    EXPECT_EQ(MessageBox::answeredBoxes().front().text, "Настройки были изменены! Сохранить?");
+    EXPECT_TRUE(window.isVisible());
+    MessageBox::setNextAnswer(QMessageBox::No);
+    QTest::keyClick(to, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(m_finished);
+}
+
+TEST_F(Window, SaveSaysThatItSaved) {
+    startShell(RunMode::Settings);
+    EXPECT_EQ(m_shell->window().savedText(), "");
+    find<QAbstractButton>("BitBtn1")->click();
+    EXPECT_EQ(m_shell->window().savedText(), "Настройки сохранены");
+    // Gone with the window: it speaks of this save, not of the next opening.
+    find<QAbstractButton>("BitBtn3")->click();
+    m_shell->N2Click();
+    EXPECT_EQ(m_shell->window().savedText(), "");
+}
+
+TEST_F(Window, TheCheckIntervalIsShownDisabledWithItsReasonUnlessStartWithSystem) {
+    startShell(RunMode::Settings);
+    auto* start = find<QCheckBox>("CheckBoxStart");
+    auto* interval = find<QLineEdit>("EditIntervalCheck");
+    auto* note = find<QLabel>("LabelIntervalNote");
+    ASSERT_FALSE(start->isChecked());
+    EXPECT_FALSE(interval->isEnabled());
+    EXPECT_FALSE(find<UpDown>("UpDown1")->isEnabled());
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "Работает, только если отмечено «Запускать с системой».");
+    start->click();
+    EXPECT_TRUE(interval->isEnabled());
+    EXPECT_TRUE(find<UpDown>("UpDown1")->isEnabled());
+    EXPECT_FALSE(note->isVisible());
+}
+
+TEST_F(Window, AMissingExportFolderIsMarkedAndCanBeMade) {
+    startShell(RunMode::Settings);
+    auto* edit = find<QLineEdit>("EditLocalDir");
+    auto* mark = find<FieldMark>("MarkLocalDir");
+    auto* make = find<QAbstractButton>("MarkLocalDirAction");
+    const QString missing = QString::fromStdString((m_dir / "export" / "new").string());
+    edit->setText(missing);
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_EQ(mark->problem(), "Такого каталога нет: файлы не будут отправляться.");
+    EXPECT_TRUE(make->isVisible());
+    make->click();
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir / "export" / "new"));
+    EXPECT_FALSE(mark->isVisible());
+
+    edit->clear();
+    EXPECT_EQ(mark->problem(), "Каталог не указан: файлы не будут отправляться.");
+    EXPECT_FALSE(make->isVisible());
+    // Save still takes what the user chose.
+    edit->setText(missing + "2");
+    find<QAbstractButton>("BitBtn1")->click();
+    LiveSettings saved;
+    ASSERT_TRUE(SettingsStore(m_dir / "data.ini").LoadSettings(saved));
+    EXPECT_EQ(saved.exportDir, (missing + "2").toStdString());
+    EXPECT_TRUE(mark->isVisible());
+}
+
+struct AddressCase {
+    const char* edit;
+    const char* mark;
+    const char* text;
+    const char* named;  // what the mark quotes; nullptr: no mark
+};
+
+TEST_F(Window, AnAddressThatCannotBeReadIsMarked) {
+    startShell(RunMode::Settings);
+    const AddressCase cases[] = {
+        {"EditFTP", "MarkFTP", "127.0.0.1:abc", "abc"},
+        {"EditFTP", "MarkFTP", "127.0.0.1:70000", "70000"},
+        {"EditFTP", "MarkFTP", "ftp.example.org:2121", nullptr},
+        {"EditFTP", "MarkFTP", "", nullptr},
+        {"EditSmtp", "MarkSmtp", "127.0.0.1:abc", "127.0.0.1:abc"},
+        {"EditSmtp", "MarkSmtp", "mail.example.org/path", "mail.example.org/path"},
+        {"EditSmtp", "MarkSmtp", "[::1]:2525", nullptr},
+    };
+    for (const auto& c : cases) {
+        find<QLineEdit>(c.edit)->setText(c.text);
+        auto* mark = find<FieldMark>(c.mark);
+        EXPECT_EQ(!mark->problem().isEmpty(), c.named != nullptr) << c.edit << " " << c.text;
+        if (c.named) {
+            EXPECT_TRUE(mark->problem().contains(c.named)) << mark->problem().toStdString();
+        }
+    }
+}
+
+TEST_F(Window, NoAfterAChangedDeliveryTypeTakesBackTheSendPictureAndTabs) {
+    startShell(RunMode::Settings);
+    auto* types = find<QComboBox>("ComboBoxTipUpload");
+    QAction* send = m_shell->tray().menu()->findChild<QAction*>("N4");
+    ASSERT_EQ(types->currentIndex(), 0);
+    types->setCurrentIndex(1);
+    emit types->activated(1);
+    EXPECT_EQ(send->property("imageIndex").toInt(), AppIcons::Ftp);
+    MessageBox::setNextAnswer(QMessageBox::No);
+    find<QAbstractButton>("BitBtn3")->click();
+    EXPECT_EQ(m_state.settings.deliveryType, 0);
+    EXPECT_EQ(send->property("imageIndex").toInt(), AppIcons::Email);
+    EXPECT_TRUE(find<QTabWidget>("PageControl1")->isTabVisible(1));
+    EXPECT_FALSE(find<QTabWidget>("PageControl1")->isTabVisible(2));
+}
+
+TEST_F(Window, ControlsAUserCannotGuessCarryATooltip) {
+    makeShell();
+    for (const char* name : {"EditLocalDir", "Label1", "CheckBoxPassMode", "CheckBoxFtpTls",
+                             "CheckBoxTempUpload", "EditAlertAfter", "LabelAlertAfter"}) {
+        EXPECT_FALSE(find<QWidget>(name)->toolTip().isEmpty()) << name;
+    }
+    for (const char* name : {"EditIntervalCheck", "EditIntervalMess", "EditAlertAfter"}) {
+        EXPECT_TRUE(find<QWidget>(name)->toolTip().contains("0 = выключено")) << name;
+    }
 }
 
 }  // namespace

@@ -107,7 +107,12 @@ queued() { [ -f "$folder/ForFTP/F1.TXT" ] && compgen -G "$folder/Logs/*.txt"; }
 x_session_poll 300 queued || fail "the start-up pass did not queue the export folder's file"
 [ ! -e "$work/export/F1.TXT" ] || fail "the queued file is still in the export folder"
 # The pass recorded today as a day with files, which silences the reminder; a hand edit brings
-# it back at every tick (and the program, which watches data.ini, takes the edit).
+# it back at every tick (and the program, which watches data.ini, takes the edit). The edit waits
+# for the last write of the pass, the tray program's count of the failed FTP delivery: a hand
+# edit made between the pass's own write and that one could be written over, and the reminder
+# would never come.
+x_session_poll 300 eval "grep -q 'FTPFailures=1' '$folder/data.ini'" ||
+  fail "the failed start-up pass was not counted"
 sed -i 's/^IS=1/IS=0/' "$folder/data.ini"
 # The pass ran in a job process: the resident program never maps the network libraries.
 if grep -q 'libcurl' "/proc/$program_pid/maps"; then fail "the resident program loaded libcurl"; fi
@@ -140,6 +145,18 @@ if [ -n "$shots" ]; then
   done
   alerted() { grep -q 'Неудачных отправок на FTP подряд: 3' "$work/notifications.log"; }
   x_session_poll 100 alerted || fail "no notice of the failing channel"
+  grep -q 'string "Файлы не отправлены"' "$work/notifications.log" ||
+    fail "the failure notice lacks its Russian title"
+  notice_window() {
+    xwininfo -root -children | grep -i '"dunst"' | while read -r line; do
+      xwininfo -id "${line%% *}" | grep -q 'Map State: IsViewable' && echo "$line"
+    done
+    return 0
+  }
+  x_session_poll 50 eval '[ -n "$(notice_window)" ]' || fail "dunst showed no failure notice"
+  sleep 0.3
+  notice=$(notice_window | head -1 | geometry)
+  shoot failure-notification "$notice" "$notice"
   # The notice goes before the next pictures; the passes found files, so the reminder's day
   # record is edited back as above.
   DBUS_SESSION_BUS_ADDRESS=$x_session_bus dunstctl close-all
@@ -161,6 +178,10 @@ if [ -n "$shots" ]; then
   # Exit: the close prompt asks in Russian; Escape is its Cancel and the program stays.
   xdotool key Tab Tab Tab
   xdotool type --delay 20 x
+  # The folder named now does not exist: the window marks it before any Save.
+  sleep 0.3
+  window=$(settings_window | geometry)
+  shoot settings-missing-folder "$window" "$window"
   open_menu
   xdotool key Down Down Down Down Down Return
   x_session_poll 50 other_windows || fail "Exit with an edit brought no close prompt"
@@ -169,6 +190,12 @@ if [ -n "$shots" ]; then
   xdotool key Escape
   x_session_poll 50 eval '[ -z "$(other_windows)" ]' || fail "the close prompt stayed after Escape"
   alive || fail "Cancel in the close prompt ended the program"
+  # The edit undone, Alt+C (the key of "С" in an English layout) saves, and the window says so.
+  xdotool windowfocus "$(settings_window | awk '{ print $1 }')"
+  xdotool key BackSpace alt+c
+  sleep 0.5
+  window=$(settings_window | geometry)
+  shoot settings-saved "$window" "$window"
   # About (the fourth item); Enter presses its default button.
   open_menu
   xdotool key Down Down Down Down Return
@@ -198,12 +225,6 @@ grep -A1 '"urgency"' "$work/notifications.log" | grep -q 'byte 1' || fail "the r
 grep -q 'int32 20000' "$work/notifications.log" || fail "the reminder does not last 20 s"
 [ -z "$(other_windows)" ] || fail "a tray balloon came beside the notification"
 if [ -n "$shots" ]; then
-  notice_window() {
-    xwininfo -root -children | grep -i '"dunst"' | while read -r line; do
-      xwininfo -id "${line%% *}" | grep -q 'Map State: IsViewable' && echo "$line"
-    done
-    return 0
-  }
   x_session_poll 50 eval '[ -n "$(notice_window)" ]' || fail "dunst showed no notification"
   sleep 0.3
   notice=$(notice_window | head -1 | geometry)

@@ -1,6 +1,7 @@
 #include "platform/child_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -78,7 +79,7 @@ ChildProcess::Exit waitFor(pid_t child) {
 
 std::expected<ChildProcess::Exit, PlatformError> ChildProcess::run(
     const std::filesystem::path& executable, const std::string& variable, const std::string& value,
-    std::string_view input, const LineHandler& onLine) {
+    std::string_view input, const LineHandler& onLine, ProcessStopper* stopper) {
     int inputPair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inputPair) != 0) {
         return std::unexpected(startError(executable, errno));
@@ -103,10 +104,14 @@ std::expected<ChildProcess::Exit, PlatformError> ChildProcess::run(
     if (spawned != 0) return std::unexpected(startError(executable, spawned));
     inputTheirs.close();
     outputTheirs.close();
+    auto end = [child] { ::kill(child, SIGKILL); };
+    if (stopper && !stopper->attach(end)) end();
 
     sendAll(inputOurs.get(), input);
     inputOurs.close();
     readLines(outputOurs.get(), onLine);
+    // Until it is reaped the child's id is its own, so a late stop cannot hit another process.
+    if (stopper) stopper->detach();
     return waitFor(child);
 }
 

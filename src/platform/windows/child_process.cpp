@@ -86,7 +86,7 @@ std::wstring quotedArgument(const std::wstring& text) {
 // The child runs without a console window of its own: the tray program's jobs stay invisible.
 std::expected<ChildProcess::Exit, PlatformError> ChildProcess::run(
     const std::filesystem::path& executable, const std::string& variable, const std::string& value,
-    std::string_view input, const LineHandler& onLine) {
+    std::string_view input, const LineHandler& onLine, ProcessStopper* stopper) {
     OwnedHandle inputOurs, inputTheirs, outputOurs, outputTheirs;
     if (!inheritablePipe(inputTheirs, inputOurs, true) ||
         !inheritablePipe(outputOurs, outputTheirs, false)) {
@@ -109,10 +109,14 @@ std::expected<ChildProcess::Exit, PlatformError> ChildProcess::run(
     OwnedHandle processHandle(process.hProcess), threadHandle(process.hThread);
     inputTheirs.close();
     outputTheirs.close();
+    auto end = [process = processHandle.get()] { ::TerminateProcess(process, 1); };
+    if (stopper && !stopper->attach(end)) end();
 
     writeAll(inputOurs.get(), input);
     inputOurs.close();
     readLines(outputOurs.get(), onLine);
+    // The handle closes when this returns; a late stop must not use it.
+    if (stopper) stopper->detach();
     ::WaitForSingleObject(processHandle.get(), INFINITE);
     DWORD code = 0;
     ::GetExitCodeProcess(processHandle.get(), &code);
