@@ -92,7 +92,8 @@ std::expected<void, TransferError> FtpChannel::uploadAll(FtpConversation& sessio
     }
     for (std::size_t index = 0; index < files.size(); ++index) {
         auto file = files.pathAt(index);
-        auto name = FtpUploadName::of(PathText::ofNative(files.names[index]), m_settings.ftpTempUpload);
+        auto name =
+            FtpUploadName::of(PathText::ofNative(files.names[index]), m_settings.ftpTempUpload);
         if (!session.coding().toServer(name.storeAs)) {
             // One name the server cannot be given never holds back the rest of the queue.
             log.add(session
