@@ -2,7 +2,8 @@
 # form is made as small as the same libraries allow: our code is compiled one section per
 # function and per datum, the link drops every section nothing reaches (Qt's static libraries
 # are built the same way, so most of Qt that the program never calls goes too) and writes no
-# symbol table. The tests' executables keep their symbols; they are never shipped.
+# symbol table. Qt6::Core asks for --gc-sections itself; the core build without Qt gets it from
+# here. The tests' executables keep their symbols; they are never shipped.
 if(WIN32)
   add_compile_options(-ffunction-sections -fdata-sections)
 endif()
