@@ -33,7 +33,12 @@ long SocketCalls::sendFromFile(int socket, int file, std::size_t size) {
     ::pthread_sigmask(SIG_BLOCK, &brokenPipe, &before);
     long sent = ::sendfile(socket, file, nullptr, size);
     int error = errno;
-    if (sent < 0 && error == EPIPE && !sigismember(&before, SIGPIPE)) {
+    // Not only a failed call raises it: one that sent part of the range before the peer went
+    // returns that count and leaves the signal pending all the same.
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (!sigismember(&before, SIGPIPE) && ::sigpending(&pending) == 0 &&
+        sigismember(&pending, SIGPIPE)) {
         timespec noWait{};
         ::sigtimedwait(&brokenPipe, nullptr, &noWait);
     }
