@@ -174,8 +174,10 @@ TEST(WindowsFolders, ACopyUnderProgramFilesKeepsItsFilesInTheUsersLocalAppData) 
     auto exe = ProgramFolder::executablePath();
     EXPECT_FALSE(ProgramFolder::isInstalledCopy(exe));
     EXPECT_EQ(ProgramFolder::choose(exe, local), exe.parent_path());
-    auto lookalike = PathText::fromText(*programFiles + " (old)") / L"ferrybox.exe";
-    EXPECT_FALSE(ProgramFolder::isInstalledCopy(lookalike));
+    auto lookalikeFolder = PathText::fromText(*programFiles + " (old)");
+    std::filesystem::create_directories(lookalikeFolder);
+    EXPECT_FALSE(ProgramFolder::isInstalledCopy(lookalikeFolder / L"ferrybox.exe"));
+    std::filesystem::remove_all(lookalikeFolder);
 }
 
 TEST(WindowsFolders, TheProgramsFoldersAreWindowsOnes) {
