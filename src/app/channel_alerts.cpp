@@ -9,18 +9,6 @@ const char* channelName(AlertChannel channel) {
     return channel == AlertChannel::Email ? "Email" : "FTP";
 }
 
-const char* whatToCheck(AlertChannel channel) {
-    switch (channel) {
-        case AlertChannel::Pass:
-            return "Проверьте каталог с файлами переводов в настройках и права на папку программы.";
-        case AlertChannel::Email:
-            return "Проверьте настройки Email и связь с сервером (кнопка «Проверить»).";
-        case AlertChannel::Ftp:
-            return "Проверьте настройки FTP и связь с сервером (кнопка «Проверить»).";
-    }
-    return "";
-}
-
 // UTF-8: every byte but the continuation bytes starts a character.
 std::size_t characters(const std::string& text) {
     return static_cast<std::size_t>(std::ranges::count_if(
@@ -110,13 +98,31 @@ std::string ChannelAlerts::lineFor(AlertChannel channel) const {
 }
 
 std::string ChannelAlerts::noticeText(const std::vector<AlertChannel>& begun) const {
-    std::string advice = "Файлы не потеряны: они будут отправлены при следующей удачной проверке.";
-    for (AlertChannel channel : begun) advice += std::string(" ") + whatToCheck(channel);
-    std::string lines;
-    for (AlertChannel channel : begun) lines += lineFor(channel) + "\n";
-    // A long server reply is cut rather than the advice, which the notice is for.
+    std::string advice = "Файлы сохранены и уйдут при следующей удачной отправке.";
+    std::vector<std::string> channels;
+    for (AlertChannel channel : begun) {
+        if (channel == AlertChannel::Pass) {
+            advice += " Проверьте каталог с файлами переводов и права на папку программы.";
+        } else {
+            channels.push_back(channelName(channel));
+        }
+    }
+    if (!channels.empty()) {
+        std::string names = channels.front();
+        for (std::size_t i = 1; i < channels.size(); ++i) names += " и " + channels[i];
+        advice += " Проверьте настройки " + names + " и связь (кнопка «Проверить»).";
+    }
+    // A long server reply is cut rather than the advice, which the notice is for; each
+    // streak keeps its share, so that every channel stays named.
     std::size_t room = kNoticeLength - std::min(kNoticeLength, characters(advice));
-    if (characters(lines) > room) lines = firstCharacters(lines, room - 2) + "…\n";
+    std::size_t share = begun.empty() ? 0 : room / begun.size();
+    std::string lines;
+    for (AlertChannel channel : begun) {
+        std::string line = lineFor(channel);
+        if (characters(line) + 1 > share && share > 2)
+            line = firstCharacters(line, share - 2) + "…";
+        lines += line + "\n";
+    }
     return lines + advice;
 }
 

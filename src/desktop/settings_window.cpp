@@ -800,6 +800,8 @@ void SettingsWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void SettingsWindow::fixSize() {
+    // A mark shown or hidden just now counts only once the layout has taken it in.
+    if (layout() != nullptr) layout()->activate();
     QSize wanted = sizeHint().expandedTo(QSize(kDesignWidth, kDesignHeight));
     setFixedSize(wanted);
 }

@@ -81,26 +81,34 @@ TEST(ChannelAlerts, APassThatCannotStartCountsAsAFailedPass) {
                                        "530 Login incorrect.");
 }
 
+std::size_t characters(const std::string& text) {
+    std::size_t count = 0;
+    for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
 TEST(ChannelAlerts, TheNoticeSaysTheFilesAreKeptAndWhatToCheckWhateverTheReasonsLength) {
     ChannelAlerts alerts;
     alerts.record(stopped("Директория /x не существует!"), 1);
-    std::string notice = alerts.noticeText({Pass});
-    EXPECT_EQ(notice,
+    EXPECT_EQ(alerts.noticeText({Pass}),
               "Неудачных отправок подряд: 1. Директория /x не существует!\n"
-              "Файлы не потеряны: они будут отправлены при следующей удачной проверке. Проверьте "
-              "каталог с файлами переводов в настройках и права на папку программы.");
+              "Файлы сохранены и уйдут при следующей удачной отправке. Проверьте каталог с "
+              "файлами переводов и права на папку программы.");
 
-    CycleResult longReply = pass(NotTried, Failed);
-    longReply.ftp.reason = std::string(400, 'x');
-    alerts.record(longReply, 1);
-    notice = alerts.noticeText({Ftp});
-    EXPECT_TRUE(notice.starts_with("Неудачных отправок на FTP подряд: 1. xxx"));
+    // Long replies from both servers: each channel stays named and the advice whole.
+    CycleResult longReplies = pass(Failed, Failed);
+    longReplies.email.reason = std::string(400, 'x');
+    longReplies.ftp.reason = std::string(400, 'y');
+    alerts.record(longReplies, 1);
+    std::string notice = alerts.noticeText({Email, Ftp});
+    EXPECT_TRUE(notice.starts_with("Неудачных отправок на Email подряд: 1. xxx")) << notice;
+    EXPECT_NE(notice.find("…\nНеудачных отправок на FTP подряд: 1. yyy"), std::string::npos)
+        << notice;
     EXPECT_TRUE(
-        notice.ends_with("Проверьте настройки FTP и связь с сервером (кнопка «Проверить»)."));
-    EXPECT_NE(notice.find("…\nФайлы не потеряны"), std::string::npos);
-    std::size_t characters = 0;
-    for (char c : notice) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    EXPECT_LE(characters, ChannelAlerts::kNoticeLength);
+        notice.ends_with("…\nФайлы сохранены и уйдут при следующей удачной отправке. "
+                         "Проверьте настройки Email и FTP и связь (кнопка «Проверить»)."))
+        << notice;
+    EXPECT_LE(characters(notice), ChannelAlerts::kNoticeLength);
 }
 
 TEST(ChannelAlerts, StreaksOutliveARestartInTheSettingsFile) {

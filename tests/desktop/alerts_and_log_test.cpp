@@ -47,8 +47,8 @@ TEST_F(Alerts, FailuresInARowMarkTheIconNameTheChannelAndAreToldOnce) {
     // The notice adds that the files are kept, and what to check.
     EXPECT_EQ(tray.lastAlertNoticeText(),
               alert +
-                  "\nФайлы не потеряны: они будут отправлены при следующей удачной проверке. "
-                  "Проверьте настройки FTP и связь с сервером (кнопка «Проверить»).");
+                  "\nФайлы сохранены и уйдут при следующей удачной отправке. Проверьте "
+                  "настройки FTP и связь (кнопка «Проверить»).");
 
     pass({Delivered, "", false}, {Failed, "Нет соединения", false});
     EXPECT_EQ(tray.alertNoticeCount(), 1);  // once per streak, not at every pass
@@ -88,8 +88,8 @@ TEST_F(Alerts, APassThatCannotStartMarksTheIconAndIsToldOnceWithItsReason) {
     EXPECT_EQ(tray.toolTip(), QString::fromStdString("Неудачных отправок подряд: 2. " + missing));
     EXPECT_EQ(iconImage(tray.icon()), AppIcons::failingProgramPixmap(16).toImage());
     EXPECT_EQ(tray.alertNoticeCount(), 1);
-    EXPECT_TRUE(tray.lastAlertNoticeText().startsWith(QString::fromStdString(
-        "Неудачных отправок подряд: 2. " + missing + "\nФайлы не потеряны")));
+    EXPECT_TRUE(tray.lastAlertNoticeText().startsWith(
+        QString::fromStdString("Неудачных отправок подряд: 2. " + missing + "\nФайлы сохранены")));
     run();
     EXPECT_EQ(tray.alertNoticeCount(), 1);
 

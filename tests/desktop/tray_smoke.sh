@@ -192,7 +192,7 @@ if [ -n "$shots" ]; then
   alive || fail "Cancel in the close prompt ended the program"
   # The edit undone, Alt+C (the key of "С" in an English layout) saves, and the window says so.
   xdotool windowfocus "$(settings_window | awk '{ print $1 }')"
-  xdotool key BackSpace alt+c
+  xdotool key ctrl+z alt+c
   sleep 0.5
   window=$(settings_window | geometry)
   shoot settings-saved "$window" "$window"
