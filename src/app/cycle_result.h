@@ -29,6 +29,9 @@ struct CycleResult {
     // Why a new file could not reach every selected queue (a full disk, no permission) and
     // stayed in the export folder; empty when every new file was queued.
     std::string queueFailure;
+    // The send log could not be written (a full disk): the reason, then the lines it lacks, one
+    // a line; empty when it was written. The pass itself went on.
+    std::string unwrittenLog;
 };
 
 }  // namespace ferrybox

@@ -59,7 +59,8 @@ std::expected<CycleResult, TransferError> CycleRunner::run(LiveSettings settings
                            .email = {},
                            .ftp = {},
                            .stopReason = {},
-                           .queueFailure = {}};
+                           .queueFailure = {},
+                           .unwrittenLog = {}};
     RunningFlag running(m_running);
 
     if (auto ready = checkFolders(dirs); !ready) return std::unexpected(ready.error());
@@ -91,6 +92,7 @@ std::expected<CycleResult, TransferError> CycleRunner::run(LiveSettings settings
     result.statusText = std::move(*status);
     result.stopReason = cycle.stopReason();
     result.queueFailure = cycle.queueFailure();
+    result.unwrittenLog = cycle.unwrittenLog();
     return result;
 }
 

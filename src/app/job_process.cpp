@@ -85,8 +85,8 @@ std::expected<CycleResult, TransferError> JobProcess::sendCycle(
     auto message = run(cycle, progress);
     if (!message) return std::unexpected(TransferError{message.error().message});
     if (const auto* done = std::get_if<CycleDoneMessage>(&*message)) {
-        return CycleResult{done->skipped, done->statusText, done->email,
-                           done->ftp,     done->stopReason, done->queueFailure};
+        return CycleResult{done->skipped,    done->statusText,   done->email,       done->ftp,
+                           done->stopReason, done->queueFailure, done->unwrittenLog};
     }
     if (const auto* failed = std::get_if<CycleFailedMessage>(&*message)) {
         return std::unexpected(TransferError{failed->message});

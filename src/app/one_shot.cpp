@@ -44,6 +44,12 @@ int RunOneShot(const StartupState& state, Clock& clock, std::FILE* errors, bool 
         std::fprintf(errors, "ferrybox: %s\n", result.error().message.c_str());
         return ExitStatus::kFault;
     }
+    // The pass went on, but its log lacks these lines: they go to the terminal or cron's mail
+    // instead, as a fault, as they always did.
+    if (!result->unwrittenLog.empty()) {
+        std::fprintf(errors, "ferrybox: %s\n", result->unwrittenLog.c_str());
+        return ExitStatus::kFault;
+    }
     // Nothing new can leave the export folder until someone acts, which matters more to cron
     // than a channel that will try again.
     if (!result->stopReason.empty()) {

@@ -93,10 +93,17 @@ std::expected<std::string, TransferError> SendCycle::run() {
     if (!passed) m_log.add(passed.error().message);
 
     auto written = m_log.finish();
+    if (!written) {
+        // A full disk must not make a pass invisible: the lines the log lacks go to whoever
+        // started the pass.
+        m_unwrittenLog = written.error().message;
+        for (const auto& line : m_log.lines()) m_unwrittenLog += "\n" + line;
+    }
     if (!passed) return std::unexpected(passed.error());
-    if (!written) return std::unexpected(TransferError{written.error().message});
     return m_status;
 }
+
+const std::string& SendCycle::unwrittenLog() const { return m_unwrittenLog; }
 
 std::expected<void, TransferError> SendCycle::pass() {
     std::error_code error;

@@ -26,13 +26,17 @@ public:
 
     // The status text; an error is a fault that ended the cycle where it arose (nothing after
     // it was done: no delivery, no archiving, no status). The send log still gets the lines
-    // written so far and the fault's text.
+    // written so far and the fault's text. A send log that cannot be written is no such fault:
+    // see unwrittenLog().
     std::expected<std::string, TransferError> run();
 
     // Why the pass could not start its work (export folder missing or refused, data.ini
     // unwritable, no channel selected while files wait); empty when it ran. Queued files may
     // still have gone.
     const std::string& stopReason() const;
+    // Why the send log could not be written, then the lines it lacks, one a line; empty when it
+    // was written. The pass itself went on.
+    const std::string& unwrittenLog() const;
     // Why a new file could not reach every selected queue and stayed in the export folder (the
     // last such reason: a full disk, no permission); empty when every file was queued.
     const std::string& queueFailure() const;
@@ -83,6 +87,7 @@ private:
     std::string m_status;
     std::string m_stopReason;
     std::string m_queueFailure;
+    std::string m_unwrittenLog;
     bool m_dayRecorded = false;
     // Names this pass put into the archive, sorted after each archiving step.
     std::vector<FolderFiles::Name> m_archivedThisPass;

@@ -250,6 +250,29 @@ TEST_F(BinaryTest, ANumberThatIsNoNumberNamesItsKeyAndFile) {
         << outcome.errors;
 }
 
+// A full disk under Logs: the pass still does its work, and the lines its log could not keep go
+// to standard error, so that no pass is invisible.
+TEST_F(BinaryTest, ALogThatCannotBeWrittenGoesToStandardError) {
+    test::SmallFileSystem logs(program / "Logs", 64 << 10);
+    if (!logs.mounted()) {
+        GTEST_SKIP() << "a small tmpfs cannot be mounted on Logs (" << logs.error()
+                     << "); the full-disk case needs root";
+    }
+    test::writeFile(program / "Logs" / "filler", std::string(logs.freeBytes(), 'f'));
+    writeSettings();
+    test::writeFile(exportDir / "F1.txt", "one");
+
+    auto outcome = test::runProgram(program / "ferrybox", {}, environment(), root.path());
+
+    EXPECT_EQ(outcome.exitStatus, 1) << outcome.errors;
+    EXPECT_EQ(test::readFile(program / "ForFTP" / "F1.txt"), "one");
+    EXPECT_TRUE(outcome.errors.starts_with("ferrybox: ")) << outcome.errors;
+    for (const char* line : {"\n--------------------------\n", " Отправка файлов.\n",
+                             "Есть файлы на доотправку на FTP.\n", " Отправка файлов завершена."}) {
+        EXPECT_NE(outcome.errors.find(line), std::string::npos) << line << "\n" << outcome.errors;
+    }
+}
+
 TEST_F(BinaryTest, OptionsAnswerWithoutAPassAndUnknownOnesAreRefused) {
     struct Case {
         std::vector<std::string> arguments;

@@ -131,7 +131,8 @@ const Case kCases[] = {
      {"F1.txt"},
      {},
      {"F2.txt"},
-     "Не удалось поместить файл F1.txt"},
+     "Не удалось поместить файл F1.txt",
+     3},
     {"an unreadable file stays, two queues",
      2,
      [](const auto& root) {
@@ -164,7 +165,8 @@ const Case kCases[] = {
      {"data.ini", "ferrybox"},
      {},
      {"F2.txt"},
-     "является папкой программы или одной из ее рабочих папок"},
+     "является папкой программы или одной из ее рабочих папок",
+     4},
     {"the archive is refused",
      1,
      [](const auto& root) {
@@ -175,7 +177,8 @@ const Case kCases[] = {
      {"F0.txt", "F2.txt"},
      {},
      {"F2.txt"},
-     "является папкой программы или одной из ее рабочих папок"},
+     "является папкой программы или одной из ее рабочих папок",
+     4},
 };
 
 class ExportFolderCase : public ExportFolderCasesTest,

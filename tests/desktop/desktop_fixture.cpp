@@ -38,7 +38,8 @@ DesktopServices::CycleFunction HeldCycle::function() {
                            .email = email,
                            .ftp = ftp,
                            .stopReason = stopReason,
-                           .queueFailure = {}};
+                           .queueFailure = {},
+                           .unwrittenLog = {}};
     };
 }
 

@@ -73,11 +73,12 @@ std::vector<std::string> CycleDoneMessage::fields() const {
     }
     fields.push_back(stopReason);
     fields.push_back(queueFailure);
+    fields.push_back(unwrittenLog);
     return fields;
 }
 
 std::optional<CycleDoneMessage> CycleDoneMessage::fromFields(std::span<const std::string> fields) {
-    if (fields.size() != 10) return std::nullopt;
+    if (fields.size() != 11) return std::nullopt;
     auto skipped = toFlag(fields[0]);
     if (!skipped) return std::nullopt;
     auto pass = [&](std::size_t at) -> std::optional<ChannelPass> {
@@ -93,7 +94,7 @@ std::optional<CycleDoneMessage> CycleDoneMessage::fromFields(std::span<const std
     auto email = pass(2);
     auto ftp = pass(5);
     if (!email || !ftp) return std::nullopt;
-    return CycleDoneMessage{*skipped, fields[1], *email, *ftp, fields[8], fields[9]};
+    return CycleDoneMessage{*skipped, fields[1], *email, *ftp, fields[8], fields[9], fields[10]};
 }
 
 std::vector<std::string> CycleFailedMessage::fields() const { return {message}; }

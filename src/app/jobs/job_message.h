@@ -49,6 +49,7 @@ struct CycleDoneMessage {
     ChannelPass ftp;
     std::string stopReason;
     std::string queueFailure;
+    std::string unwrittenLog;
 
     std::vector<std::string> fields() const;
     static std::optional<CycleDoneMessage> fromFields(std::span<const std::string> fields);
