@@ -58,7 +58,8 @@ std::string UsageText(const std::filesystem::path& programFolder) {
            "1 start-up error or a fault that ended the pass; 2 settings window asked for\n"
            "without a desktop; 3 a channel failed (its files stay queued); 4 the pass\n"
            "could take nothing new (export folder missing or refused, data.ini not\n"
-           "writable); 64 unknown option.\n" kManualText;
+           "writable); 64 unknown option.\n" +
+           kManualText;
 }
 
 std::string VersionLine() {

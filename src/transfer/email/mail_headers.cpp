@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/blanks.h"
+#include "platform/code_page_1251.h"
 #include "platform/local_time.h"
 #include "transfer/email/mime_base64.h"
 
@@ -54,10 +55,14 @@ std::vector<std::string> percentEncoded(std::string_view bytes) {
     return units;
 }
 
-std::vector<std::string> piecesOf(const std::vector<std::string>& units) {
+// The first piece shares its line with the charset, which takes firstShorterBy characters more
+// than "utf-8".
+std::vector<std::string> piecesOf(const std::vector<std::string>& units,
+                                  std::size_t firstShorterBy) {
     std::vector<std::string> pieces(1);
     for (const auto& unit : units) {
-        if (pieces.back().size() + unit.size() > kEncodedPieceLimit) pieces.emplace_back();
+        auto limit = pieces.size() == 1 ? kEncodedPieceLimit - firstShorterBy : kEncodedPieceLimit;
+        if (pieces.back().size() + unit.size() > limit) pieces.emplace_back();
         pieces.back() += unit;
     }
     return pieces;
@@ -65,15 +70,29 @@ std::vector<std::string> piecesOf(const std::vector<std::string>& units) {
 
 bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
 
+// A file name is the bytes its folder holds. One that is no UTF-8 was, in a branch office, made
+// by Windows in its Russian code page (a file copied from a Windows share onto a Linux disk), so
+// it is named as Windows-1251: the reader then shows the name, not replacement characters.
+bool isUtf8(std::string_view text) { return CodePage1251::isValidUtf8(text); }
+
+std::string_view charsetOf(std::string_view text) {
+    return isUtf8(text) ? "utf-8" : "windows-1251";
+}
+
 // Encoded words joined by folding white space, which readers drop between two encoded words.
 // A word never ends inside a UTF-8 character, so each one decodes on its own.
 std::string encodedWords(std::string_view text) {
+    const bool utf8 = isUtf8(text);
+    const std::string start = "=?" + std::string(charsetOf(text)) + "?B?";
+    // A longer charset name leaves room for fewer bytes, three at a time (four Base64 characters).
+    const std::size_t wordBytes = kEncodedWordBytes - (start.size() - 10 + 3) / 4 * 3;
     std::string words;
     while (!text.empty()) {
-        auto length = std::min(text.size(), kEncodedWordBytes);
-        while (length < text.size() && length > 1 && isUtf8Continuation(text[length])) --length;
+        auto length = std::min(text.size(), wordBytes);
+        while (utf8 && length < text.size() && length > 1 && isUtf8Continuation(text[length]))
+            --length;
         if (!words.empty()) words += "\r\n ";
-        words += "=?utf-8?B?" + MimeBase64::encode(text.substr(0, length)) + "?=";
+        words += start + MimeBase64::encode(text.substr(0, length)) + "?=";
         text.remove_prefix(length);
     }
     return words;
@@ -142,13 +161,14 @@ std::string attachmentDisposition(std::string_view fileName) {
         if (fitsOnLine(" " + quoted)) return "Content-Disposition: attachment;\r\n " + quoted;
     }
 
-    auto pieces = piecesOf(percentEncoded(fileName));
+    const std::string charset = std::string(charsetOf(fileName)) + "''";
+    auto pieces = piecesOf(percentEncoded(fileName), charset.size() + 1 - std::size("utf-8''"));
     if (pieces.size() == 1)
-        return "Content-Disposition: attachment;\r\n filename*=utf-8''" + pieces.front();
+        return "Content-Disposition: attachment;\r\n filename*=" + charset + pieces.front();
     std::string header = "Content-Disposition: attachment";
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         header += ";\r\n filename*" + std::to_string(i) + "*=";
-        if (i == 0) header += "utf-8''";
+        if (i == 0) header += charset;
         header += pieces[i];
     }
     return header;

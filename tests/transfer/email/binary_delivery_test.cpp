@@ -139,6 +139,33 @@ TEST_P(BinaryDelivery, DeliversArchivesAndLogsTheWholePass) {
     }
 }
 
+// A file name that is no UTF-8, as a Windows-1251 name copied onto a Linux disk, is named in the
+// mail in that code page, so the reader shows the name and not replacement characters.
+TEST(BinaryMailNames, AWindows1251NameIsMailedInItsOwnCharset) {
+    test::TempDir root;
+    auto program = root / "prog";
+    auto exportDir = root / "export";
+    test::SmtpTestServer mail;
+    for (const auto& folder : {program, exportDir}) std::filesystem::create_directories(folder);
+    PasswordCodec codec;
+    test::writeFile(program / "data.ini",
+                    "[GENERAL]\r\nDir=" + exportDir.string() +
+                        "\r\nTipUpload=0\r\nSettleSeconds=0\r\n[SMTP]\r\nSERVER=" + mail.address() +
+                        "\r\nFROM=branch@example.test\r\nTO=office@example.test\r\nLOGIN=user"
+                        "\r\nAU=1\r\nSSL=0\r\nPASSWORD=" +
+                        codec.encode("secret") + "\r\n");
+    test::writeFile(exportDir / "F\xcb\xe5\xf1.dbf", "ledger\r\n");
+
+    auto run = runOnePass(root, program);
+
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    auto messages = mail.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    auto message = test::readMessage(messages[0], root.path());
+    EXPECT_THAT(message.attachmentNames, ElementsAre("FЛес.dbf"));
+    EXPECT_THAT(message.attachmentBytes, ElementsAre("ledger\r\n"));
+}
+
 struct SplitCase {
     friend void PrintTo(const SplitCase& row, std::ostream* out) { *out << row.name; }
     const char* name;

@@ -78,6 +78,11 @@ TEST(MailHeaders, EncodeWhatIsNoPlainAsciiAsEncodedWords) {
              Row{attachmentContentType("F1.dbf"), "application/octet-stream; name=\"F1.dbf\""},
              Row{attachmentContentType("отчёт.txt"),
                  "application/octet-stream;\r\n name=\"=?utf-8?B?0L7RgtGH0ZHRgi50eHQ=?=\""},
+             // A name that is no UTF-8 is a Windows-1251 one copied onto a Linux disk ("Л.dbf").
+             Row{attachmentContentType("\xcb.dbf"),
+                 "application/octet-stream;\r\n name=\"=?windows-1251?B?yy5kYmY=?=\""},
+             Row{attachmentDisposition("\xcb.dbf"),
+                 "Content-Disposition: attachment;\r\n filename*=windows-1251''%CB.dbf"},
          }) {
         EXPECT_EQ(row.header, row.expected);
     }
@@ -119,6 +124,10 @@ TEST(MailHeaders, EveryLineStaysWithin78Characters) {
         attachmentDisposition(std::string(67, 'a')),
         attachmentDisposition(std::string(500, 'a')),
         attachmentDisposition(std::string(30, '%') + "отчёт" + std::string(30, '"')),
+        "Content-Type: " + attachmentContentType(std::string(100, '\xcb')),
+        attachmentDisposition(std::string(18, '\xcb')),
+        attachmentDisposition(std::string(19, '\xcb')),
+        attachmentDisposition(std::string(100, '\xcb')),
         mailboxHeader(
             "From", "Branch office number twelve of the northern region in Tomsk city <b@x.test>"),
         mailboxHeader("From", longName + " <b@x.test>"),
