@@ -350,6 +350,7 @@ void DesktopShell::cycleFinished(const std::expected<CycleResult, TransferError>
         return;
     }
     recordPass(*result);
+    if (!result->unwrittenLog.empty()) showUnwrittenLog(result->unwrittenLog);
     m_tray.setHint(fromUtf8(statusAfter(*result)));
     // The pass has just written today's log.
     if (m_logWindow && m_logWindow->isVisible()) m_logWindow->reload();
@@ -389,6 +390,14 @@ void DesktopShell::recordPass(const CycleResult& result) {
     } else {
         window().showNotice(kNoTrayNotice + QLatin1Char('\n') + fromUtf8(text));
     }
+}
+
+void DesktopShell::showUnwrittenLog(const std::string& unwritten) {
+    // A full disk must not make a pass invisible: what the log lacks stays readable in the
+    // window, and the tray tells of it at once.
+    QString text = fromUtf8(unwritten);
+    window().showNotice(m_trayAvailable ? text : kNoTrayNotice + QLatin1Char('\n') + text);
+    if (m_trayAvailable) m_tray.showNotice(text.section(QLatin1Char('\n'), 0, 0));
 }
 
 void DesktopShell::showAlerts() {

@@ -91,6 +91,8 @@ private:
     // files wait per channel.
     std::string statusAfter(const CycleResult& result) const;
     // The mark and the hint follow the streaks and the setting as they stand.
+    // The send log could not be written: its reason and the lines it lacks.
+    void showUnwrittenLog(const std::string& unwritten);
     void showAlerts();
     void runConnectionTest(const DesktopServices::TestFunction& test, TestButton button,
                            const QString& title);

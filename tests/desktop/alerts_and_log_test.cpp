@@ -101,6 +101,18 @@ TEST_F(Alerts, APassThatCannotStartMarksTheIconAndIsToldOnceWithItsReason) {
     EXPECT_EQ(tray.toolTip(), "Файлы на отправку отсутствуют");
 }
 
+TEST_F(Alerts, ASendLogThatCannotBeWrittenIsShownInTheWindowAndToldByTheTray) {
+    const std::string reason = "Не удается записать журнал /prog/Logs/2024_03_05.txt: No space";
+    m_cycle.unwrittenLog = reason + "\n--------------------------\n10:00:00 Отправка файлов.";
+    startShell(RunMode::Settings);
+    ASSERT_TRUE(m_shell->startSendCycle());
+    ASSERT_TRUE(waitForIdle());
+    auto* notice = find<QLabel>("LabelNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QString::fromStdString(m_cycle.unwrittenLog));
+    EXPECT_EQ(m_shell->tray().lastNoticeText(), QString::fromStdString(reason));
+}
+
 TEST_F(Alerts, DuringAStreakTheHintSaysHowManyFilesWaitPerChannel) {
     m_state.settings.alertAfter = 3;
     m_cycle.status = "Файлы на отправку отсутствуют";

@@ -39,7 +39,7 @@ DesktopServices::CycleFunction HeldCycle::function() {
                            .ftp = ftp,
                            .stopReason = stopReason,
                            .queueFailure = {},
-                           .unwrittenLog = {}};
+                           .unwrittenLog = unwrittenLog};
     };
 }
 

@@ -49,6 +49,8 @@ public:
     ChannelPass ftp;
     // Set: the pass could not start its work, for this reason.
     std::string stopReason;
+    // Set: the send log could not be written; its reason, then the lines it lacks.
+    std::string unwrittenLog;
     // Runs on the worker before the cycle waits.
     std::function<void(ProgressSink*)> duringRun;
 
