@@ -36,7 +36,7 @@ CollectedFiles CollectFiles(const std::filesystem::path& directory) {
         auto name = entry.path().filename();
         if (std::string text = PathText::of(name); text.starts_with(kDeliveredPrefix)) {
             if (IsTransferName(PathText::fromText(text.substr(kDeliveredPrefix.size())))) {
-                found.delivered.push_back(name.native());
+                found.delivered.push_back(PathText::nativeOf(name));
             }
             continue;
         }

@@ -33,7 +33,8 @@ bool isQueued(const std::filesystem::path& path) {
 }
 
 const FolderFiles::Name& deliveredPrefix() {
-    static const FolderFiles::Name prefix = PathText::fromText(kDeliveredPrefix).native();
+    static const FolderFiles::Name prefix =
+        PathText::nativeOf(PathText::fromText(kDeliveredPrefix));
     return prefix;
 }
 
@@ -293,7 +294,7 @@ bool SendCycle::copyInto(const SourceFile& file, const std::filesystem::path& qu
 
 void SendCycle::noteNotQueued(const FolderFiles::Name& name, const std::filesystem::path& queue,
                               const std::string& reason) {
-    auto target = queue / name;
+    auto target = queue / PathText::fromNative(name);
     std::string entry = stamp() + " Не удалость переместить файл " + DisplayPath(target);
     if (queue == m_inputs.dirs.forFtp) {
         m_status = entry;
@@ -331,7 +332,7 @@ std::expected<void, TransferError> SendCycle::copyIntoBothQueues(FolderFiles fil
         auto file = openForTaking(files, index, m_inputs.dirs.forEmail);
         if (file && moveInto(*file, m_inputs.dirs.forEmail)) return true;
         if (file && copyInto(*file, m_inputs.dirs.forEmail)) return false;
-        withdrawCopy(m_inputs.dirs.forFtp / files.names[index]);
+        withdrawCopy(m_inputs.dirs.forFtp / PathText::fromNative(files.names[index]));
         return true;
     });
     return removeOriginalsOfCopies(files, m_inputs.dirs.forEmail);
