@@ -45,18 +45,6 @@ FtpReply replyOf(std::string_view line) {
     return reply;
 }
 
-bool isCertificateFailure(CURLcode code) {
-    switch (code) {
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_ISSUER_ERROR:
-        case CURLE_SSL_CONNECT_ERROR:
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 struct FtpsSession::State {
@@ -226,12 +214,12 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::connect(
                               ": сервер не поддерживает шифрованное соединение (AUTH TLS); логин и "
                               "пароль не отправлены"});
         bool unanswered = result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT ||
-                          isCertificateFailure(result) ||
+                          isTlsSetupFailure(result) ||
                           (result == CURLE_OPERATION_TIMEDOUT && state->lastReply.empty());
         auto who = result == CURLE_LOGIN_DENIED ? " (логин '" + login.user + "')" : std::string();
         auto text = curlFailureText(result, unanswered ? std::string() : state->lastReply);
         // Which check the certificate failed (host name, issuer) is in libcurl's own words.
-        certificateRejected = isCertificateFailure(result);
+        certificateRejected = isTlsSetupFailure(result);
         if (certificateRejected) text += " (" + curl.errorText(result) + ")";
         return std::unexpected(TransferError{"FTP " + where + who + ": " + text});
     }
