@@ -1,6 +1,5 @@
 #include "transfer/email/email_channel.h"
 
-#include "platform/path_text.h"
 #include "transfer/display_path.h"
 #include "transfer/email/mail_message.h"
 #include "transfer/email/message_split.h"

@@ -73,16 +73,14 @@ bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) 
 // A file name is the bytes its folder holds. One that is no UTF-8 was, in a branch office, made
 // by Windows in its Russian code page (a file copied from a Windows share onto a Linux disk), so
 // it is named as Windows-1251: the reader then shows the name, not replacement characters.
-bool isUtf8(std::string_view text) { return CodePage1251::isValidUtf8(text); }
-
 std::string_view charsetOf(std::string_view text) {
-    return isUtf8(text) ? "utf-8" : "windows-1251";
+    return CodePage1251::isValidUtf8(text) ? "utf-8" : "windows-1251";
 }
 
 // Encoded words joined by folding white space, which readers drop between two encoded words.
 // A word never ends inside a UTF-8 character, so each one decodes on its own.
 std::string encodedWords(std::string_view text) {
-    const bool utf8 = isUtf8(text);
+    const bool utf8 = CodePage1251::isValidUtf8(text);
     const std::string start = "=?" + std::string(charsetOf(text)) + "?B?";
     // A longer charset name leaves room for fewer bytes, three at a time (four Base64 characters).
     const std::size_t wordBytes = kEncodedWordBytes - (start.size() - 10 + 3) / 4 * 3;
