@@ -1,6 +1,6 @@
 # Debian packages ferrybox needs to build, test and demo; sourced by the scripts.
 FERRYBOX_PACKAGES=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config ccache
   libgtest-dev libgmock-dev
   libcurl4-openssl-dev libsodium-dev
   qt6-base-dev qt6-svg-dev
