@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "platform/curl_handle.h"
 #include "platform/path_text.h"
@@ -21,6 +22,16 @@ std::expected<std::string, std::string> readWhole(const std::filesystem::path& p
     return content.str();
 }
 
+// libcurl over OpenSSL keeps the store it built from a CA file (not from a blob) in the multi
+// handle and reuses it for every later connection: parsing even one certificate costs a quarter
+// of a millisecond of CPU under OpenSSL 3, paid on every FTPS data connection otherwise.
+// Schannel (the Windows build) has no such cache, and reads a file name in the ANSI code page.
+bool cachesCaFile(const CurlHandle& handle) {
+    const auto* version = handle.library().versionInfo(CURLVERSION_NOW);
+    return version && version->ssl_version &&
+           std::string_view(version->ssl_version).starts_with("OpenSSL/");
+}
+
 // CURLOPT_CAINFO_BLOB replaces the system's bundle, so the extra CA goes into one blob together
 // with that bundle to be trusted beside it, not instead of it.
 std::expected<void, std::string> trustExtraCa(const CurlHandle& handle,
@@ -28,6 +39,15 @@ std::expected<void, std::string> trustExtraCa(const CurlHandle& handle,
                                               bool systemRootsToo) {
     auto extraPem = readWhole(extra);
     if (!extraPem) return std::unexpected(extraPem.error());
+    if (!systemRootsToo && cachesCaFile(handle)) {
+        // The file alone: no folder of system roots beside it, which would also keep libcurl
+        // from caching the store.
+        handle.set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        if (handle.set(CURLOPT_CAINFO, PathText::of(extra)) != CURLE_OK)
+            return std::unexpected("Библиотека TLS не принимает файл корневых сертификатов " +
+                                   DisplayPath(extra));
+        return {};
+    }
     std::string bundle;
     char* systemBundle = nullptr;
     if (systemRootsToo && handle.info(CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle) {
