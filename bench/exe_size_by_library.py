@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Where the bytes of ferrybox.exe come from: the GNU ld map written beside it, summed per
-library (an archive, or our own objects by their folder), largest first.
-  bench/exe_size_by_library.py [build-windows/ferrybox.map]"""
+library (an archive, or our own objects by their folder), largest first; with --objects, per
+object file inside the libraries (which Qt feature costs what).
+  bench/exe_size_by_library.py [--objects] [build-windows/ferrybox.map]"""
 import collections
 import os
 import re
@@ -12,17 +13,21 @@ import sys
 PLACED = re.compile(r"^ (\S+)?\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+(\S.*)$")
 
 
-def owner(source):
-    archive = re.match(r"(.*\.a)\(.*\)$", source)
+def owner(source, objects):
+    archive = re.match(r"(.*\.a)\((.*)\)$", source)
     if archive:
-        return os.path.basename(archive.group(1))
+        library = os.path.basename(archive.group(1))
+        return library + ": " + archive.group(2) if objects else library
     if "CMakeFiles" in source:
         return "ferrybox objects (" + source.split("CMakeFiles/")[1].split(".dir")[0] + ")"
     return os.path.basename(source)
 
 
 def main():
-    path = sys.argv[1] if len(sys.argv) > 1 else "build-windows/ferrybox.map"
+    arguments = sys.argv[1:]
+    objects = "--objects" in arguments
+    arguments = [argument for argument in arguments if argument != "--objects"]
+    path = arguments[0] if arguments else "build-windows/ferrybox.map"
     sizes = collections.Counter()
     in_memory_map = False
     pending_name = None
@@ -41,9 +46,9 @@ def main():
             name = placed and (placed.group(1) or pending_name)
             pending_name = None
             if placed and name and not name.startswith(".debug") and not name.startswith("*"):
-                sizes[owner(placed.group(3))] += int(placed.group(2), 16)
+                sizes[owner(placed.group(3), objects)] += int(placed.group(2), 16)
     total = sum(sizes.values())
-    for library, size in sizes.most_common(25):
+    for library, size in sizes.most_common(60 if objects else 25):
         print("%10d  %5.1f%%  %s" % (size, 100.0 * size / total, library))
     print("%10d  total" % total)
 
