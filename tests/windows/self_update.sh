@@ -34,8 +34,11 @@ wineboot --init >/dev/null 2>&1
 
 site="$work/site"
 mkdir -p "$site"
+# The release goes gzip-encoded, and only to a client whose Accept-Encoding names gzip: the
+# update must arrive as the signed bytes through the Windows libcurl's zlib.
 /usr/bin/python3 "$source_dir/tests/servers/http_server.py" --port "$site_port" \
   --root "$site" --record "$work/site-requests.txt" --ready-file "$work/site.ready" \
+  --gzip ferrybox.tmp \
   >"$work/site.log" 2>&1 &
 server=$!
 for _ in $(seq 100); do
