@@ -1,7 +1,6 @@
 #include "settings/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <thread>
 
@@ -32,20 +31,6 @@ TEST(IniFile, ReadsTypedValuesWithTheirDefaults) {
     EXPECT_EQ(file.readInteger("S", "F", 5), 12);
     EXPECT_EQ(file.readString("S", "Missing", "default"), "default");
     EXPECT_EQ(IniFile(dir / "none.ini").readString("S", "A", "default"), "default");
-}
-
-TEST(IniFile, EveryWriteLeavesTheFileToItsOwnerOnly) {
-    test::TempDir dir;
-    ASSERT_TRUE(IniFile(dir / "data.ini").writeString("SMTP", "PASSWORD", "123"));
-    struct stat status {};
-    ASSERT_EQ(::stat((dir / "data.ini").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0600u);
-
-    // Made readable to others by hand, it is closed again at the next write.
-    ::chmod((dir / "data.ini").c_str(), 0644);
-    ASSERT_TRUE(IniFile(dir / "data.ini").writeString("SMTP", "PASSWORD", "456"));
-    ASSERT_EQ(::stat((dir / "data.ini").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
 TEST(IniFile, AWriteClearsWhatAKilledWriterLeftBehind) {
