@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/ini_file.h"
+#include "settings/write_one_value.h"
 #include "support/temp_dir.h"
 
 namespace ferrybox {
@@ -15,13 +16,13 @@ perms modeOf(const std::filesystem::path& path) {
 
 TEST(IniFile, EveryWriteLeavesTheFileToItsOwnerOnly) {
     test::TempDir dir;
-    ASSERT_TRUE(IniFile(dir / "data.ini").writeString("SMTP", "PASSWORD", "123"));
+    ASSERT_TRUE(test::writeOne(IniFile(dir / "data.ini"), "SMTP", "PASSWORD", "123"));
     EXPECT_EQ(modeOf(dir / "data.ini"), perms::owner_read | perms::owner_write);
 
     // Made readable to others by hand, it is closed again at the next write.
     std::filesystem::permissions(dir / "data.ini", perms::group_read | perms::others_read,
                                  std::filesystem::perm_options::add);
-    ASSERT_TRUE(IniFile(dir / "data.ini").writeString("SMTP", "PASSWORD", "456"));
+    ASSERT_TRUE(test::writeOne(IniFile(dir / "data.ini"), "SMTP", "PASSWORD", "456"));
     EXPECT_EQ(modeOf(dir / "data.ini"), perms::owner_read | perms::owner_write);
 }
 
