@@ -40,6 +40,8 @@ public:
 
 private:
     explicit OpenFile(int descriptor) : m_descriptor(descriptor) {}
+    // The system's reason for the call that just failed.
+    static PlatformError lastError();
 
     int m_descriptor = -1;
 };

@@ -8,46 +8,17 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/file_open.h"
 #include "platform/posix/posix_write.h"
 
 namespace ferrybox {
-namespace {
 
-PlatformError lastError() {
+PlatformError OpenFile::lastError() {
     int error = errno;
     auto kind = error == ELOOP    ? PlatformError::Kind::SymbolicLink
                 : error == EINVAL ? PlatformError::Kind::NotRegularFile
                                   : PlatformError::Kind::Other;
     return PlatformError{std::strerror(error), kind};
 }
-
-}  // namespace
-
-std::expected<OpenFile, PlatformError> OpenFile::forReading(const std::filesystem::path& path) {
-    int descriptor = FileOpen::descriptorForReading(path);
-    if (descriptor < 0) return std::unexpected(lastError());
-    return OpenFile(descriptor);
-}
-
-std::expected<OpenFile, PlatformError> OpenFile::forNewContent(const std::filesystem::path& path) {
-    int descriptor = FileOpen::descriptorForNewContent(path);
-    if (descriptor < 0) return std::unexpected(lastError());
-    return OpenFile(descriptor);
-}
-
-OpenFile::OpenFile(OpenFile&& other) noexcept
-    : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
-
-OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        m_descriptor = std::exchange(other.m_descriptor, -1);
-    }
-    return *this;
-}
-
-OpenFile::~OpenFile() { close(); }
 
 std::uint64_t OpenFile::size() const {
     struct stat info {};

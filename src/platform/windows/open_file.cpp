@@ -8,46 +8,21 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/file_open.h"
+#include "platform/windows/crt_write.h"
 
 namespace ferrybox {
 namespace {
 
-// The C runtime's read and write take an unsigned int count.
+// The C runtime's read takes an unsigned int count.
 constexpr std::size_t kLargestPiece = std::size_t{1} << 30;
 
-PlatformError lastError() {
+}  // namespace
+
+PlatformError OpenFile::lastError() {
     int error = errno;
     auto kind = error == EINVAL ? PlatformError::Kind::NotRegularFile : PlatformError::Kind::Other;
     return PlatformError{std::strerror(error), kind};
 }
-
-}  // namespace
-
-std::expected<OpenFile, PlatformError> OpenFile::forReading(const std::filesystem::path& path) {
-    int descriptor = FileOpen::descriptorForReading(path);
-    if (descriptor < 0) return std::unexpected(lastError());
-    return OpenFile(descriptor);
-}
-
-std::expected<OpenFile, PlatformError> OpenFile::forNewContent(const std::filesystem::path& path) {
-    int descriptor = FileOpen::descriptorForNewContent(path);
-    if (descriptor < 0) return std::unexpected(lastError());
-    return OpenFile(descriptor);
-}
-
-OpenFile::OpenFile(OpenFile&& other) noexcept
-    : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
-
-OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        m_descriptor = std::exchange(other.m_descriptor, -1);
-    }
-    return *this;
-}
-
-OpenFile::~OpenFile() { close(); }
 
 std::uint64_t OpenFile::size() const {
     struct _stati64 info {};
@@ -62,12 +37,7 @@ std::expected<std::size_t, PlatformError> OpenFile::readSome(std::span<char> buf
 }
 
 std::expected<void, PlatformError> OpenFile::writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-        auto piece = static_cast<unsigned int>(std::min(bytes.size(), kLargestPiece));
-        int written = ::_write(m_descriptor, bytes.data(), piece);
-        if (written < 0) return std::unexpected(lastError());
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (!CrtWrite::all(m_descriptor, bytes)) return std::unexpected(lastError());
     return {};
 }
 
