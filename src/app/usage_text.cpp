@@ -2,31 +2,20 @@
 
 #include "build_config.h"
 #include "platform/path_text.h"
+#include "platform/system_help_text.h"
 
 namespace ferrybox {
 
 namespace {
 
-#ifdef _WIN32
-constexpr const char* kFilesText =
-    "Files: data.ini, Logs\\, ForEmail\\, ForFTP\\, Sents\\, Temp\\ in the program\n"
-    "folder, now ";
-constexpr const char* kFolderRuleText =
-    "  FERRYBOX_HOME names the program folder; without it a copy in a folder of\n"
-    "  its own keeps its files beside itself, a copy under Program Files or in a\n"
-    "  folder its user may not write in %LOCALAPPDATA%\\ferrybox.\n";
-// No manual pages on Windows.
-constexpr const char* kManualText = "";
-#else
-constexpr const char* kFilesText =
-    "Files: data.ini, Logs/, ForEmail/, ForFTP/, Sents/, Temp/ in the program\n"
-    "folder, now ";
-constexpr const char* kFolderRuleText =
-    "  FERRYBOX_HOME names the program folder; without it a copy in a folder of\n"
-    "  its own keeps its files beside itself, an installed copy in\n"
-    "  $XDG_DATA_HOME/ferrybox (~/.local/share/ferrybox).\n";
-constexpr const char* kManualText = "See ferrybox(1).\n";
-#endif
+// The folder names as this system writes them.
+std::string filesText() {
+    const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+    std::string text = "Files: data.ini";
+    for (const char* folder : {"Logs", "ForEmail", "ForFTP", "Sents"})
+        text += std::string(", ") + folder + separator;
+    return text + ", Temp" + separator + " in the program\nfolder, now ";
+}
 
 }  // namespace
 
@@ -52,14 +41,15 @@ std::string UsageText(const std::filesystem::path& programFolder) {
                "stored\n"
                "                 form for data.ini\n"
                "\n") +
-           kFilesText + PathText::of(programFolder) + "\n" + kFolderRuleText +
+           filesText() + PathText::of(programFolder) + "\n" +
+           std::string(SystemHelpText::programFolderRule()) +
            "\n"
            "Exit status: 0 every channel delivered or had nothing to deliver;\n"
            "1 start-up error or a fault that ended the pass; 2 settings window asked for\n"
            "without a desktop; 3 a channel failed (its files stay queued); 4 the pass\n"
            "could take nothing new (export folder missing or refused, data.ini not\n"
            "writable); 64 unknown option.\n" +
-           kManualText;
+           std::string(SystemHelpText::manualReference());
 }
 
 std::string VersionLine() {

@@ -21,6 +21,11 @@ public:
                                                     std::string_view bytes,
                                                     NewFileMode mode = NewFileMode::Default);
 
+    // The new content with the permissions model has (an executable's, for its replacement).
+    static std::expected<void, PlatformError> writeLike(const std::filesystem::path& target,
+                                                        std::string_view bytes,
+                                                        const std::filesystem::path& model);
+
     // Removes the temporary files that writers of target killed mid-write left beside it. Only
     // for a caller that holds the lock all writers of target take, or a live writer's file goes.
     static void removeLeftovers(const std::filesystem::path& target);

@@ -60,10 +60,6 @@ int IniFile::readInteger(std::string_view section, std::string_view key, int fal
     return toInteger(*text).value_or(fallback);
 }
 
-bool IniFile::readBool(std::string_view section, std::string_view key, bool fallback) const {
-    return readInteger(section, key, fallback ? 1 : 0) != 0;
-}
-
 std::expected<void, SettingsError> IniFile::write(std::span<const IniValue> values) const {
     auto lock = FileLock::acquire(lockPath());
     if (!lock) return std::unexpected(SettingsError{lock.error().message});
@@ -79,13 +75,6 @@ std::expected<void, SettingsError> IniFile::write(std::span<const IniValue> valu
                                      AtomicFile::NewFileMode::OwnerOnly);
     if (!written) return std::unexpected(SettingsError{written.error().message});
     return {};
-}
-
-std::expected<void, SettingsError> IniFile::writeString(std::string_view section,
-                                                        std::string_view key,
-                                                        std::string_view value) const {
-    IniValue one{section, key, std::string(value)};
-    return write(std::span(&one, 1));
 }
 
 }  // namespace ferrybox

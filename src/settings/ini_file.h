@@ -38,12 +38,9 @@ public:
                            std::string_view fallback) const;
     // A value that is no decimal integer counts as missing.
     int readInteger(std::string_view section, std::string_view key, int fallback) const;
-    bool readBool(std::string_view section, std::string_view key, bool fallback) const;
 
     // All values in one replacement of the file.
     std::expected<void, SettingsError> write(std::span<const IniValue> values) const;
-    std::expected<void, SettingsError> writeString(std::string_view section, std::string_view key,
-                                                   std::string_view value) const;
 
     const std::filesystem::path& path() const { return m_path; }
 

@@ -11,50 +11,49 @@ enum class DeliveryType : int { Email = 0, Ftp = 1, FtpAndEmail = 2 };
 
 // The settings as the settings window holds them right now, saved or not. The send cycle, the
 // deliveries, the connection tests and the timers read this model, never the file; data.ini is
-// its persistent copy (SettingsTable gives each field its key). Each field names the control
-// that edits it.
+// its persistent copy: SettingsTable gives each field its key, its default in the file and the
+// control that edits it.
 struct LiveSettings {
     // General tab
-    bool startWithSystem = false;             // CheckBoxStart (the autostart entry exists)
-    bool desktopShortcut = false;             // CheckBoxIconDeskTop
-    std::string exportDir;                    // EditLocalDir            GENERAL/Dir
-    int deliveryType = 0;                     // ComboBoxTipUpload       GENERAL/TipUpload
-    std::string checkIntervalText = "15";     // EditIntervalCheck/UpDown1  GENERAL/IntervalCheck
-    TimeOfDay reminderTime{17, 0, 0};         // PickerTimeMess          GENERAL/TimeMess
-    std::string reminderIntervalText = "15";  // EditIntervalMess/UpDown2   GENERAL/IntervalMess
-    std::string reminderMessage;              // MemoMess                GENERAL/Message
-    // GENERAL/SettleSeconds: how long a new file must keep its size and time before a send cycle
-    // takes it. No control edits it; it is loaded with the rest and left in the file when saving.
+    bool startWithSystem = false;  // the autostart entry exists
+    bool desktopShortcut = false;
+    std::string exportDir;
+    int deliveryType = 0;
+    std::string checkIntervalText = "15";
+    TimeOfDay reminderTime{17, 0, 0};
+    std::string reminderIntervalText = "15";
+    std::string reminderMessage;
+    // How long a new file must keep its size and time before a send cycle takes it. No control
+    // edits it; it is loaded with the rest and left in the file when saving.
     int settleSeconds = 2;
     // After how many failed passes in a row a channel is shown as failing; 0: never.
-    int alertAfter = 3;  // EditAlertAfter/UpDownAlertAfter GENERAL/AlertAfter
+    int alertAfter = 3;
 
     // E-mail tab
-    std::string emailTo;         // EditEmailTo     SMTP/TO
-    std::string emailFrom;       // EditEmailFrom   SMTP/FROM
-    std::string smtpServer;      // EditSmtp        SMTP/SERVER
-    std::string smtpLogin;       // EditEmailLogin  SMTP/LOGIN
-    bool smtpAuth = true;        // CheckBoxSmtpAu  SMTP/AU
-    bool smtpSsl = false;        // CheckBoxSSL     SMTP/SSL
-    std::string smtpPassBox;     // EditEmailPass: "/HIDE/" while the stored password stands
-    std::string smtpPassStored;  // SmtpPassStored  SMTP/PASSWORD (stored form)
-    // SMTP/CAFILE: an extra trusted root for STARTTLS, beside the system's. No control edits it;
-    // it is loaded with the rest and left in the file as it stands when saving.
+    std::string emailTo;
+    std::string emailFrom;
+    std::string smtpServer;
+    std::string smtpLogin;
+    bool smtpAuth = true;
+    bool smtpSsl = false;
+    std::string smtpPassBox;     // "/HIDE/" while the stored password stands
+    std::string smtpPassStored;  // the stored form
+    // An extra trusted root for STARTTLS, beside the system's. No control edits it; it is loaded
+    // with the rest and left in the file as it stands when saving.
     std::string smtpCaFile;
 
     // FTP tab
-    std::string ftpServer;     // EditFTP          FTP/Server
-    std::string ftpLogin;      // EditFTPLogin     FTP/Login
-    std::string ftpRemoteDir;  // EditRemoutDir    FTP/RemoutDir
-    bool ftpPassive = true;    // CheckBoxPassMode FTP/PassMode
-    // CheckBoxTempUpload FTP/TempUpload: each file goes up as "<name>.part" and is renamed once
-    // it is whole, so the server never shows a partial file under its real name.
+    std::string ftpServer;
+    std::string ftpLogin;
+    std::string ftpRemoteDir;
+    bool ftpPassive = true;
+    // Each file goes up as "<name>.part" and is renamed once it is whole, so the server never
+    // shows a partial file under its real name.
     bool ftpTempUpload = false;
-    std::string ftpPassBox;     // EditFTPPass
-    std::string ftpPassStored;  // FtpPassStored    FTP/PASSWORD (stored form)
-    bool ftpTls = false;        // CheckBoxFtpTls   FTP/TLS: AUTH TLS, and TLS data connections
-    // FTP/CAFILE: an extra trusted root for FTPS, beside the system's; like SMTP/CAFILE, no
-    // control edits it.
+    std::string ftpPassBox;     // "/HIDE/" while the stored password stands
+    std::string ftpPassStored;  // the stored form
+    bool ftpTls = false;        // AUTH TLS, and TLS data connections
+    // An extra trusted root for FTPS, beside the system's; like smtpCaFile, no control edits it.
     std::string ftpCaFile;
 
     friend bool operator==(const LiveSettings&, const LiveSettings&) = default;

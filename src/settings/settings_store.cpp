@@ -5,7 +5,6 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/default_export_folder.h"
 #include "platform/path_text.h"
 #include "settings/settings_table.h"
 
@@ -21,8 +20,6 @@ std::string flag(bool value) { return value ? "1" : "0"; }
 
 SettingsStore::SettingsStore(std::filesystem::path file, PasswordCodec codec)
     : m_file(std::move(file)), m_codec(std::move(codec)) {}
-
-std::string SettingsStore::defaultExportDir() { return DefaultExportFolder::path(); }
 
 std::expected<void, SettingsError> SettingsStore::LoadSettings(LiveSettings& settings) const {
     auto document = m_file.load();

@@ -37,9 +37,6 @@ public:
     std::expected<void, SettingsError> recordSendDate(const CivilDate& today) const;
     SendRecord readSendRecord() const;
 
-    // Where new files appear when data.ini names no export folder.
-    static std::string defaultExportDir();
-
 private:
     IniFile m_file;
     PasswordCodec m_codec;

@@ -1,25 +1,13 @@
 #include "update/posix_replacement.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-
 #include "platform/atomic_file.h"
-#include "platform/posix/posix_write.h"
 
 namespace ferrybox {
-namespace {
 
-UpdateError errorFor(const std::filesystem::path& path, std::string_view what) {
-    return UpdateError{"Cannot " + std::string(what) + " " + path.string() + ": " +
-                       std::strerror(errno)};
+std::unique_ptr<Replacement> Replacement::forThisSystem(Paths paths, int oldPid,
+                                                        ScriptLauncher& launcher) {
+    return std::make_unique<PosixReplacement>(std::move(paths), oldPid, launcher);
 }
-
-}  // namespace
 
 PosixReplacement::PosixReplacement(Paths paths, int oldPid, ScriptLauncher& launcher)
     : m_paths(std::move(paths)), m_oldPid(oldPid), m_launcher(&launcher) {}
@@ -67,21 +55,11 @@ std::string PosixReplacement::scriptText(int oldPid, const std::filesystem::path
 }
 
 std::expected<void, UpdateError> PosixReplacement::stage(std::string_view bytes) const {
-    struct stat old {};
-    if (::stat(m_paths.executable.c_str(), &old) != 0)
-        return std::unexpected(errorFor(m_paths.executable, "read the permissions of"));
-
-    auto staged = stagedPathFor(m_paths.executable);
-    std::string pattern = staged.string() + ".XXXXXX";
-    int descriptor = ::mkstemp(pattern.data());
-    if (descriptor < 0) return std::unexpected(errorFor(staged, "create"));
-    bool ok = ::fchmod(descriptor, old.st_mode & 07777) == 0 &&
-              PosixWrite::all(descriptor, bytes) && ::fsync(descriptor) == 0;
-    ok = ::close(descriptor) == 0 && ok;
-    if (ok && ::rename(pattern.c_str(), staged.c_str()) == 0) return {};
-    auto failure = errorFor(staged, "write");
-    ::unlink(pattern.c_str());
-    return std::unexpected(failure);
+    // The new executable runs with the permissions the old one was given.
+    auto staged =
+        AtomicFile::writeLike(stagedPathFor(m_paths.executable), bytes, m_paths.executable);
+    if (!staged) return std::unexpected(UpdateError{staged.error().message});
+    return {};
 }
 
 std::expected<void, UpdateError> PosixReplacement::start(

@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "update/script_launcher.h"
-#include "update/update_error.h"
+#include "update/replacement.h"
 
 namespace ferrybox {
 
@@ -14,21 +13,13 @@ namespace ferrybox {
 // the old one under a hidden name with the old one's permissions; a shell script in Temp waits
 // for the old process to end, renames the new file over the old one (atomic, on one file
 // system) and starts it detached, without arguments, in the program folder.
-class PosixReplacement {
+class PosixReplacement final : public Replacement {
 public:
-    struct Paths {
-        std::filesystem::path executable;
-        std::filesystem::path programDir;
-        std::filesystem::path tempDir;
-    };
-
     static constexpr std::string_view kScriptName = "update.sh";
 
     PosixReplacement(Paths paths, int oldPid, ScriptLauncher& launcher);
 
-    // verifiedExecutable: the bytes whose signature was checked; nothing else is ever written
-    // where the script will pick it up.
-    std::expected<void, UpdateError> start(std::string_view verifiedExecutable) const;
+    std::expected<void, UpdateError> start(std::string_view verifiedExecutable) const override;
 
     // Where the new executable waits for the old process to end.
     static std::filesystem::path stagedPathFor(const std::filesystem::path& executable);

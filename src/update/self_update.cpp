@@ -9,6 +9,7 @@
 #include "platform/path_text.h"
 #include "platform/version_resource.h"
 #include "update/minisign_verifier.h"
+#include "update/system_script_launcher.h"
 #include "update/update_log.h"
 #include "update/version_file.h"
 
@@ -37,10 +38,11 @@ SelfUpdate::SelfUpdate(UpdateConfig config, Clock& clock)
     : m_config(std::move(config)),
       m_clock(&clock),
       m_ownVerifier(std::make_unique<MinisignVerifier>(m_config.publicKey)),
-      m_ownLauncher(std::make_unique<ReplacementLauncher>()),
+      m_ownLauncher(std::make_unique<SystemScriptLauncher>()),
       m_verifier(m_ownVerifier.get()),
       m_site(m_config.baseUrl, m_config.tempDir, m_config.limits),
-      m_replacement(replacementPaths(m_config), m_config.ownPid, *m_ownLauncher) {}
+      m_replacement(Replacement::forThisSystem(replacementPaths(m_config), m_config.ownPid,
+                                               *m_ownLauncher)) {}
 
 SelfUpdate::SelfUpdate(UpdateConfig config, Clock& clock, const SignatureVerifier& verifier,
                        ScriptLauncher& launcher)
@@ -48,7 +50,8 @@ SelfUpdate::SelfUpdate(UpdateConfig config, Clock& clock, const SignatureVerifie
       m_clock(&clock),
       m_verifier(&verifier),
       m_site(m_config.baseUrl, m_config.tempDir, m_config.limits),
-      m_replacement(replacementPaths(m_config), m_config.ownPid, launcher) {}
+      m_replacement(
+          Replacement::forThisSystem(replacementPaths(m_config), m_config.ownPid, launcher)) {}
 
 SelfUpdate::~SelfUpdate() = default;
 
@@ -81,7 +84,7 @@ std::expected<bool, UpdateError> SelfUpdate::CheckForUpdate() {
             log->add(UpdateLog::kErrorGetNewVersion);
         } else {
             log->add(UpdateLog::kOkNewVersion);
-            if (auto started = m_replacement.start(*update); !started)
+            if (auto started = m_replacement->start(*update); !started)
                 return std::unexpected(started.error());
             handedOver = true;
         }

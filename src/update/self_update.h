@@ -65,7 +65,7 @@ private:
     std::unique_ptr<ScriptLauncher> m_ownLauncher;
     const SignatureVerifier* m_verifier;
     UpdateSite m_site;
-    Replacement m_replacement;
+    std::unique_ptr<Replacement> m_replacement;
     std::string m_ownFileVersion;
     // Line 1 of the site's version file at the last check.
     std::string m_publishedVersion;

@@ -1,58 +1,34 @@
 #include "update/update_site.h"
 
 #include <curl/curl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 
 #include "platform/curl_handle.h"
 #include "platform/curl_library.h"
-#include "platform/file_open.h"
+#include "platform/open_file.h"
 #include "platform/path_text.h"
 #include "update/version_file.h"
 
 namespace ferrybox {
 namespace {
 
-// Closes the target on every path out of a download.
+// Holds a download to its bound on every path out of it.
 class TargetFile {
 public:
-    TargetFile(const std::filesystem::path& path, std::uint64_t maxBytes)
-        : m_descriptor(FileOpen::descriptorForNewContent(path)), m_room(maxBytes) {}
-    ~TargetFile() {
-        if (m_descriptor >= 0) ::close(m_descriptor);
-    }
-    TargetFile(const TargetFile&) = delete;
-    TargetFile& operator=(const TargetFile&) = delete;
+    TargetFile(OpenFile file, std::uint64_t maxBytes) : m_file(std::move(file)), m_room(maxBytes) {}
 
-    bool isOpen() const { return m_descriptor >= 0; }
     bool write(const char* bytes, std::size_t length) {
         // A body without a length announced up front is held to the same bound.
         if (length > m_room) return false;
         m_room -= length;
-        while (length > 0) {
-            // Windows' write takes an unsigned int count.
-            auto chunk = static_cast<unsigned>(std::min<std::size_t>(length, 1u << 30));
-            ssize_t written = ::write(m_descriptor, bytes, chunk);
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            bytes += written;
-            length -= static_cast<std::size_t>(written);
-        }
-        return true;
+        return m_file.writeAll(std::string_view(bytes, length)).has_value();
     }
-    bool close() {
-        int descriptor = m_descriptor;
-        m_descriptor = -1;
-        return ::close(descriptor) == 0;
-    }
+    bool close() { return m_file.close().has_value(); }
 
 private:
-    int m_descriptor;
+    OpenFile m_file;
     std::uint64_t m_room;
 };
 
@@ -100,8 +76,9 @@ bool UpdateSite::DownloadToTemp(std::string_view name, std::uint64_t maxBytes) c
     if (m_baseUrl.empty() || !VersionFile::isPlainFileName(name)) return false;
     if (!ensureDirectory(m_tempDir)) return false;
     maxBytes = std::min(maxBytes, m_limits.maxBytes);
-    TargetFile target(m_tempDir / PathText::fromText(name), maxBytes);
-    if (!target.isOpen()) return false;
+    auto opened = OpenFile::forNewContent(m_tempDir / PathText::fromText(name));
+    if (!opened) return false;
+    TargetFile target(std::move(*opened), maxBytes);
 
     auto created = CurlHandle::create();
     if (!created) return false;

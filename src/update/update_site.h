@@ -26,8 +26,6 @@ public:
     // that no name can add a query, a fragment or another path.
     static std::string urlFor(std::string_view baseUrl, std::string_view name);
 
-    const std::filesystem::path& tempDir() const { return m_tempDir; }
-
 private:
     std::string m_baseUrl;
     std::filesystem::path m_tempDir;

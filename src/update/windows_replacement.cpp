@@ -17,6 +17,11 @@ std::string withTrailingSeparator(std::string folder) {
 
 }  // namespace
 
+std::unique_ptr<Replacement> Replacement::forThisSystem(Paths paths, int oldPid,
+                                                        ScriptLauncher& launcher) {
+    return std::make_unique<WindowsReplacement>(std::move(paths), oldPid, launcher);
+}
+
 WindowsReplacement::WindowsReplacement(Paths paths, int, ScriptLauncher& launcher)
     : m_paths(std::move(paths)), m_launcher(&launcher) {}
 

@@ -4,8 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "update/script_launcher.h"
-#include "update/update_error.h"
+#include "update/replacement.h"
 
 namespace ferrybox {
 
@@ -13,14 +12,8 @@ namespace ferrybox {
 // Temp\ferrybox.tmp, update.cmd is written beside it, and the shell runs the script hidden. The
 // script waits until the old executable can be deleted (the program has ended), copies the new
 // one in its place and starts it without arguments.
-class WindowsReplacement {
+class WindowsReplacement final : public Replacement {
 public:
-    struct Paths {
-        std::filesystem::path executable;
-        std::filesystem::path programDir;
-        std::filesystem::path tempDir;
-    };
-
     static constexpr std::string_view kScriptName = "update.cmd";
 
     // oldPid is not needed: the script waits on the executable file itself.
@@ -28,7 +21,7 @@ public:
 
     // verifiedExecutable: the bytes whose signature was checked; they are written again over the
     // downloaded file, so the script copies exactly what was checked.
-    std::expected<void, UpdateError> start(std::string_view verifiedExecutable) const;
+    std::expected<void, UpdateError> start(std::string_view verifiedExecutable) const override;
 
 private:
     Paths m_paths;

@@ -10,6 +10,7 @@
 
 #include "platform/file_move.h"
 #include "platform/file_open.h"
+#include "platform/open_file.h"
 #include "platform/source_file.h"
 #include "support/temp_dir.h"
 
@@ -146,9 +147,7 @@ TEST(SourceFile, OpensOnlyARegularFileAndNeverWaits) {
         std::FILE* file = FileOpen::forReading(dir / c.name);
         EXPECT_EQ(file != nullptr, !c.refusal);
         if (file) std::fclose(file);
-        int descriptor = FileOpen::descriptorForReading(dir / c.name);
-        EXPECT_EQ(descriptor >= 0, !c.refusal);
-        if (descriptor >= 0) ::close(descriptor);
+        EXPECT_EQ(OpenFile::forReading(dir / c.name).has_value(), !c.refusal);
     }
 }
 

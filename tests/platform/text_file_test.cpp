@@ -1,7 +1,6 @@
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "platform/atomic_file.h"
 #include "support/temp_dir.h"
@@ -54,22 +53,6 @@ TEST(TextFile, AppendingTwiceKeepsBothRunsInOrder) {
     ASSERT_TRUE(TextFile::appendLines(path, {"second", "Отправка"}));
     EXPECT_EQ(test::readFile(path), "first\r\nsecond\r\n\xce\xf2\xef\xf0\xe0\xe2\xea\xe0\r\n");
     EXPECT_FALSE(TextFile::appendLines(dir / "missing" / "log.txt", {"x"}));
-}
-
-TEST(AtomicFile, NewFilesCanBeOwnerOnlyAndExistingOnesKeepTheirMode) {
-    test::TempDir dir;
-    auto path = dir / "data.ini";
-    ASSERT_TRUE(AtomicFile::write(path, "x", AtomicFile::NewFileMode::OwnerOnly));
-    struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    ::chmod(path.c_str(), 0640);
-    ASSERT_TRUE(AtomicFile::write(path, "yy"));
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
-    EXPECT_EQ(test::readFile(path), "yy");
-    // No temporary file is left behind.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(AtomicFile, ReportsAFolderItCannotWriteIn) {

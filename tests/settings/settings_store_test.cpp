@@ -8,6 +8,7 @@
 
 #include "build_config.h"
 #include "platform/code_page_1251.h"
+#include "platform/default_export_folder.h"
 #include "platform/path_text.h"
 #include "support/temp_dir.h"
 
@@ -26,7 +27,7 @@ protected:
 TEST_F(SettingsStoreTest, WithoutAFileEverySettingHasItsDefault) {
     LiveSettings settings;
     ASSERT_TRUE(store().LoadSettings(settings));
-    EXPECT_EQ(settings.exportDir, SettingsStore::defaultExportDir());
+    EXPECT_EQ(settings.exportDir, DefaultExportFolder::path());
     EXPECT_EQ(settings.deliveryType, 0);
     EXPECT_EQ(settings.checkIntervalText, "15");
     EXPECT_EQ(settings.reminderIntervalText, "15");

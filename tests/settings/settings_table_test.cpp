@@ -33,10 +33,18 @@ TEST(SettingsTable, EveryRowHasItsPlaceInLoadingAndComparing) {
     EXPECT_EQ(SettingsTable::inReadOrder().size(), readSteps.size());
     EXPECT_EQ(SettingsTable::inCompareOrder().size(), compareSteps.size());
     EXPECT_EQ(SettingsTable::inReadOrder().front()->key, "Dir");
-    // PassMode closes the keys every data.ini has; keys added later are compared after them.
-    EXPECT_EQ(SettingsTable::inCompareOrder()[17]->key, "PassMode");
-    EXPECT_EQ(SettingsTable::inCompareOrder()[18]->key, "AlertAfter");
-    EXPECT_EQ(SettingsTable::inCompareOrder().back()->key, "TLS");
+}
+
+// The keys every data.ini has are compared first, in their old order; a key added later (one
+// left out of files while at its default) only after all of them.
+TEST(SettingsTable, KeysAddedLaterAreComparedAfterTheKeysEveryFileHas) {
+    bool laterKeySeen = false;
+    for (const SettingRow* row : SettingsTable::inCompareOrder()) {
+        SCOPED_TRACE(row->key);
+        if (row->omittedAtDefault) laterKeySeen = true;
+        EXPECT_EQ(row->omittedAtDefault, laterKeySeen);
+    }
+    EXPECT_TRUE(laterKeySeen);
 }
 
 }  // namespace

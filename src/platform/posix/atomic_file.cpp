@@ -28,6 +28,33 @@ void syncDirectory(const std::filesystem::path& directory) {
     }
 }
 
+std::expected<void, PlatformError> writeWithPermissions(const std::filesystem::path& target,
+                                                        std::string_view bytes,
+                                                        mode_t permissions) {
+    auto directory = target.parent_path();
+    std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+    int descriptor = ::mkstemp(pattern.data());
+    if (descriptor < 0) return std::unexpected(errorFor(target, "temporary file"));
+
+    bool ok = ::fchmod(descriptor, permissions) == 0 && PosixWrite::all(descriptor, bytes) &&
+              ::fsync(descriptor) == 0;
+    auto failure = errorFor(target, "data");
+    if (::close(descriptor) != 0 && ok) {
+        ok = false;
+        failure = errorFor(target, "close");
+    }
+    if (ok && ::rename(pattern.c_str(), target.c_str()) != 0) {
+        ok = false;
+        failure = errorFor(target, "rename");
+    }
+    if (!ok) {
+        ::unlink(pattern.c_str());
+        return std::unexpected(failure);
+    }
+    syncDirectory(directory);
+    return {};
+}
+
 }  // namespace
 
 void AtomicFile::removeLeftovers(const std::filesystem::path& target) {
@@ -48,11 +75,6 @@ void AtomicFile::removeLeftovers(const std::filesystem::path& target) {
 
 std::expected<void, PlatformError> AtomicFile::write(const std::filesystem::path& target,
                                                      std::string_view bytes, NewFileMode mode) {
-    auto directory = target.parent_path();
-    std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
-    int descriptor = ::mkstemp(pattern.data());
-    if (descriptor < 0) return std::unexpected(errorFor(target, "temporary file"));
-
     struct stat existing {};
     mode_t permissions = mode == NewFileMode::OwnerOnly ? 0600 : 0644;
     if (::stat(target.c_str(), &existing) == 0) {
@@ -60,24 +82,16 @@ std::expected<void, PlatformError> AtomicFile::write(const std::filesystem::path
         // A file of secrets made readable to others by hand is closed again at its next write.
         if (mode == NewFileMode::OwnerOnly) permissions &= 0700;
     }
+    return writeWithPermissions(target, bytes, permissions);
+}
 
-    bool ok = ::fchmod(descriptor, permissions) == 0 && PosixWrite::all(descriptor, bytes) &&
-              ::fsync(descriptor) == 0;
-    auto failure = errorFor(target, "data");
-    if (::close(descriptor) != 0 && ok) {
-        ok = false;
-        failure = errorFor(target, "close");
-    }
-    if (ok && ::rename(pattern.c_str(), target.c_str()) != 0) {
-        ok = false;
-        failure = errorFor(target, "rename");
-    }
-    if (!ok) {
-        ::unlink(pattern.c_str());
-        return std::unexpected(failure);
-    }
-    syncDirectory(directory);
-    return {};
+std::expected<void, PlatformError> AtomicFile::writeLike(const std::filesystem::path& target,
+                                                         std::string_view bytes,
+                                                         const std::filesystem::path& model) {
+    struct stat modelInfo {};
+    if (::stat(model.c_str(), &modelInfo) != 0)
+        return std::unexpected(errorFor(target, "permissions of " + model.string()));
+    return writeWithPermissions(target, bytes, modelInfo.st_mode & 07777);
 }
 
 }  // namespace ferrybox

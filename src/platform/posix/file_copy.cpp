@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/posix/descriptor.h"
+#include "platform/posix/posix_write.h"
 #include "platform/source_file.h"
 
 namespace ferrybox {
@@ -22,19 +23,6 @@ PlatformError copyError(const std::filesystem::path& source, const std::filesyst
                          std::strerror(error)};
 }
 
-bool writeAll(int descriptor, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(descriptor, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 bool copyByReadAndWrite(int from, off_t offset, int to) {
     std::vector<char> buffer(1 << 20);
     for (;;) {
@@ -44,7 +32,8 @@ bool copyByReadAndWrite(int from, off_t offset, int to) {
             if (errno == EINTR) continue;
             return false;
         }
-        if (!writeAll(to, buffer.data(), static_cast<std::size_t>(count))) return false;
+        if (!PosixWrite::all(to, std::string_view(buffer.data(), static_cast<std::size_t>(count))))
+            return false;
         offset += count;
     }
 }

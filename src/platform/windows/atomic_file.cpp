@@ -89,4 +89,11 @@ std::expected<void, PlatformError> AtomicFile::write(const std::filesystem::path
     return {};
 }
 
+// Whether a file may be run follows from its name here, not from its permissions.
+std::expected<void, PlatformError> AtomicFile::writeLike(const std::filesystem::path& target,
+                                                         std::string_view bytes,
+                                                         const std::filesystem::path&) {
+    return write(target, bytes);
+}
+
 }  // namespace ferrybox

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/windows/crt_write.h"
 #include "platform/windows/wide_text.h"
 
 namespace ferrybox {
@@ -44,16 +45,7 @@ std::optional<std::string> JobStreams::readAll(int input) {
 }
 
 bool JobStreams::writeAll(int output, std::string_view bytes) {
-    while (!bytes.empty()) {
-        auto piece = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        int written = ::_write(output, bytes.data(), piece);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+    return CrtWrite::all(output, bytes);
 }
 
 }  // namespace ferrybox

@@ -11,7 +11,7 @@ namespace ferrybox {
 
 class MailMessage;
 
-// SendByEmail: mails the whole e-mail queue as the attachments of one message through the
+// Mails the whole e-mail queue as the attachments of one message through the
 // SMTP server of the e-mail tab, or, where that message would exceed the server's SIZE limit,
 // as several messages within it, each reported as delivered as soon as the server takes it.
 // Always logs in with the stored password, never the box's.

@@ -9,7 +9,7 @@
 
 namespace ferrybox {
 
-// The e-mail tab's check button (BitBtn2Click): with the values the window shows, saved or not,
+// The e-mail tab's check button: with the values the window shows, saved or not,
 // checks the export folder, then connects, greets, switches to TLS and logs in exactly as a
 // delivery with those settings would, and says QUIT without any mail command. Writes no log and
 // changes no file.

@@ -14,7 +14,7 @@ namespace ferrybox {
 class FtpConversation;
 struct FtpLogin;
 
-// SendByFtp: uploads the FTP queue, file by file in list order, into one remote directory taken
+// Uploads the FTP queue, file by file in list order, into one remote directory taken
 // from the server's root, all through one control connection. Where the server offers SIZE,
 // each stored file's size is checked against the local one before it counts as delivered.
 class FtpChannel : public DeliveryChannel {

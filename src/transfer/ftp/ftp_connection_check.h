@@ -10,7 +10,7 @@
 
 namespace ferrybox {
 
-// The FTP tab's check button (BitBtn4Click): with the values the window shows, saved or not,
+// The FTP tab's check button: with the values the window shows, saved or not,
 // connects, logs in and goes through a delivery's set-up (FEAT and the name coding, TYPE I,
 // "CWD /", "CWD <dir>"), then leaves, so "Все Ок!" means a delivery would get as far. Sends no
 // file, writes no log.

@@ -1,13 +1,9 @@
 #include "transfer/ftp/ftp_session.h"
 
 #include <curl/curl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <regex>
 #include <span>
@@ -15,7 +11,7 @@
 
 #include "platform/curl_handle.h"
 #include "platform/curl_library.h"
-#include "platform/file_open.h"
+#include "platform/open_file.h"
 #include "platform/socket_calls.h"
 #include "transfer/curl_failure_text.h"
 #include "transfer/display_path.h"
@@ -58,9 +54,9 @@ std::optional<int> passivePort(const std::string& replyText) {
 }
 
 // In the words the send cycle uses for a queued file it cannot read.
-TransferError unreadable(const std::filesystem::path& file, int error) {
-    return TransferError{"Файл " + DisplayPath(file) + " не удается прочитать (" +
-                         std::strerror(error) + ")"};
+TransferError unreadable(const std::filesystem::path& file, const PlatformError& error) {
+    return TransferError{"Файл " + DisplayPath(file) + " не удается прочитать (" + error.message +
+                         ")"};
 }
 
 std::string portArgument(std::string ipv4, int port) {
@@ -71,34 +67,20 @@ std::string portArgument(std::string ipv4, int port) {
 // The local side of one upload, open for the length of its STOR.
 class LocalFile {
 public:
-    explicit LocalFile(const std::filesystem::path& path)
-        : m_descriptor(FileOpen::descriptorForReading(path)), m_path(path) {}
-    ~LocalFile() {
-        if (m_descriptor >= 0) ::close(m_descriptor);
-    }
-    LocalFile(const LocalFile&) = delete;
-    LocalFile& operator=(const LocalFile&) = delete;
+    LocalFile(OpenFile file, std::filesystem::path path)
+        : m_file(std::move(file)), m_path(std::move(path)) {}
 
-    bool isOpen() const { return m_descriptor >= 0; }
-    int descriptor() const { return m_descriptor; }
-    std::uint64_t size() const {
-        struct stat info {};
-        return ::fstat(m_descriptor, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
-    }
+    const OpenFile& file() const { return m_file; }
+    std::uint64_t size() const { return m_file.size(); }
     // The next piece of the file; empty at its end.
     std::expected<std::span<const char>, TransferError> read(std::vector<char>& buffer) {
-        while (true) {
-            // A buffer of a few hundred kilobytes fits the narrower count that Windows' read takes.
-            auto count =
-                ::read(m_descriptor, buffer.data(), static_cast<unsigned int>(buffer.size()));
-            if (count >= 0)
-                return std::span<const char>(buffer.data(), static_cast<std::size_t>(count));
-            if (errno != EINTR) return std::unexpected(unreadable(m_path, errno));
-        }
+        auto count = m_file.readSome(buffer);
+        if (!count) return std::unexpected(unreadable(m_path, count.error()));
+        return std::span<const char>(buffer.data(), *count);
     }
 
 private:
-    int m_descriptor;
+    OpenFile m_file;
     std::filesystem::path m_path;
 };
 
@@ -113,7 +95,7 @@ std::expected<void, TransferError> sendFile(FtpDataSocket& data, LocalFile& file
     };
     // The system moves the bytes from the file to the socket where it can: one copy less,
     // which on a fast line is much of the upload's work.
-    auto whole = data.sendFileToEnd(file.descriptor(), stallLimit, advance);
+    auto whole = data.sendFileToEnd(file.file().descriptor(), stallLimit, advance);
     if (!whole) return std::unexpected(whole.error());
     if (*whole) return {};
     std::vector<char> buffer(kChunkSize);
@@ -353,8 +335,9 @@ std::expected<void, TransferError> FtpSession::storeFile(const std::filesystem::
                                                          const BytesSent& progress) {
     auto storLine = "STOR " + std::string(remoteName);
     // The file is opened first, so a file that cannot be read leaves nothing on the server.
-    LocalFile file(localFile);
-    if (!file.isOpen()) return std::unexpected(unreadable(localFile, errno));
+    auto opened = OpenFile::forReading(localFile);
+    if (!opened) return std::unexpected(unreadable(localFile, opened.error()));
+    LocalFile file(std::move(*opened), localFile);
 
     auto data = prepareDataConnection();
     if (!data) return std::unexpected(data.error());

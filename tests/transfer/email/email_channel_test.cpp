@@ -14,7 +14,7 @@
 #include "transfer/display_path.h"
 #include "transfer/email/smtp_server_address.h"
 #include "transfer/folder_files_of.h"
-#include "transfer/progress_sink.h"
+#include "transfer/recording_progress.h"
 
 namespace ferrybox {
 namespace {
@@ -28,22 +28,6 @@ using ::testing::StartsWith;
 
 const PasswordCodec kCodec("Ab12Cd");
 
-class RecordingProgress : public ProgressSink {
-public:
-    void fileStarted(std::string_view channel, std::size_t index, std::size_t count,
-                     const std::filesystem::path& file) override {
-        started.push_back(std::string(channel) + " " + std::to_string(index) + "/" +
-                          std::to_string(count) + " " + file.filename().string());
-    }
-    void bytesSent(std::uint64_t sentSoFar, std::uint64_t total) override {
-        lastSent = sentSoFar;
-        lastTotal = total;
-    }
-    std::vector<std::string> started;
-    std::uint64_t lastSent = 0;
-    std::uint64_t lastTotal = 0;
-};
-
 std::string binaryBytes(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
     std::string bytes(size, '\0');
@@ -51,6 +35,8 @@ std::string binaryBytes(std::size_t size, unsigned seed) {
     // Sequences that would end or corrupt the DATA section if sent raw.
     return bytes + "\r\n.\r\n.\n\r\n";
 }
+
+using test::RecordingProgress;
 
 class EmailChannelTest : public ::testing::Test {
 protected:

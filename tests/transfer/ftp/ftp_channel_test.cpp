@@ -11,7 +11,7 @@
 #include "platform/code_page_1251.h"
 #include "support/temp_dir.h"
 #include "transfer/folder_files_of.h"
-#include "transfer/progress_sink.h"
+#include "transfer/recording_progress.h"
 
 namespace ferrybox {
 namespace {
@@ -28,21 +28,7 @@ const PasswordCodec kCodec("Ab12Cd");
 const auto caseName = [](const auto& testCase) { return testCase.param.name; };
 constexpr std::chrono::milliseconds kShortLimit{400};
 
-class RecordingProgress : public ProgressSink {
-public:
-    void fileStarted(std::string_view channel, std::size_t index, std::size_t count,
-                     const std::filesystem::path& file) override {
-        started.push_back(std::string(channel) + " " + std::to_string(index) + "/" +
-                          std::to_string(count) + " " + file.filename().string());
-    }
-    void bytesSent(std::uint64_t sentSoFar, std::uint64_t total) override {
-        lastSent = sentSoFar;
-        lastTotal = total;
-    }
-    std::vector<std::string> started;
-    std::uint64_t lastSent = 0;
-    std::uint64_t lastTotal = 0;
-};
+using test::RecordingProgress;
 
 // Every byte value, and plenty of CR LF pairs that a text-mode transfer would rewrite.
 std::string binaryBytes(std::size_t size, unsigned seed) {
