@@ -20,7 +20,8 @@ import signal
 import socket
 import subprocess
 import sys
-import time
+
+from greeting_server import announce, free_port, wait_for_greeting
 
 SSHD = "/usr/sbin/sshd"
 
@@ -36,17 +37,6 @@ def parse_arguments():
     return parser.parse_args()
 
 
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def announce(ready_file, port):
-    temporary = ready_file + ".tmp"
-    with open(temporary, "w") as ready:
-        ready.write("%d\n" % port)
-    os.rename(temporary, ready_file)
 
 
 def mute(ready_file):
@@ -108,15 +98,7 @@ def main():
     server = subprocess.Popen([SSHD, "-D", "-f", os.path.abspath("sshd_config"),
                                "-E", os.path.abspath("sshd.log")])
     signal.signal(signal.SIGTERM, lambda *_: (server.terminate(), sys.exit(0)))
-    for _ in range(200):
-        if server.poll() is not None:
-            sys.exit("sshd ended at once with %d" % server.returncode)
-        try:
-            with socket.create_connection(("127.0.0.1", port), timeout=1) as probe:
-                probe.recv(100)
-            break
-        except OSError:
-            time.sleep(0.05)
+    wait_for_greeting(server, port, "sshd")
     announce(arguments.ready_file, port)
     server.wait()
 
