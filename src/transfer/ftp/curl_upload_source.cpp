@@ -49,8 +49,7 @@ std::size_t CurlUploadSource::readFile(char* buffer, std::size_t size, std::size
     return got;
 }
 
-int CurlUploadSource::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t,
-                                 curl_off_t sent) {
+int CurlUploadSource::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
     auto* source = static_cast<CurlUploadSource*>(self);
     if (source->m_progress && *source->m_progress && sent > source->m_reported) {
         source->m_reported = sent;

@@ -142,8 +142,7 @@ std::expected<std::unique_ptr<SftpSession>, TransferError> SftpSession::open(
     if (result == CURLE_LOGIN_DENIED)
         return std::unexpected(session->failure(
             "сервер отказал во входе (логин '" + login.user + "'" +
-            (login.keyFile.empty() ? std::string()
-                                   : ", ключ " + DisplayPath(login.keyFile)) +
+            (login.keyFile.empty() ? std::string() : ", ключ " + DisplayPath(login.keyFile)) +
             ")"));
     if (result == CURLE_OPERATION_TIMEDOUT)
         return std::unexpected(session->failure(
@@ -207,8 +206,10 @@ std::expected<void, TransferError> SftpSession::checkStoredSize(const std::strin
     auto step = "размер " + path;
     if (auto stat = perform(step, path); !stat) return stat;
     curl_off_t stored = -1;
-    if (m_state->curl.info(CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &stored) != CURLE_OK || stored < 0)
-        return std::unexpected(failure(step + ": сервер не сообщил размер файла"));
+    if (m_state->curl.info(CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &stored) != CURLE_OK) stored = -1;
+    // libcurl reports a stored size of 0 as unknown; an empty file cannot arrive cut short.
+    if (stored < 0 && localSize == 0) return {};
+    if (stored < 0) return std::unexpected(failure(step + ": сервер не сообщил размер файла"));
     if (static_cast<std::uint64_t>(stored) != localSize)
         return std::unexpected(failure(step + ": сервер хранит " + std::to_string(stored) +
                                        " байт из " + std::to_string(localSize) +
@@ -220,7 +221,8 @@ std::expected<void, TransferError> SftpSession::rename(const std::string& from,
                                                        const std::string& to) {
     CurlHandle& curl = m_state->curl;
     // The asterisk lets the removal fail: most often there is no earlier file to remove.
-    curl.setList(CURLOPT_QUOTE, {"*rm " + quoteArgument(to), "rename " + quoteArgument(from) + " " + quoteArgument(to)});
+    curl.setList(CURLOPT_QUOTE, {"*rm " + quoteArgument(to),
+                                 "rename " + quoteArgument(from) + " " + quoteArgument(to)});
     auto renamed = perform("переименование " + from + " в " + to, "/");
     curl.set(CURLOPT_QUOTE, static_cast<curl_slist*>(nullptr));
     return renamed;

@@ -53,12 +53,17 @@ public:
                                 true);
         }
         std::filesystem::copy_file(m_dir / "user_key.pub", m_dir / "authorized_keys");
-        std::vector<std::string> arguments = {"--user",     kUser,
-                                              "--password", kPassword,
-                                              "--host-key", (m_dir / "host_key").string(),
-                                              "--authorized-keys", (m_dir / "authorized_keys").string()};
+        std::vector<std::string> arguments = {"--user",
+                                              kUser,
+                                              "--password",
+                                              kPassword,
+                                              "--host-key",
+                                              (m_dir / "host_key").string(),
+                                              "--authorized-keys",
+                                              (m_dir / "authorized_keys").string()};
         if (mute) arguments = {"--mute"};
-        m_process = std::make_unique<test::ServerProcess>("sshd_server.py", arguments, m_dir.path());
+        m_process =
+            std::make_unique<test::ServerProcess>("sshd_server.py", arguments, m_dir.path());
     }
 
     // A folder the account may write to, with the folders on the way.
@@ -158,9 +163,11 @@ TEST_P(SftpDelivery, StoresEveryFileByteForByteInTheNestedRemoteDirectory) {
     auto stored = server.uploadFolder("in/daily/Входящие");
     std::string bytes(300'000, '\0');
     for (std::size_t at = 0; at < bytes.size(); ++at) bytes[at] = static_cast<char>(at * 13 + 7);
-    std::vector<std::string> names = {"F1 Отчёт №1.dbf", "a\"b\\c';rm x.txt", "100%#?.txt"};
+    std::vector<std::string> names = {"F1 Отчёт №1.dbf", "a\"b\\c';rm x.txt", "100%#?.txt",
+                                      "empty.dbf"};
     std::vector<std::filesystem::path> files;
-    for (const auto& name : names) files.push_back(queued(name, name + bytes));
+    for (const auto& name : names)
+        files.push_back(queued(name, name == "empty.dbf" ? "" : name + bytes));
     auto settings = server.settings("in/daily/Входящие");
     settings.ftpTempUpload = GetParam().tempUpload;
     if (GetParam().keyFile) settings.ftpKeyFile = server.userKey().string();
@@ -173,11 +180,13 @@ TEST_P(SftpDelivery, StoresEveryFileByteForByteInTheNestedRemoteDirectory) {
 
     ASSERT_TRUE(delivered) << delivered.error().message;
     EXPECT_TRUE(*delivered) << ::testing::PrintToString(log.lines());
-    for (const auto& name : names)
-        EXPECT_TRUE(test::readFile(stored / name) == name + bytes) << "not the same bytes: " << name;
+    for (std::size_t at = 0; at < names.size(); ++at) {
+        EXPECT_TRUE(test::readFile(stored / names[at]) == test::readFile(files[at]))
+            << "not the same bytes: " << names[at];
+    }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(stored),
                             std::filesystem::directory_iterator()),
-              3);
+              4);
     EXPECT_THAT(log.lines(), ::testing::Contains(StartsWith("Файл на отправку ")));
     EXPECT_THAT(server.sshdLog(),
                 HasSubstr(GetParam().keyFile ? "Accepted publickey" : "Accepted password"));
@@ -194,7 +203,7 @@ struct RefusalCase {
     friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
     std::string name;
     void (*change)(const Sshd&, LiveSettings&);
-    std::string message;        // in the last log line
+    std::string message;       // in the last log line
     bool authenticationTried;  // in sshd's log
 };
 
@@ -225,16 +234,14 @@ TEST_P(SftpRefusal, DeliversNothingAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SftpRefusal,
     ::testing::Values(
-        RefusalCase{"WrongPassword",
-                    [](const Sshd&, LiveSettings& s) { s.ftpPassBox = "wrong"; },
+        RefusalCase{"WrongPassword", [](const Sshd&, LiveSettings& s) { s.ftpPassBox = "wrong"; },
                     "сервер отказал во входе (логин 'ferrybox-sftp')", true},
         RefusalCase{"UnpinnedKey", [](const Sshd&, LiveSettings& s) { s.ftpHostKey.clear(); },
                     "<own key>", false},
-        RefusalCase{"ChangedKey",
-                    [](const Sshd& server, LiveSettings& s) {
-                        s.ftpHostKey = server.otherHostKey();
-                    },
-                    "<own key>", false},
+        RefusalCase{
+            "ChangedKey",
+            [](const Sshd& server, LiveSettings& s) { s.ftpHostKey = server.otherHostKey(); },
+            "<own key>", false},
         RefusalCase{"MissingRemoteDirectory",
                     [](const Sshd& server, LiveSettings& s) {
                         s.ftpRemoteDir = server.remoteDir("absent");
@@ -247,9 +254,10 @@ TEST_F(SftpTest, AServerThatNeverSpeaksIsLeftAtTheConnectLimit) {
     auto settings = server.settings("in");
     SendLog log;
 
-    auto delivered = FtpChannel(settings, kCodec, FtpLimits{std::chrono::milliseconds(300),
-                                                            std::chrono::milliseconds(300)})
-                         .deliver(log, test::FolderFilesOf({queued("F1.dbf", "data")}), nullptr);
+    auto delivered =
+        FtpChannel(settings, kCodec,
+                   FtpLimits{std::chrono::milliseconds(300), std::chrono::milliseconds(300)})
+            .deliver(log, test::FolderFilesOf({queued("F1.dbf", "data")}), nullptr);
 
     ASSERT_TRUE(delivered) << delivered.error().message;
     EXPECT_FALSE(*delivered);
