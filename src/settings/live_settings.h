@@ -52,7 +52,16 @@ struct LiveSettings {
     bool ftpTempUpload = false;
     std::string ftpPassBox;     // "/HIDE/" while the stored password stands
     std::string ftpPassStored;  // the stored form
-    bool ftpTls = false;        // AUTH TLS, and TLS data connections
+    // "sftp" for SFTP and empty otherwise (FtpProtocol::choose sets it together with ftpTls), so
+    // files written before SFTP existed keep their bytes.
+    std::string ftpProtocol;
+    bool ftpTls = false;  // AUTH TLS, and TLS data connections, while the protocol is not SFTP
+    // The SFTP server key's fingerprint, "SHA256:<base64>" as ssh-keygen -lf prints it. A
+    // delivery to a server that shows another key, or with none pinned, stops before the login.
+    std::string ftpHostKey;
+    // An OpenSSH private key for the SFTP login, tried before the password; the FTP password is
+    // its passphrase where it has one.
+    std::string ftpKeyFile;
     // An extra trusted root for FTPS, beside the system's; like smtpCaFile, no control edits it.
     std::string ftpCaFile;
 

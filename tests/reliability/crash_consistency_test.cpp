@@ -20,6 +20,7 @@
 #include "program_folder_run.h"
 #include "program_records_watch.h"
 #include "settings/password_codec.h"
+#include "sftp_sink.h"
 #include "smtp_sink.h"
 
 namespace ferrybox {
@@ -80,9 +81,12 @@ std::size_t countLines(const std::vector<std::string>& lines, std::string_view s
 
 class CrashConsistencyTest : public ::testing::Test {
 protected:
-    // uploadUnderTemporaryNames: FTP/TempUpload on.
-    explicit CrashConsistencyTest(bool uploadUnderTemporaryNames = false)
-        : m_temporaryNames(uploadUnderTemporaryNames) {}
+    // uploadUnderTemporaryNames: FTP/TempUpload on; overSftp: the FTP channel goes to sshd.
+    explicit CrashConsistencyTest(bool uploadUnderTemporaryNames = false, bool overSftp = false)
+        : m_temporaryNames(uploadUnderTemporaryNames),
+          ftp(overSftp ? std::unique_ptr<test::UploadSink>(new test::SftpSink)
+                       : std::unique_ptr<test::UploadSink>(
+                             new test::FtpSink({"--throttle", kServerRate}))) {}
 
     // What the servers and folders show, to tell afterwards where in the pass a kill landed.
     struct Trace {
@@ -99,7 +103,7 @@ protected:
     };
 
     Trace trace() const {
-        auto ftpCommands = ftp.commands();
+        auto ftpCommands = ftp->commands();
         auto smtpCommands = smtp.commands();
         return Trace{
             ftpCommands.size(),
@@ -138,11 +142,8 @@ protected:
             {"SMTP", "FROM", "branch@example.test"},
             {"SMTP", "LOGIN", ""},
             {"SMTP", "SSL", "0"},
-            {"FTP", "Server", ftp.address()},
-            {"FTP", "Login", test::FtpSink::kUser},
-            {"FTP", "PASSWORD", PasswordCodec().encode(test::FtpSink::kPassword)},
-            {"FTP", "RemoutDir", "/"},
-            {"FTP", "PassMode", "1"}};
+        };
+        for (const auto& [name, value] : ftp->ftpKeys()) keys.push_back({"FTP", name, value});
         if (m_temporaryNames) keys.push_back({"FTP", "TempUpload", "1"});
         return keys;
     }
@@ -155,16 +156,16 @@ protected:
         if (!HasFailure()) return;
         std::cout << "--- program output\n"
                   << program.errors() << "--- FTP server log\n"
-                  << ftp.log() << "--- SMTP server log\n"
+                  << ftp->log() << "--- SMTP server log\n"
                   << smtp.log();
     }
 
     const bool m_temporaryNames;
-    test::FtpSink ftp{{"--throttle", kServerRate}};
+    std::unique_ptr<test::UploadSink> ftp;
     test::SmtpSink smtp{{"--throttle", kServerRate}};
     test::ProgramFolderRun program;
     test::DeliveryLedger ledger{{program.exportDir(), program.queue("ForFTP"),
-                                 program.queue("ForEmail"), program.queue("Sents"), ftp.root(),
+                                 program.queue("ForEmail"), program.queue("Sents"), ftp->root(),
                                  smtp.mailFolder(), m_temporaryNames ? ".part" : ""}};
     test::ProgramRecordsWatch records{program.programDir(), settings()};
 };
@@ -272,7 +273,22 @@ protected:
 
 TEST_F(TemporaryNameCrashTest, KillsNeverLeaveAPartialFileUnderItsRealName) {
     killRandomly(environmentNumber("FERRYBOX_CRASH_KILLS", 30));
-    EXPECT_THAT(ftp.commands(), ::testing::Contains(::testing::StartsWith("RNTO ")));
+    EXPECT_THAT(ftp->commands(), ::testing::Contains(::testing::StartsWith("RNTO ")));
+}
+
+// The same over SFTP to OpenSSH's sshd, where the rename is a removal and a rename of its own.
+// internal-sftp logs its requests only to syslog, so the trace tells sessions apart, not steps.
+class SftpTemporaryNameCrashTest : public CrashConsistencyTest {
+protected:
+    SftpTemporaryNameCrashTest() : CrashConsistencyTest(true, true) {}
+
+    void SetUp() override {
+        if (!test::SftpSink::available()) GTEST_SKIP() << "needs root and /usr/sbin/sshd";
+    }
+};
+
+TEST_F(SftpTemporaryNameCrashTest, KillsNeverLeaveAPartialFileUnderItsRealName) {
+    killRandomly(environmentNumber("FERRYBOX_CRASH_KILLS", 30) / 3);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "settings/password_codec.h"
+
 namespace ferrybox::test {
 
 FtpSink::FtpSink(std::vector<std::string> options)
@@ -25,6 +27,14 @@ std::vector<std::string> FtpSink::commands() const {
 int FtpSink::storCount(const std::string& name) const {
     auto lines = commands();
     return static_cast<int>(std::ranges::count(lines, "STOR " + name));
+}
+
+std::vector<UploadSink::Key> FtpSink::ftpKeys() const {
+    return {{"Server", address()},
+            {"Login", kUser},
+            {"PASSWORD", PasswordCodec().encode(kPassword)},
+            {"RemoutDir", "/"},
+            {"PassMode", "1"}};
 }
 
 }  // namespace ferrybox::test
