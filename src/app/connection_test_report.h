@@ -8,6 +8,9 @@ namespace ferrybox {
 struct ConnectionTestReport {
     std::string text;
     bool inErrorBox = false;
+    // The FTP test over SFTP: the fingerprint of a server key that FTP/HostKey does not pin
+    // ("SHA256:<base64>"), for the question whether to trust the server. Empty otherwise.
+    std::string offeredHostKey{};
 };
 
 }  // namespace ferrybox

@@ -14,10 +14,10 @@ ConnectionTestReport ConnectionTests::email(const LiveSettings& settings) {
 }
 
 ConnectionTestReport ConnectionTests::ftp(const LiveSettings& settings) {
-    auto text = FtpConnectionCheck(settings, PasswordCodec{}).run();
-    if (!text) return ConnectionTestReport{text.error().message, true};
+    auto outcome = FtpConnectionCheck(settings, PasswordCodec{}).check();
+    if (!outcome) return ConnectionTestReport{outcome.error().message, true};
     // A failure carries the error icon, as the e-mail test's does, so the two boxes read alike.
-    return ConnectionTestReport{*text, *text != FtpConnectionCheck::kPassed};
+    return ConnectionTestReport{outcome->text, !outcome->passed, outcome->offeredHostKey};
 }
 
 }  // namespace ferrybox

@@ -109,7 +109,7 @@ namespace {
 ConnectionTestReport reportOf(const std::expected<JobMessage, AppError>& message) {
     if (!message) return ConnectionTestReport{message.error().message, true};
     if (const auto* done = std::get_if<TestDoneMessage>(&*message)) {
-        return ConnectionTestReport{done->text, done->inErrorBox};
+        return ConnectionTestReport{done->text, done->inErrorBox, done->offeredHostKey};
     }
     return ConnectionTestReport{kUnknownResult, true};
 }

@@ -82,7 +82,7 @@ JobMessage updateCheck(const JobRequest& request) {
 }
 
 JobMessage testResult(const ConnectionTestReport& report) {
-    return TestDoneMessage{report.inErrorBox, report.text};
+    return TestDoneMessage{report.inErrorBox, report.text, report.offeredHostKey};
 }
 
 JobMessage resultOf(const JobRequest& request, LineWriter& writer) {

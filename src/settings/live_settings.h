@@ -52,7 +52,18 @@ struct LiveSettings {
     bool ftpTempUpload = false;
     std::string ftpPassBox;     // EditFTPPass
     std::string ftpPassStored;  // FtpPassStored    FTP/PASSWORD (stored form)
-    bool ftpTls = false;        // CheckBoxFtpTls   FTP/TLS: AUTH TLS, and TLS data connections
+    // ComboBoxFtpProtocol sets both (FtpProtocol::choose): FTP/Protocol is "sftp" for SFTP and
+    // empty otherwise, so files written before SFTP existed keep their bytes; FTP/TLS asks for
+    // FTPS (AUTH TLS, and TLS data connections) while the protocol is not SFTP.
+    std::string ftpProtocol;  // FTP/Protocol
+    bool ftpTls = false;      // FTP/TLS
+    // EditFtpHostKey FTP/HostKey: the SFTP server key's fingerprint, "SHA256:<base64>" as
+    // ssh-keygen -lf prints it. A delivery to a server that shows another key, or with none
+    // pinned, stops before the login.
+    std::string ftpHostKey;
+    // EditFtpKeyFile FTP/KeyFile: an OpenSSH private key for the SFTP login, tried before the
+    // password; the FTP password is its passphrase where it has one.
+    std::string ftpKeyFile;
     // FTP/CAFILE: an extra trusted root for FTPS, beside the system's; like SMTP/CAFILE, no
     // control edits it.
     std::string ftpCaFile;

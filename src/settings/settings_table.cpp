@@ -90,11 +90,21 @@ const std::array kRows{
     SettingRow{.name = "ftpTempUpload", .kind = Flag, .member = &LS::ftpTempUpload,
                .section = kFtp, .key = "TempUpload", .fallback = "0", .omittedAtDefault = true,
                .control = "CheckBoxTempUpload", .readStep = 22, .compareStep = 20},
+    // ComboBoxFtpProtocol edits ftpTls and ftpProtocol together (FtpProtocol::choose); it is
+    // named once, on the row its first step (FTP to FTPS) changes.
     SettingRow{.name = "ftpTls", .kind = Flag, .member = &LS::ftpTls, .section = kFtp,
-               .key = "TLS", .fallback = "0", .omittedAtDefault = true, .control = "CheckBoxFtpTls",
-               .readStep = 23, .compareStep = 21},
+               .key = "TLS", .fallback = "0", .omittedAtDefault = true,
+               .control = "ComboBoxFtpProtocol", .readStep = 23, .compareStep = 21},
     SettingRow{.name = "ftpCaFile", .kind = Text, .member = &LS::ftpCaFile, .use = LoadedOnly,
                .section = kFtp, .key = "CAFILE", .readStep = 24},
+    SettingRow{.name = "ftpProtocol", .kind = Text, .member = &LS::ftpProtocol, .section = kFtp,
+               .key = "Protocol", .omittedAtDefault = true, .readStep = 25, .compareStep = 22},
+    SettingRow{.name = "ftpHostKey", .kind = Text, .member = &LS::ftpHostKey, .section = kFtp,
+               .key = "HostKey", .omittedAtDefault = true, .control = "EditFtpHostKey",
+               .readStep = 26, .compareStep = 23},
+    SettingRow{.name = "ftpKeyFile", .kind = Text, .member = &LS::ftpKeyFile, .section = kFtp,
+               .key = "KeyFile", .omittedAtDefault = true, .control = "EditFtpKeyFile",
+               .readStep = 27, .compareStep = 24},
 };
 // clang-format on
 

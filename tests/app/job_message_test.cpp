@@ -35,6 +35,8 @@ TEST(JobMessages, EachComesBackWholeFromItsOneLine) {
         UpdateFailedMessage{""},
         TestDoneMessage{true, "Все Ок!\r\n"},
         TestDoneMessage{false, "Все Ок!"},
+        TestDoneMessage{true, "SFTP 127.0.0.1:22: ключ сервера не закреплен",
+                        "SHA256:47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU"},
     };
     for (const auto& message : messages) {
         std::string line = JobMessages::encode(message);
@@ -53,7 +55,8 @@ TEST(JobMessages, ALineNoJobProcessWritesIsNoMessage) {
           "cycle\t0\tdone\t0\t\t0\t3\t\t0\t\t\t", "cycle\t0\tdone\t0\t\t2\t1\t\t0\t\t\t",
           "cycle\t0\tdone\t0\t\t0\t1\t", "cycle\t0\tdone\t0\t\t0\t1\t\t0\t\t",
           "cycle\t0\tdone\t0\t\t0\t1\t\t0\t\t\t\textra", "file\tFTP\tone\t2\tname",
-          "file\tFTP\t1\t2", "bytes\t-1\t5", "bytes\t1", "update\t2", "update-error", "test\t1"}) {
+          "file\tFTP\t1\t2", "bytes\t-1\t5", "bytes\t1", "update\t2", "update-error", "test\t1",
+          "test\t1\tВсе Ок!"}) {
         EXPECT_FALSE(JobMessages::decode(line)) << line;
     }
 }

@@ -194,6 +194,35 @@ TEST_F(SettingsStoreTest, TheFtpsKeysComeBackAndTheCaFileIsLeftAlone) {
     EXPECT_FALSE(store().SettingsChanged(reloaded));
 }
 
+// A file from before SFTP is saved with the same bytes; once chosen, SFTP and its key come back.
+TEST_F(SettingsStoreTest, TheSftpKeysAreWrittenOnlyOnceSftpIsChosen) {
+    const std::string before = "[FTP]\r\nServer=ftp.test\r\nTLS=1\r\n";
+    writeIni(before);
+    LiveSettings settings;
+    ASSERT_TRUE(store().LoadSettings(settings));
+    ASSERT_TRUE(store().Save(settings));
+    for (const char* key : {"Protocol", "HostKey", "KeyFile"})
+        EXPECT_EQ(test::readFile(file).find(key), std::string::npos) << key;
+
+    settings.ftpProtocol = "sftp";
+    settings.ftpTls = false;
+    settings.ftpHostKey = "SHA256:47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU";
+    settings.ftpKeyFile = "/home/office/.ssh/id_ed25519";
+    EXPECT_TRUE(store().SettingsChanged(settings));
+    ASSERT_TRUE(store().Save(settings));
+    EXPECT_THAT(test::readFile(file),
+                ::testing::HasSubstr("\r\nProtocol=sftp\r\nHostKey=SHA256:47DEQpj8HBSa+/"
+                                     "TImW+5JCeuQeRkm5NMpJWZG3hSuFU\r\nKeyFile=/home/office/"
+                                     ".ssh/id_ed25519\r\n"));
+    LiveSettings reloaded;
+    ASSERT_TRUE(store().LoadSettings(reloaded));
+    EXPECT_EQ(reloaded.ftpProtocol, "sftp");
+    EXPECT_FALSE(reloaded.ftpTls);
+    EXPECT_EQ(reloaded.ftpHostKey, settings.ftpHostKey);
+    EXPECT_EQ(reloaded.ftpKeyFile, settings.ftpKeyFile);
+    EXPECT_FALSE(store().SettingsChanged(reloaded));
+}
+
 // The folder chooser's answer goes into data.ini as Windows-1251 and must name the same folder
 // when it comes back; a CA file written into data.ini by hand must be found by its name.
 TEST_F(SettingsStoreTest, CyrillicFolderAndFileNamesComeBackAsTheSameFiles) {

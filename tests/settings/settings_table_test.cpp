@@ -36,7 +36,8 @@ TEST(SettingsTable, EveryRowHasItsPlaceInLoadingAndComparing) {
     // PassMode closes the keys every data.ini has; keys added later are compared after them.
     EXPECT_EQ(SettingsTable::inCompareOrder()[17]->key, "PassMode");
     EXPECT_EQ(SettingsTable::inCompareOrder()[18]->key, "AlertAfter");
-    EXPECT_EQ(SettingsTable::inCompareOrder().back()->key, "TLS");
+    EXPECT_EQ(SettingsTable::inCompareOrder()[20]->key, "TLS");
+    EXPECT_EQ(SettingsTable::inCompareOrder().back()->key, "KeyFile");
 }
 
 }  // namespace

@@ -123,13 +123,15 @@ std::optional<UpdateFailedMessage> UpdateFailedMessage::fromFields(
     return UpdateFailedMessage{fields[0]};
 }
 
-std::vector<std::string> TestDoneMessage::fields() const { return {flagText(inErrorBox), text}; }
+std::vector<std::string> TestDoneMessage::fields() const {
+    return {flagText(inErrorBox), text, offeredHostKey};
+}
 
 std::optional<TestDoneMessage> TestDoneMessage::fromFields(std::span<const std::string> fields) {
-    if (fields.size() != 2) return std::nullopt;
+    if (fields.size() != 3) return std::nullopt;
     auto inErrorBox = toFlag(fields[0]);
     if (!inErrorBox) return std::nullopt;
-    return TestDoneMessage{*inErrorBox, fields[1]};
+    return TestDoneMessage{*inErrorBox, fields[1], fields[2]};
 }
 
 std::string JobMessages::encode(const JobMessage& message) {

@@ -86,11 +86,13 @@ struct UpdateFailedMessage {
     friend bool operator==(const UpdateFailedMessage&, const UpdateFailedMessage&) = default;
 };
 
-// Result of a connection test: the text for the user, and which box shows it.
+// Result of a connection test: the text for the user, which box shows it, and the SFTP server
+// key the test offers for pinning (empty: none).
 struct TestDoneMessage {
     static constexpr char kTag[] = "test";
     bool inErrorBox = false;
     std::string text;
+    std::string offeredHostKey{};
 
     std::vector<std::string> fields() const;
     static std::optional<TestDoneMessage> fromFields(std::span<const std::string> fields);

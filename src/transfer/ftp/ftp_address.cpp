@@ -34,10 +34,10 @@ std::expected<int, TransferError> parsePort(std::string_view text) {
 
 }  // namespace
 
-std::expected<FtpAddress, TransferError> FtpAddress::parse(std::string_view text) {
+std::expected<FtpAddress, TransferError> FtpAddress::parse(std::string_view text, int defaultPort) {
     auto address = trimmed(text);
     auto colon = address.find(':');
-    if (colon == std::string_view::npos) return FtpAddress{std::string(address), kDefaultPort};
+    if (colon == std::string_view::npos) return FtpAddress{std::string(address), defaultPort};
     auto port = parsePort(address.substr(colon + 1));
     if (!port) return std::unexpected(port.error());
     return FtpAddress{std::string(address.substr(0, colon)), *port};

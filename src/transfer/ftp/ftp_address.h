@@ -14,8 +14,9 @@ struct FtpAddress {
 
     // Control characters and blanks around the text are dropped; the host is everything before
     // the first colon, kept as it stands. A port that is no decimal number, or lies outside
-    // 1..65535, is an error naming the text.
-    static std::expected<FtpAddress, TransferError> parse(std::string_view text);
+    // 1..65535, is an error naming the text. Without a port, the protocol's own is taken.
+    static std::expected<FtpAddress, TransferError> parse(std::string_view text,
+                                                          int defaultPort = kDefaultPort);
 
     std::string host;
     int port = kDefaultPort;

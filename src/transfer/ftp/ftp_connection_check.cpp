@@ -4,28 +4,43 @@
 #include "transfer/ftp/ftp_login.h"
 
 namespace ferrybox {
+namespace {
+
+FtpCheckOutcome failed(std::string text) { return FtpCheckOutcome{std::move(text), false, {}}; }
+
+}  // namespace
 
 FtpConnectionCheck::FtpConnectionCheck(LiveSettings settings, PasswordCodec codec, FtpLimits limits)
     : m_settings(std::move(settings)), m_codec(std::move(codec)), m_limits(limits) {}
 
 std::expected<std::string, TransferError> FtpConnectionCheck::run() const {
+    auto outcome = check();
+    if (!outcome) return std::unexpected(outcome.error());
+    return std::move(outcome->text);
+}
+
+std::expected<FtpCheckOutcome, TransferError> FtpConnectionCheck::check() const {
+    return checkFtp();
+}
+
+std::expected<FtpCheckOutcome, TransferError> FtpConnectionCheck::checkFtp() const {
     auto login = FtpLogin::fromSettings(m_settings, m_codec);
     if (!login) return std::unexpected(login.error());
     if (auto field = login->unsafeField()) {
-        return "В поле «" + *field +
-               "» есть перевод строки или символ NUL, который оборвал бы команду FTP";
+        return failed("В поле «" + *field +
+                      "» есть перевод строки или символ NUL, который оборвал бы команду FTP");
     }
 
     auto session = FtpConversation::open(*login, m_limits);
-    if (!session) return session.error().message;
+    if (!session) return failed(session.error().message);
     // The delivery's own set-up, so that the test fails exactly where a delivery would.
     if (auto entered = (*session)->enterUploadDir(login->remoteDir); !entered) {
         // A failed test closes its connection as well, so no later delivery meets one left open.
         (*session)->abandon();
-        return entered.error().message;
+        return failed(entered.error().message);
     }
-    if (auto quit = (*session)->quit(); !quit) return quit.error().message;
-    return std::string(kPassed);
+    if (auto quit = (*session)->quit(); !quit) return failed(quit.error().message);
+    return FtpCheckOutcome{kPassed, true, {}};
 }
 
 }  // namespace ferrybox
