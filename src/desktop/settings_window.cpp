@@ -125,8 +125,11 @@ QString smtpAddressProblem(const QString& text) {
     return parsed ? QString() : fromUtf8(parsed.error());
 }
 
-QString ftpAddressProblem(const QString& text) {
-    auto parsed = FtpAddress::parse(toUtf8(text));
+// What stops every FTP pass about the address or the protocol the settings name.
+QString ftpServerProblem(const LiveSettings& settings) {
+    auto protocol = FtpProtocol::of(settings);
+    if (!protocol) return fromUtf8(protocol.error().message);
+    auto parsed = FtpAddress::parse(settings.ftpServer, protocol->defaultPort());
     return parsed ? QString() : fromUtf8(parsed.error().message);
 }
 
@@ -612,7 +615,7 @@ void SettingsWindow::checkExportFolder() {
 
 void SettingsWindow::checkServerAddresses() {
     m_smtpMark->setProblem(smtpAddressProblem(m_smtp->text()));
-    m_ftpMark->setProblem(ftpAddressProblem(m_ftpServer->text()));
+    m_ftpMark->setProblem(ftpServerProblem(m_model));
 }
 
 void SettingsWindow::checkSftpKeys() {
@@ -630,9 +633,10 @@ void SettingsWindow::followFtpProtocol() {
     bool sftp = sftpChosen();
     // Passive mode is FTP's data connection; SFTP has none.
     m_ftpPassive->setEnabled(!sftp);
-    for (QWidget* control : {static_cast<QWidget*>(m_ftpHostKey), m_ftpKeyFile, m_chooseKeyFile,
-                             findChild<QWidget*>(QStringLiteral("LabelFtpHostKey")),
-                             findChild<QWidget*>(QStringLiteral("LabelFtpKeyFile"))}) {
+    const QList<QWidget*> sftpControls = {m_ftpHostKey, m_ftpKeyFile, m_chooseKeyFile,
+                                          findChild<QLabel*>(QStringLiteral("LabelFtpHostKey")),
+                                          findChild<QLabel*>(QStringLiteral("LabelFtpKeyFile"))};
+    for (QWidget* control : sftpControls) {
         control->setEnabled(sftp);
     }
     int port = sftp ? 22 : 21;
@@ -642,6 +646,7 @@ void SettingsWindow::followFtpProtocol() {
         QStringLiteral("Например: %1.example.ru или 192.168.1.10:2121. Без порта — порт %2.")
             .arg(sftp ? QStringLiteral("sftp") : QStringLiteral("ftp"))
             .arg(port));
+    checkServerAddresses();
     checkSftpKeys();
 }
 
@@ -711,7 +716,6 @@ void SettingsWindow::refreshFromModel() {
     CheckBoxSmtpAuthClick();
     followStartWithSystem();
     checkExportFolder();
-    checkServerAddresses();
     followFtpProtocol();
 }
 

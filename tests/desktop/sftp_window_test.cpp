@@ -71,6 +71,21 @@ TEST_F(SftpWindow, AFileWithoutTheNewKeysKeepsItsBytesWhenSavedUnchanged) {
     EXPECT_EQ(readFile(m_dir / "data.ini"), before);
 }
 
+TEST_F(SftpWindow, AProtocolWrittenByHandThatIsNoneOfTheThreeIsShownAsNoChoiceAndMarked) {
+    writeFile(m_dir / "data.ini", "[FTP]\r\nProtocol=scp\r\nTLS=1\r\n");
+    ASSERT_TRUE(SettingsStore(m_dir / "data.ini").LoadSettings(m_state.settings));
+    startShell(RunMode::Settings);
+    auto* protocol = find<QComboBox>("ComboBoxFtpProtocol");
+    auto* mark = find<FieldMark>("MarkFTP");
+    // Showing FTP or FTPS here would be a guess the deliveries do not make.
+    EXPECT_EQ(protocol->currentIndex(), -1);
+    EXPECT_TRUE(mark->problem().contains("scp")) << mark->problem().toStdString();
+    EXPECT_EQ(m_state.settings.ftpProtocol, "scp");
+    protocol->setCurrentIndex(static_cast<int>(Kind::Sftp));
+    EXPECT_TRUE(mark->problem().isEmpty()) << mark->problem().toStdString();
+    EXPECT_EQ(m_state.settings.ftpProtocol, "sftp");
+}
+
 struct ProtocolCase {
     Kind kind;
     bool passive;
@@ -252,7 +267,9 @@ TEST_F(SftpWindow, TheTestAsksWhetherToTrustAKeyNotPinnedAndPinsItOnYes) {
             EXPECT_TRUE(boxes.front().text.contains(QString::fromUtf8(named)))
                 << boxes.front().text.toStdString();
         }
-        if (c.answer == QMessageBox::Yes) EXPECT_EQ(boxes.back().text, "Все Ок!");
+        if (c.answer == QMessageBox::Yes) {
+            EXPECT_EQ(boxes.back().text, "Все Ок!");
+        }
     }
     // The pinned key is an edit of the window like any other: in the file only after Save.
     EXPECT_FALSE(std::filesystem::exists(m_dir / "data.ini"));
