@@ -643,8 +643,9 @@ void SettingsWindow::followFtpProtocol() {
     m_ftpServer->setPlaceholderText(
         QStringLiteral("сервер или сервер:порт (без порта — %1)").arg(port));
     m_ftpServer->setToolTip(
-        QStringLiteral("Например: %1.example.ru или 192.168.1.10:2121. Без порта — порт %2.")
+        QStringLiteral("Например: %1.example.ru или 192.168.1.10:%2. Без порта — порт %3.")
             .arg(sftp ? QStringLiteral("sftp") : QStringLiteral("ftp"))
+            .arg(sftp ? 2222 : 2121)
             .arg(port));
     checkServerAddresses();
     checkSftpKeys();
