@@ -6,7 +6,7 @@ FERRYBOX_PACKAGES=(
   qt6-base-dev qt6-svg-dev
   python3 python3-pyftpdlib python3-openssl python3-aiosmtpd
   openssl minisign curl
-  vsftpd
+  vsftpd openssh-server
   clang-format clang-tools-14
   xvfb xauth trayer x11-utils xdotool
   desktop-file-utils appstream librsvg2-bin dpkg-dev file groff-base

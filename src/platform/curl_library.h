@@ -46,6 +46,7 @@ public:
     decltype(&curl_multi_perform) multiPerform = nullptr;
     decltype(&curl_multi_poll) multiPoll = nullptr;
     decltype(&curl_multi_info_read) multiInfoRead = nullptr;
+    decltype(&curl_version_info) versionInfo = nullptr;
 };
 
 }  // namespace ferrybox

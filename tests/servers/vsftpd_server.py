@@ -14,10 +14,10 @@ Writes the port to --ready-file once vsftpd accepts connections; ends vsftpd wit
 
 import argparse
 import os
-import socket
 import subprocess
 import sys
-import time
+
+from greeting_server import announce, free_port, wait_for_greeting
 
 VSFTPD = "/usr/sbin/vsftpd"
 
@@ -29,12 +29,6 @@ def parse_arguments():
     parser.add_argument("--utf8", action="store_true")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     return parser.parse_args()
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 def configuration(arguments, port, empty):
@@ -72,19 +66,8 @@ def main():
     with open("vsftpd.conf", "w") as conf:
         conf.write(configuration(arguments, port, empty))
     server = subprocess.Popen([VSFTPD, os.path.abspath("vsftpd.conf")])
-    for _ in range(200):
-        if server.poll() is not None:
-            sys.exit("vsftpd ended at once with %d" % server.returncode)
-        try:
-            with socket.create_connection(("127.0.0.1", port), timeout=1) as probe:
-                probe.recv(100)
-            break
-        except OSError:
-            time.sleep(0.05)
-    temporary = arguments.ready_file + ".tmp"
-    with open(temporary, "w") as ready:
-        ready.write("%d\n" % port)
-    os.rename(temporary, arguments.ready_file)
+    wait_for_greeting(server, port, "vsftpd")
+    announce(arguments.ready_file, port)
     server.wait()
 
 

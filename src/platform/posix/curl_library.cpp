@@ -66,6 +66,7 @@ std::expected<CurlLibrary, PlatformError> CurlLibrary::open(const std::string& f
     resolve("curl_multi_perform", library.multiPerform);
     resolve("curl_multi_poll", library.multiPoll);
     resolve("curl_multi_info_read", library.multiInfoRead);
+    resolve("curl_version_info", library.versionInfo);
     if (missing) return std::unexpected(*missing);
     return library;
 }

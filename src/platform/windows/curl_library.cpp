@@ -28,6 +28,7 @@ CurlLibrary linkedLibrary() {
     library.multiPerform = &curl_multi_perform;
     library.multiPoll = &curl_multi_poll;
     library.multiInfoRead = &curl_multi_info_read;
+    library.versionInfo = &curl_version_info;
     return library;
 }
 

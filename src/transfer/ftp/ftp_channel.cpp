@@ -5,6 +5,7 @@
 #include "transfer/ftp/ftp_conversation.h"
 #include "transfer/ftp/ftp_login.h"
 #include "transfer/ftp/ftp_upload_name.h"
+#include "transfer/ftp/sftp_session.h"
 #include "transfer/progress_sink.h"
 
 namespace ferrybox {
@@ -17,6 +18,13 @@ std::string unsafeText(const FtpLogin& login, const std::string& what) {
     return "FTP " + login.where() + ": " + what +
            " есть перевод строки или символ NUL, который оборвал бы команду FTP; ничего не "
            "отправлено";
+}
+
+FtpConversation::BytesSent bytesSentTo(ProgressSink* progress) {
+    if (!progress) return {};
+    return [progress](std::uint64_t sentSoFar, std::uint64_t total) {
+        progress->bytesSent(sentSoFar, total);
+    };
 }
 
 }  // namespace
@@ -46,6 +54,8 @@ std::expected<bool, TransferError> FtpChannel::deliver(SendLog& log, const Folde
         log.add(*why);
         return false;
     }
+    if (login->protocol.kind() == FtpProtocol::Kind::Sftp)
+        return deliverBySftp(log, *login, files, progress);
 
     auto session = FtpConversation::open(*login, m_limits);
     if (!session) {
@@ -84,12 +94,7 @@ std::expected<void, TransferError> FtpChannel::uploadAll(FtpConversation& sessio
                     .failure("сервер не предлагает команду SIZE (её нет в ответе на FEAT), "
                              "размер выгруженных файлов не сверяется")
                     .message);
-    FtpConversation::BytesSent bytesSent;
-    if (progress) {
-        bytesSent = [progress](std::uint64_t sentSoFar, std::uint64_t total) {
-            progress->bytesSent(sentSoFar, total);
-        };
-    }
+    auto bytesSent = bytesSentTo(progress);
     for (std::size_t index = 0; index < files.size(); ++index) {
         auto file = files.pathAt(index);
         auto name =
@@ -120,6 +125,52 @@ std::expected<void, TransferError> FtpChannel::uploadAll(FtpConversation& sessio
         if (name.renameTo) {
             if (auto renamed = session.rename(name.storeAs, *name.renameTo); !renamed)
                 return renamed;
+        }
+    }
+    return {};
+}
+
+std::expected<bool, TransferError> FtpChannel::deliverBySftp(SendLog& log, const FtpLogin& login,
+                                                             const FolderFiles& files,
+                                                             ProgressSink* progress) {
+    auto session = SftpSession::open(login, m_limits);
+    if (!session) {
+        log.add(session.error().message);
+        return false;
+    }
+    auto uploaded = uploadAllBySftp(**session, login, log, files, progress);
+    (*session)->close();
+    if (!uploaded) {
+        log.add(uploaded.error().message);
+        return false;
+    }
+    return true;
+}
+
+std::expected<void, TransferError> FtpChannel::uploadAllBySftp(SftpSession& session,
+                                                               const FtpLogin& login, SendLog& log,
+                                                               const FolderFiles& files,
+                                                               ProgressSink* progress) {
+    if (auto entered = session.checkDirectory(login.remoteDir); !entered) return entered;
+    auto bytesSent = bytesSentTo(progress);
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        auto file = files.pathAt(index);
+        auto name =
+            FtpUploadName::of(PathText::ofNative(files.names[index]), m_settings.ftpTempUpload);
+        log.add("Файл на отправку " + DisplayPath(file));
+        if (progress) progress->fileStarted(kChannelName, index + 1, files.size(), file);
+        std::error_code sizeError;
+        auto localSize = std::filesystem::file_size(file, sizeError);
+        auto storeAs = SftpSession::remotePath(login.remoteDir, name.storeAs);
+        if (auto stored = session.store(file, storeAs, bytesSent); !stored) return stored;
+        // As over FTP: the check comes before the rename, so a cut file never shows under its
+        // real name.
+        if (!sizeError) {
+            if (auto whole = session.checkStoredSize(storeAs, localSize); !whole) return whole;
+        }
+        if (name.renameTo) {
+            auto renameTo = SftpSession::remotePath(login.remoteDir, *name.renameTo);
+            if (auto renamed = session.rename(storeAs, renameTo); !renamed) return renamed;
         }
     }
     return {};

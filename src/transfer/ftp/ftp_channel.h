@@ -12,10 +12,12 @@
 namespace ferrybox {
 
 class FtpConversation;
+class SftpSession;
 struct FtpLogin;
 
 // SendByFtp: uploads the FTP queue, file by file in list order, into one remote directory taken
-// from the server's root, all through one control connection. Where the server offers SIZE,
+// from the server's root, all through one control connection (FTP, FTPS) or one SSH connection
+// (SFTP, to a server whose key is pinned). Where the server offers SIZE, and always over SFTP,
 // each stored file's size is checked against the local one before it counts as delivered.
 class FtpChannel : public DeliveryChannel {
 public:
@@ -40,6 +42,12 @@ private:
     std::expected<void, TransferError> uploadAll(FtpConversation& session, const FtpLogin& login,
                                                  SendLog& log, const FolderFiles& files,
                                                  ProgressSink* progress);
+    std::expected<bool, TransferError> deliverBySftp(SendLog& log, const FtpLogin& login,
+                                                     const FolderFiles& files,
+                                                     ProgressSink* progress);
+    std::expected<void, TransferError> uploadAllBySftp(SftpSession& session, const FtpLogin& login,
+                                                       SendLog& log, const FolderFiles& files,
+                                                       ProgressSink* progress);
 
     LiveSettings m_settings;
     PasswordCodec m_codec;

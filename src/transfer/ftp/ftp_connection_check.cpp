@@ -2,6 +2,7 @@
 
 #include "transfer/ftp/ftp_conversation.h"
 #include "transfer/ftp/ftp_login.h"
+#include "transfer/ftp/sftp_session.h"
 
 namespace ferrybox {
 namespace {
@@ -20,7 +21,23 @@ std::expected<std::string, TransferError> FtpConnectionCheck::run() const {
 }
 
 std::expected<FtpCheckOutcome, TransferError> FtpConnectionCheck::check() const {
-    return checkFtp();
+    auto login = FtpLogin::fromSettings(m_settings, m_codec);
+    if (!login) return std::unexpected(login.error());
+    if (login->protocol.kind() != FtpProtocol::Kind::Sftp) return checkFtp();
+    if (auto field = login->unsafeField()) {
+        return failed("В поле «" + *field +
+                      "» есть перевод строки или символ NUL, которого не может быть в нем");
+    }
+    FtpCheckOutcome outcome;
+    auto session = SftpSession::open(*login, m_limits, &outcome.offeredHostKey);
+    if (!session) {
+        outcome.text = session.error().message;
+        return outcome;
+    }
+    auto entered = (*session)->checkDirectory(login->remoteDir);
+    (*session)->close();
+    if (!entered) return failed(entered.error().message);
+    return FtpCheckOutcome{kPassed, true, {}};
 }
 
 std::expected<FtpCheckOutcome, TransferError> FtpConnectionCheck::checkFtp() const {

@@ -11,21 +11,23 @@
 namespace ferrybox {
 
 std::expected<CurlHandle, TransferError> FtpCurlLogin::handleFor(const FtpAddress& address,
-                                                                 const std::string& path) {
+                                                                 const std::string& path,
+                                                                 const char* scheme) {
     if (address.host.empty()) return std::unexpected(TransferError{"Не задан адрес FTP-сервера"});
     auto handle = CurlHandle::create();
     if (!handle)
         return std::unexpected(
             TransferError{"Не удалось запустить FTP-клиент: " + handle.error().message});
-    if (!handle->setServer("ftp", address.host, address.port) ||
+    if (!handle->setServer(scheme, address.host, address.port) ||
         (!path.empty() && !handle->setEncodedPath(path)))
         return std::unexpected(
             TransferError{"Адрес FTP-сервера '" + address.host + "' задан неверно"});
     return std::move(*handle);
 }
 
-void FtpCurlLogin::apply(CurlHandle& curl, const FtpLogin& login, const FtpLimits& limits) {
-    curl.set(CURLOPT_PROTOCOLS_STR, "ftp");
+void FtpCurlLogin::apply(CurlHandle& curl, const FtpLogin& login, const FtpLimits& limits,
+                         const char* scheme) {
+    curl.set(CURLOPT_PROTOCOLS_STR, scheme);
     curl.set(CURLOPT_USERNAME, login.user);
     curl.set(CURLOPT_PASSWORD, login.password);
     curl.set(CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));

@@ -12,7 +12,9 @@ bool breaksFtpCommand(std::string_view text) {
 
 std::expected<FtpLogin, TransferError> FtpLogin::fromSettings(const LiveSettings& settings,
                                                               const PasswordCodec& codec) {
-    auto address = FtpAddress::parse(settings.ftpServer);
+    auto protocol = FtpProtocol::of(settings);
+    if (!protocol) return std::unexpected(protocol.error());
+    auto address = FtpAddress::parse(settings.ftpServer, protocol->defaultPort());
     if (!address) return std::unexpected(address.error());
     auto password = PasswordBox::effective(settings.ftpPassBox, settings.ftpPassStored, codec);
     if (!password) return std::unexpected(TransferError{password.error().message});
@@ -21,8 +23,11 @@ std::expected<FtpLogin, TransferError> FtpLogin::fromSettings(const LiveSettings
                     *password,
                     settings.ftpPassive,
                     settings.ftpRemoteDir,
-                    settings.ftpTls,
-                    PathText::fromText(settings.ftpCaFile)};
+                    protocol->kind() == FtpProtocol::Kind::Ftps,
+                    PathText::fromText(settings.ftpCaFile),
+                    *protocol,
+                    settings.ftpHostKey,
+                    PathText::fromText(settings.ftpKeyFile)};
 }
 
 std::optional<std::string> FtpLogin::unsafeField() const {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "transfer/ftp/ftp_address.h"
+#include "transfer/ftp/ftp_protocol.h"
 #include "transfer/transfer_error.h"
 
 namespace ferrybox {
@@ -15,7 +16,8 @@ struct LiveSettings;
 
 // What both the FTP delivery and the FTP test take from the settings before they connect.
 struct FtpLogin {
-    // A port that is no number, or a stored password that cannot be decoded, is a set-up fault.
+    // A port that is no number, an unknown FTP/Protocol, or a stored password that cannot be
+    // decoded, is a set-up fault.
     static std::expected<FtpLogin, TransferError> fromSettings(const LiveSettings& settings,
                                                                const PasswordCodec& codec);
 
@@ -35,6 +37,10 @@ struct FtpLogin {
     // checked against the system's roots and caFile.
     bool tls = false;
     std::filesystem::path caFile;
+    FtpProtocol protocol{FtpProtocol::Kind::Ftp};
+    // SFTP: the pinned server key ("SHA256:<base64>") and the private key to log in with.
+    std::string hostKey;
+    std::filesystem::path keyFile;
 };
 
 // CR, LF and NUL end an FTP command line wherever they stand.

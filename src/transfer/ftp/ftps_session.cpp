@@ -7,34 +7,16 @@
 
 #include "platform/curl_handle.h"
 #include "platform/curl_multi.h"
-#include "platform/file_open.h"
 #include "transfer/curl_failure_text.h"
 #include "transfer/display_path.h"
+#include "transfer/ftp/curl_upload_source.h"
 #include "transfer/ftp/ftp_curl_login.h"
 #include "transfer/ftp/ftp_login.h"
+#include "transfer/ftp/url_path_segment.h"
 #include "transfer/verified_tls.h"
 
 namespace ferrybox {
 namespace {
-
-// A name as one URL path segment: libcurl decodes the path before it sends STOR, so every byte
-// that could mean something in a URL ("%", "?", "#", ";type=") travels encoded.
-std::string encodedSegment(std::string_view name) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : name) {
-        bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                          (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += kHex[c >> 4];
-            encoded += kHex[c & 0x0f];
-        }
-    }
-    return encoded;
-}
 
 FtpReply replyOf(std::string_view line) {
     FtpReply reply;
@@ -68,12 +50,7 @@ struct FtpsSession::State {
     // (poll(..., 1000)) before every upload. Meanwhile the next step follows at once.
     bool dataConnectionDue = false;
 
-    // The upload under way.
-    std::FILE* file = nullptr;
-    int readErrno = 0;
-    curl_off_t total = -1;
-    curl_off_t reported = 0;
-    const BytesSent* progress = nullptr;
+    CurlUploadSource upload;
 
     static std::size_t onReply(char* text, std::size_t size, std::size_t count, void* self) {
         auto length = size * count;
@@ -110,26 +87,6 @@ struct FtpsSession::State {
     void close() {
         curl.close();
         multi.close();
-    }
-
-    static std::size_t readFile(char* buffer, std::size_t size, std::size_t count, void* self) {
-        auto* state = static_cast<State*>(self);
-        std::size_t got = std::fread(buffer, 1, size * count, state->file);
-        if (got == 0 && std::ferror(state->file)) {
-            state->readErrno = errno != 0 ? errno : EIO;
-            return CURL_READFUNC_ABORT;
-        }
-        return got;
-    }
-
-    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
-        auto* state = static_cast<State*>(self);
-        if (state->progress && *state->progress && sent > state->reported) {
-            state->reported = sent;
-            (*state->progress)(static_cast<std::uint64_t>(sent),
-                               static_cast<std::uint64_t>(std::max<curl_off_t>(state->total, 0)));
-        }
-        return 0;
     }
 };
 
@@ -200,10 +157,7 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::connect(
     curl.set(CURLOPT_PREREQDATA, state.get());
     curl.set(CURLOPT_SOCKOPTFUNCTION, &State::onSocket);
     curl.set(CURLOPT_SOCKOPTDATA, state.get());
-    curl.set(CURLOPT_READFUNCTION, &State::readFile);
-    curl.set(CURLOPT_READDATA, state.get());
-    curl.set(CURLOPT_XFERINFOFUNCTION, &State::onProgress);
-    curl.set(CURLOPT_XFERINFODATA, state.get());
+    state->upload.attachTo(curl);
     curl.set(CURLOPT_NOBODY, 1L);
 
     CURLcode result = state->perform();
@@ -279,27 +233,15 @@ std::expected<void, TransferError> FtpsSession::store(const std::filesystem::pat
                                                       std::string_view remoteName,
                                                       const BytesSent& progress) {
     auto step = "STOR " + std::string(remoteName);
-    // The file is opened first, so a file that cannot be read leaves nothing on the server.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(FileOpen::forReading(localFile),
-                                                         &std::fclose);
-    if (!file)
-        return std::unexpected(failure("Не удалось прочитать файл " + DisplayPath(localFile) +
-                                       ": " + std::strerror(errno)));
-    std::error_code sizeError;
-    auto size = std::filesystem::file_size(localFile, sizeError);
-
     CurlHandle& curl = m_state->curl;
-    m_state->file = file.get();
-    m_state->readErrno = 0;
-    m_state->total = sizeError ? -1 : static_cast<curl_off_t>(size);
-    m_state->reported = 0;
-    m_state->progress = &progress;
+    if (auto opened = m_state->upload.begin(curl, localFile, progress); !opened)
+        return std::unexpected(
+            failure("Не удалось прочитать файл " + DisplayPath(localFile) + ": " + opened.error()));
     CURLcode result = CURLE_SEND_ERROR;
     if (curl.get() &&
-        curl.setEncodedPath("/" + encodedSegment(m_coding.lineToServer(remoteName)))) {
+        curl.setEncodedPath("/" + urlPathSegment(m_coding.lineToServer(remoteName)))) {
         curl.set(CURLOPT_NOBODY, 0L);
         curl.set(CURLOPT_UPLOAD, 1L);
-        curl.set(CURLOPT_INFILESIZE_LARGE, m_state->total);
         curl.set(CURLOPT_NOPROGRESS, 0L);
         result = perform();
         curl.set(CURLOPT_NOPROGRESS, 1L);
@@ -307,13 +249,9 @@ std::expected<void, TransferError> FtpsSession::store(const std::filesystem::pat
         curl.set(CURLOPT_NOBODY, 1L);
         curl.setEncodedPath("/");
     }
-    m_state->file = nullptr;
-    m_state->progress = nullptr;
-
-    if (m_state->readErrno != 0)
+    if (int readErrno = m_state->upload.end(); readErrno != 0)
         return std::unexpected(failure(step + ": не удалось прочитать файл " +
-                                       DisplayPath(localFile) + ": " +
-                                       std::strerror(m_state->readErrno)));
+                                       DisplayPath(localFile) + ": " + std::strerror(readErrno)));
     if (result != CURLE_OK) return std::unexpected(stepFailure(step, result));
     return {};
 }
