@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,11 +10,15 @@
 #include <QToolButton>
 #include <atomic>
 #include <mutex>
+#include <sstream>
 
+#include "app/connection_tests.h"
 #include "desktop/field_mark.h"
 #include "desktop/message_box.h"
 #include "desktop_fixture.h"
 #include "settings/settings_store.h"
+#include "support/command_output.h"
+#include "support/server_process.h"
 #include "transfer/ftp/ftp_protocol.h"
 
 namespace ferrybox::test {
@@ -276,6 +283,54 @@ TEST_F(SftpWindow, TheTestAsksWhetherToTrustAKeyNotPinnedAndPinsItOnYes) {
     EXPECT_TRUE(m_shell->window().hasOwnEdits());
     find<QAbstractButton>("BitBtn1")->click();
     EXPECT_NE(readFile(m_dir / "data.ini").find("HostKey=" + kKeyOne + "\r\n"), std::string::npos);
+}
+
+// The window with the core's own check, in this process, against OpenSSH's sshd of the SFTP
+// tests (tests/servers/sshd_server.py): the key the server shows is the one pinned.
+TEST_F(SftpWindow, TheRealCheckOffersTheServersKeyAndPassesOnceItIsPinned) {
+    if (!std::filesystem::exists("/usr/sbin/sshd")) GTEST_SKIP() << "sshd is not installed";
+    // sshd checks passwords of real accounts only, and only root may add the test's own.
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for the SFTP test account";
+    const std::string user = "ferrybox-sftp";
+    const std::string password = "Sftp-Pass-1";
+    TempDir serverDir;
+    ::chmod(serverDir.path().c_str(), 0755);
+    commandOutput(
+        {"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", (serverDir / "host_key").string()},
+        true);
+    writeFile(serverDir / "authorized_keys", "");
+    ServerProcess sshd(
+        "sshd_server.py",
+        {"--user", user, "--password", password, "--host-key", (serverDir / "host_key").string(),
+         "--authorized-keys", (serverDir / "authorized_keys").string()},
+        serverDir.path());
+    // "256 SHA256:<base64> comment (ED25519)"
+    std::istringstream printed(
+        commandOutput({"ssh-keygen", "-lf", (serverDir / "host_key.pub").string()}, false));
+    std::string bits, serverKey;
+    printed >> bits >> serverKey;
+
+    m_services.ftpTest = [](const LiveSettings& settings, ProcessStopper&) {
+        return ConnectionTests::ftp(settings);
+    };
+    startShell(RunMode::Settings);
+    find<QComboBox>("ComboBoxFtpProtocol")->setCurrentIndex(static_cast<int>(Kind::Sftp));
+    find<QLineEdit>("EditFTP")->setText(QStringLiteral("127.0.0.1:%1").arg(sshd.port()));
+    find<QLineEdit>("EditFTPLogin")->setText(QString::fromStdString(user));
+    find<QLineEdit>("EditFTPPass")->setText(QString::fromStdString(password));
+    find<QLineEdit>("EditRemoutDir")->setText(QString::fromStdString(serverDir.path().string()));
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    find<QAbstractButton>("BitBtn4")->click();
+    ASSERT_TRUE(waitFor([] { return !MessageBox::answersPending(); })) << sshd.log();
+    ASSERT_TRUE(waitForIdle());
+
+    const auto& boxes = MessageBox::answeredBoxes();
+    ASSERT_EQ(boxes.size(), 2) << sshd.log();
+    EXPECT_TRUE(boxes.front().text.contains(QString::fromStdString(serverKey)))
+        << boxes.front().text.toStdString();
+    EXPECT_EQ(find<QLineEdit>("EditFtpHostKey")->text().toStdString(), serverKey);
+    EXPECT_EQ(boxes.back().text, "Все Ок!") << sshd.log();
 }
 
 }  // namespace
