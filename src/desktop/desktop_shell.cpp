@@ -412,10 +412,10 @@ void DesktopShell::runConnectionTest(const DesktopServices::TestFunction& test, 
     bool started =
         m_jobs.start(BackgroundJobs::Kind::ConnectionTest, [this, test, snapshot, title, stopper] {
             ConnectionTestReport report = test(snapshot, *stopper);
-            return [this, report, title, stopper] {
+            return [this, report, title, stopper, pinned = snapshot.ftpHostKey] {
                 // A cancelled test's result is an end by force: no news.
                 if (stopper->stopped()) return endTestDisplay();
-                connectionTestFinished(report, title);
+                connectionTestFinished(report, title, pinned);
             };
         });
     if (!started) return;
@@ -438,15 +438,38 @@ void DesktopShell::endTestDisplay() {
     if (m_window) m_window->showRunningTest(TestButton::None);
 }
 
-void DesktopShell::connectionTestFinished(const ConnectionTestReport& report,
-                                          const QString& title) {
+void DesktopShell::connectionTestFinished(const ConnectionTestReport& report, const QString& title,
+                                          const std::string& pinnedKey) {
     endTestDisplay();
+    if (!report.offeredHostKey.empty()) return offerHostKey(report, title, pinnedKey);
     // The title names the test: the window may have been closed while it ran.
     if (report.inErrorBox) {
         MessageBox::critical(dialogParent(), fromUtf8(report.text), title);
     } else {
         MessageBox::information(dialogParent(), fromUtf8(report.text), title);
     }
+}
+
+void DesktopShell::offerHostKey(const ConnectionTestReport& report, const QString& title,
+                                const std::string& pinnedKey) {
+    QString offered = fromUtf8(report.offeredHostKey);
+    // A key never seen before is the usual first contact; a key other than the pinned one may
+    // be a server that was set up anew, or someone in between, and is said so.
+    QString text = pinnedKey.empty() ? QStringLiteral(
+                                           "Ключ этого сервера ещё не закреплён в настройках.\n"
+                                           "Сервер предъявил ключ:\n%1")
+                                           .arg(offered)
+                                     : QStringLiteral(
+                                           "Сервер предъявил не тот ключ, что закреплён в "
+                                           "настройках!\nЗакреплён: %1\nПредъявлен: %2\nЕсли ключ "
+                                           "на сервере не меняли, это может быть чужой сервер.")
+                                           .arg(fromUtf8(pinnedKey), offered);
+    if (MessageBox::askTrustServer(dialogParent(), text, title) != QMessageBox::Yes) return;
+    SettingsWindow& shown = window();
+    shown.pinFtpHostKey(offered);
+    bringToFront(shown);
+    // Only now does the test get as far as the login: its result is what the user asked for.
+    runConnectionTest(m_services.ftpTest, TestButton::Ftp, title);
 }
 
 void DesktopShell::jobsChanged(BackgroundJobs::Kind kind) {

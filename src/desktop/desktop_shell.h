@@ -98,7 +98,12 @@ private:
                            const QString& title);
     // Cancel: the test's process ends, and its result is shown to nobody.
     void cancelConnectionTest();
-    void connectionTestFinished(const ConnectionTestReport& report, const QString& title);
+    void connectionTestFinished(const ConnectionTestReport& report, const QString& title,
+                                const std::string& pinnedKey);
+    // The FTP test met an unpinned or another server key: Yes pins it in the window and tests
+    // again with it, No leaves the settings as they are.
+    void offerHostKey(const ConnectionTestReport& report, const QString& title,
+                      const std::string& pinnedKey);
     void endTestDisplay();
     void settingsFileChanged();
     void jobsChanged(BackgroundJobs::Kind kind);

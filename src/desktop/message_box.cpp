@@ -38,6 +38,13 @@ QMessageBox::StandardButton MessageBox::askEndProgram(QWidget* parent) {
                 QMessageBox::Yes | QMessageBox::No);
 }
 
+QMessageBox::StandardButton MessageBox::askTrustServer(QWidget* parent, const QString& text,
+                                                       const QString& title) {
+    return show(parent, QMessageBox::Warning, title,
+                text + QStringLiteral("\n\nДоверять этому серверу?"),
+                QMessageBox::Yes | QMessageBox::No);
+}
+
 void MessageBox::critical(QWidget* parent, const QString& text, const QString& title) {
     show(parent, QMessageBox::Critical, titleOrProgramName(title), text, QMessageBox::Ok);
 }

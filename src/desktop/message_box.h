@@ -21,6 +21,10 @@ public:
     // The window's close box: ending the program stops all sending, so it is asked first.
     // Yes ends, No keeps the program.
     static QMessageBox::StandardButton askEndProgram(QWidget* parent);
+    // The FTP test met a server key that is not the pinned one: text says which key and why it
+    // is asked; Yes pins it, No leaves the settings alone.
+    static QMessageBox::StandardButton askTrustServer(QWidget* parent, const QString& text,
+                                                      const QString& title);
     // The box for an error that ended an action; the program goes on. An empty title is the
     // program's name.
     static void critical(QWidget* parent, const QString& text, const QString& title = {});

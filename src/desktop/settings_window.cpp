@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -35,6 +36,7 @@
 #include "settings/settings_store.h"
 #include "transfer/email/smtp_server_address.h"
 #include "transfer/ftp/ftp_address.h"
+#include "transfer/ftp/ftp_protocol.h"
 
 namespace ferrybox {
 namespace {
@@ -58,6 +60,14 @@ QString defaultChooser(QWidget* parent, const QString& caption, const QString& s
     options |= QFileDialog::DontUseNativeDialog;
 #endif
     return QFileDialog::getExistingDirectory(parent, caption, startFolder, options);
+}
+
+QString defaultKeyFileChooser(QWidget* parent, const QString& caption, const QString& startPath) {
+    QFileDialog::Options options = QFileDialog::ReadOnly;
+#ifndef Q_OS_WIN
+    options |= QFileDialog::DontUseNativeDialog;
+#endif
+    return QFileDialog::getOpenFileName(parent, caption, startPath, QString(), nullptr, options);
 }
 
 template <typename Widget>
@@ -115,9 +125,37 @@ QString smtpAddressProblem(const QString& text) {
     return parsed ? QString() : fromUtf8(parsed.error());
 }
 
-QString ftpAddressProblem(const QString& text) {
-    auto parsed = FtpAddress::parse(toUtf8(text));
+// What stops every FTP pass about the address or the protocol the settings name.
+QString ftpServerProblem(const LiveSettings& settings) {
+    auto protocol = FtpProtocol::of(settings);
+    if (!protocol) return fromUtf8(protocol.error().message);
+    auto parsed = FtpAddress::parse(settings.ftpServer, protocol->defaultPort());
     return parsed ? QString() : fromUtf8(parsed.error().message);
+}
+
+// The pinned key as ssh-keygen -lf prints it: "SHA256:" and the 32 bytes in base64, with or
+// without its one padding character.
+bool isFingerprint(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral("^SHA256:[A-Za-z0-9+/]{42}[AEIMQUYcgkosw048]=?$"));
+    return form.match(text).hasMatch();
+}
+
+QString hostKeyProblem(const QString& text) {
+    if (text.isEmpty()) {
+        return QStringLiteral(
+            "Ключ сервера не закреплён: файлы не будут отправляться. Нажмите "
+            "«Проверить», чтобы увидеть ключ и закрепить его.");
+    }
+    if (isFingerprint(text)) return {};
+    return QStringLiteral(
+        "Это не отпечаток ключа: нужен вид SHA256:…, как его печатает "
+        "ssh-keygen -lf.");
+}
+
+QString keyFileProblem(const QString& text) {
+    if (text.isEmpty() || QFileInfo(text).isFile()) return {};
+    return QStringLiteral("Такого файла нет: вход по ключу не получится.");
 }
 
 QTime toQTime(const TimeOfDay& time) { return QTime(time.hour, time.minute, time.second); }
@@ -135,7 +173,8 @@ SettingsWindow::SettingsWindow(LiveSettings& model, SettingsStore& store, Shortc
       m_model(model),
       m_store(store),
       m_shortcuts(std::move(shortcuts)),
-      m_chooser(defaultChooser) {
+      m_chooser(defaultChooser),
+      m_keyFileChooser(defaultKeyFileChooser) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Настройки"));
     setWindowIcon(AppIcons::programIcon());
@@ -218,12 +257,15 @@ void SettingsWindow::setKeyboardOrder() {
                                    m_emailTest,
                                    m_emailCancel,
                                    m_ftpServer,
+                                   m_ftpProtocol,
                                    m_ftpLogin,
                                    m_ftpPass,
                                    m_ftpPassive,
-                                   m_ftpTls,
                                    m_ftpRemoteDir,
                                    m_ftpTempUpload,
+                                   m_ftpHostKey,
+                                   m_ftpKeyFile,
+                                   m_chooseKeyFile,
                                    m_ftpTest,
                                    m_ftpCancel,
                                    findChild<QPushButton*>(QStringLiteral("BitBtn1")),
@@ -404,8 +446,10 @@ QWidget* SettingsWindow::buildFtpTab() {
     m_ftpPass->setEchoMode(QLineEdit::Password);
     m_ftpPassive =
         named(new QCheckBox(QStringLiteral("Пассивный режим обмена")), "CheckBoxPassMode");
-    m_ftpTls =
-        named(new QCheckBox(QStringLiteral("Шифровать соединение (FTPS)")), "CheckBoxFtpTls");
+    m_ftpProtocol = named(new QComboBox, "ComboBoxFtpProtocol");
+    // In the order of FtpProtocol::Kind.
+    m_ftpProtocol->addItems({QStringLiteral("FTP"), QStringLiteral("FTP с шифрованием (FTPS)"),
+                             QStringLiteral("SFTP (SSH)")});
     m_ftpRemoteDir = lineEdit("EditRemoutDir");
     m_ftpTempUpload = named(new QCheckBox(QStringLiteral("Загружать под временным именем")),
                             "CheckBoxTempUpload");
@@ -413,6 +457,13 @@ QWidget* SettingsWindow::buildFtpTab() {
     m_ftpCancel = cancelButton("ButtonCancelFtpTest");
     m_ftpWait = waitNote("LabelFtpTestWait");
     m_ftpMark = new FieldMark("MarkFTP");
+    m_ftpHostKey = lineEdit("EditFtpHostKey");
+    m_ftpHostKeyMark = new FieldMark("MarkFtpHostKey");
+    m_ftpKeyFile = lineEdit("EditFtpKeyFile");
+    m_ftpKeyFileMark = new FieldMark("MarkFtpKeyFile");
+    m_chooseKeyFile = named(new QToolButton, "ButtonFtpKeyFile");
+    m_chooseKeyFile->setText(QStringLiteral("..."));
+    connect(m_chooseKeyFile, &QToolButton::clicked, this, [this] { chooseKeyFile(); });
     connect(m_ftpTest, &QPushButton::clicked, this, &SettingsWindow::ftpTestRequested);
 
     auto* column = new QVBoxLayout(tab);
@@ -420,12 +471,24 @@ QWidget* SettingsWindow::buildFtpTab() {
     column->setSpacing(2);
     addLabelled(column, label("Label13", "Адрес сервера (ip или домен:порт):"), m_ftpServer);
     column->addWidget(m_ftpMark);
+    auto* protocolRow = new QHBoxLayout;
+    protocolRow->addWidget(label("LabelFtpProtocol", "Протокол:"));
+    protocolRow->addWidget(m_ftpProtocol, 1);
+    column->addLayout(protocolRow);
     addLabelled(column, label("Label14", "Логин:"), m_ftpLogin);
     addLabelled(column, label("Label15", "Пароль:"), m_ftpPass);
     column->addWidget(m_ftpPassive);
-    column->addWidget(m_ftpTls);
     addLabelled(column, label("Label16", "Удаленный каталог:"), m_ftpRemoteDir);
     column->addWidget(m_ftpTempUpload);
+    addLabelled(column, label("LabelFtpHostKey", "Ключ сервера SFTP (SHA256:…):"), m_ftpHostKey);
+    column->addWidget(m_ftpHostKeyMark);
+    column->addWidget(label("LabelFtpKeyFile", "Файл ключа SFTP (необязательно):"));
+    auto* keyFileRow = new QHBoxLayout;
+    keyFileRow->setSpacing(2);
+    keyFileRow->addWidget(m_ftpKeyFile);
+    keyFileRow->addWidget(m_chooseKeyFile);
+    column->addLayout(keyFileRow);
+    column->addWidget(m_ftpKeyFileMark);
     column->addStretch();
     column->addLayout(testRow(m_ftpTest, m_ftpCancel, m_ftpWait));
     return tab;
@@ -459,12 +522,18 @@ void SettingsWindow::addToolTips() {
          QStringLiteral("Как часто повторять напоминание, в минутах. 0 = выключено.")},
         {m_smtpSsl, QStringLiteral("Шифровать соединение с почтовым сервером (STARTTLS; на "
                                    "порту 465 — шифрование с первого байта).")},
-        {m_ftpServer, QStringLiteral("Например: ftp.example.ru или 192.168.1.10:2121")},
+        {m_ftpProtocol, QStringLiteral("FTP — без шифрования. FTPS — FTP через TLS. SFTP — "
+                                       "передача файлов через SSH, порт 22.")},
         {m_ftpPassive,
          QStringLiteral("Соединение для передачи файла открывает эта программа, а не сервер. "
                         "Нужен почти всегда, если компьютер выходит в сеть через роутер.")},
-        {m_ftpTls, QStringLiteral("Шифровать пароль и файлы по FTPS (FTP через TLS). Сервер "
-                                  "должен это поддерживать.")},
+        {m_ftpHostKey,
+         QStringLiteral("Отпечаток ключа SFTP-сервера, как его печатает ssh-keygen -lf. Файлы "
+                        "и пароль уходят только серверу с этим ключом. «Проверить» покажет ключ "
+                        "сервера и предложит его закрепить.")},
+        {m_ftpKeyFile,
+         QStringLiteral("Закрытый ключ OpenSSH для входа на SFTP-сервер (необязательно). Если "
+                        "ключ защищён паролем, впишите его в поле «Пароль».")},
         {m_ftpTempUpload,
          QStringLiteral("Файл загружается под временным именем и получает своё имя, только когда "
                         "загружен целиком: недокачанный файл никто не заберёт.")},
@@ -502,7 +571,15 @@ void SettingsWindow::connectModel() {
     bindCheck(m_smtpAuth, &LiveSettings::smtpAuth);
     bindCheck(m_smtpSsl, &LiveSettings::smtpSsl);
     bindCheck(m_ftpPassive, &LiveSettings::ftpPassive);
-    bindCheck(m_ftpTls, &LiveSettings::ftpTls);
+    bindText(m_ftpHostKey, &LiveSettings::ftpHostKey);
+    bindText(m_ftpKeyFile, &LiveSettings::ftpKeyFile);
+    connect(m_ftpProtocol, &QComboBox::currentIndexChanged, this, [this](int index) {
+        // No item stands for a protocol text this program does not know; the model keeps it.
+        if (!m_refreshing && index >= 0) {
+            FtpProtocol::choose(m_model, static_cast<FtpProtocol::Kind>(index));
+        }
+        followFtpProtocol();
+    });
     connect(m_alertAfter, &QLineEdit::textChanged, this, [this](const QString& text) {
         // The up-down writes only numbers; a text that is none keeps the number the model has.
         auto number = IniFile::toInteger(toUtf8(text));
@@ -521,8 +598,11 @@ void SettingsWindow::connectModel() {
     connect(m_localDir, &QLineEdit::textChanged, this, [this] { checkExportFolder(); });
     connect(m_smtp, &QLineEdit::textChanged, this, [this] { checkServerAddresses(); });
     connect(m_ftpServer, &QLineEdit::textChanged, this, [this] { checkServerAddresses(); });
+    connect(m_ftpHostKey, &QLineEdit::textChanged, this, [this] { checkSftpKeys(); });
+    connect(m_ftpKeyFile, &QLineEdit::textChanged, this, [this] { checkSftpKeys(); });
     connect(m_checkStart, &QCheckBox::toggled, this, [this] { followStartWithSystem(); });
-    for (FieldMark* mark : {m_localDirMark, m_smtpMark, m_ftpMark}) {
+    for (FieldMark* mark :
+         {m_localDirMark, m_smtpMark, m_ftpMark, m_ftpHostKeyMark, m_ftpKeyFileMark}) {
         connect(mark, &FieldMark::shownChanged, this, [this] { fixSize(); });
     }
 }
@@ -535,7 +615,40 @@ void SettingsWindow::checkExportFolder() {
 
 void SettingsWindow::checkServerAddresses() {
     m_smtpMark->setProblem(smtpAddressProblem(m_smtp->text()));
-    m_ftpMark->setProblem(ftpAddressProblem(m_ftpServer->text()));
+    m_ftpMark->setProblem(ftpServerProblem(m_model));
+}
+
+void SettingsWindow::checkSftpKeys() {
+    // The keys count only for SFTP; another protocol leaves them unmarked and unused.
+    bool sftp = sftpChosen();
+    m_ftpHostKeyMark->setProblem(sftp ? hostKeyProblem(m_ftpHostKey->text()) : QString());
+    m_ftpKeyFileMark->setProblem(sftp ? keyFileProblem(m_ftpKeyFile->text()) : QString());
+}
+
+bool SettingsWindow::sftpChosen() const {
+    return m_ftpProtocol->currentIndex() == static_cast<int>(FtpProtocol::Kind::Sftp);
+}
+
+void SettingsWindow::followFtpProtocol() {
+    bool sftp = sftpChosen();
+    // Passive mode is FTP's data connection; SFTP has none.
+    m_ftpPassive->setEnabled(!sftp);
+    const QList<QWidget*> sftpControls = {m_ftpHostKey, m_ftpKeyFile, m_chooseKeyFile,
+                                          findChild<QLabel*>(QStringLiteral("LabelFtpHostKey")),
+                                          findChild<QLabel*>(QStringLiteral("LabelFtpKeyFile"))};
+    for (QWidget* control : sftpControls) {
+        control->setEnabled(sftp);
+    }
+    int port = sftp ? 22 : 21;
+    m_ftpServer->setPlaceholderText(
+        QStringLiteral("сервер или сервер:порт (без порта — %1)").arg(port));
+    m_ftpServer->setToolTip(
+        QStringLiteral("Например: %1.example.ru или 192.168.1.10:%2. Без порта — порт %3.")
+            .arg(sftp ? QStringLiteral("sftp") : QStringLiteral("ftp"))
+            .arg(sftp ? 2222 : 2121)
+            .arg(port));
+    checkServerAddresses();
+    checkSftpKeys();
 }
 
 void SettingsWindow::makeExportFolder() {
@@ -595,16 +708,23 @@ void SettingsWindow::refreshFromModel() {
     setText(m_ftpRemoteDir, m_model.ftpRemoteDir);
     m_ftpPassive->setChecked(m_model.ftpPassive);
     m_ftpTempUpload->setChecked(m_model.ftpTempUpload);
-    m_ftpTls->setChecked(m_model.ftpTls);
+    auto protocol = FtpProtocol::of(m_model);
+    m_ftpProtocol->setCurrentIndex(protocol ? static_cast<int>(protocol->kind()) : -1);
+    setText(m_ftpHostKey, m_model.ftpHostKey);
+    setText(m_ftpKeyFile, m_model.ftpKeyFile);
     setText(m_ftpPass, m_model.ftpPassBox);
     m_refreshing = false;
     CheckBoxSmtpAuthClick();
     followStartWithSystem();
     checkExportFolder();
-    checkServerAddresses();
+    followFtpProtocol();
 }
 
-void SettingsWindow::setFolderChooser(FolderChooser chooser) { m_chooser = std::move(chooser); }
+void SettingsWindow::setFolderChooser(PathChooser chooser) { m_chooser = std::move(chooser); }
+
+void SettingsWindow::setKeyFileChooser(PathChooser chooser) {
+    m_keyFileChooser = std::move(chooser);
+}
 
 void SettingsWindow::setTestButtonsEnabled(bool enabled) {
     m_emailTest->setEnabled(enabled);
@@ -674,6 +794,19 @@ void SettingsWindow::SpeedButton1Click() {
     if (!QFileInfo(start).isDir()) start.clear();
     QString chosen = m_chooser(this, QStringLiteral("Выберите директорию."), start);
     m_localDir->setText(chosen.isEmpty() ? start : QDir::toNativeSeparators(chosen));
+}
+
+void SettingsWindow::chooseKeyFile() {
+    // The chooser opens where the named file lies; a name that is no file starts it nowhere.
+    QString named = m_ftpKeyFile->text();
+    QString start = QFileInfo(named).isFile() ? named : QString();
+    QString chosen = m_keyFileChooser(this, QStringLiteral("Выберите файл ключа."), start);
+    if (!chosen.isEmpty()) m_ftpKeyFile->setText(QDir::toNativeSeparators(chosen));
+}
+
+void SettingsWindow::pinFtpHostKey(const QString& fingerprint) {
+    m_ftpHostKey->setText(fingerprint);
+    m_pages->setCurrentWidget(m_tabFtp);
 }
 
 void SettingsWindow::EditEmailFromChange() {

@@ -25,10 +25,10 @@ class FieldMark;
 class SettingsStore;
 class UpDown;
 
-// The folder chooser: caption, folder to start at (empty: no selection); the empty text when
-// the user cancels.
-using FolderChooser =
-    std::function<QString(QWidget* parent, const QString& caption, const QString& startFolder)>;
+// The folder or file chooser: caption, path to start at (empty: no selection); the empty text
+// when the user cancels.
+using PathChooser =
+    std::function<QString(QWidget* parent, const QString& caption, const QString& startPath)>;
 
 // The test buttons, for showing which connection test runs.
 enum class TestButton { None, Email, Ftp };
@@ -43,7 +43,8 @@ public:
 
     // Shows the model's values in the controls (after a load or a save).
     void refreshFromModel();
-    void setFolderChooser(FolderChooser chooser);
+    void setFolderChooser(PathChooser chooser);
+    void setKeyFileChooser(PathChooser chooser);
     void setTestButtonsEnabled(bool enabled);
     // The running test's button reads "Проверка…", with Cancel and how long it may wait beside
     // it; None gives both their caption back.
@@ -58,6 +59,9 @@ public:
     // Without a tray icon a hidden window could not be reached again: Close minimises instead.
     void keepReachable(bool reachable);
     void showFirstTab();
+    // The FTP test's key question answered Yes: the server's key goes into the window's field,
+    // saved with the rest.
+    void pinFtpHostKey(const QString& fingerprint);
 
     // The line under the buttons that confirms a save, while it shows; empty when hidden.
     QString savedText() const;
@@ -67,6 +71,8 @@ public:
     void EditEmailFromChange();
     void CheckBoxSmtpAuthClick();
     void ComboBoxTipUploadChange();
+    // The "..." beside the key file: a file chooser that starts at the file named.
+    void chooseKeyFile();
     // Save; false when the file could not be written (the error box was shown).
     bool BitBtn1Click();
     void BitBtn3Click();
@@ -103,6 +109,10 @@ private:
     // disk): a setting that stops every pass is seen before Save, never after.
     void checkExportFolder();
     void checkServerAddresses();
+    void checkSftpKeys();
+    // Only the chosen protocol's controls can be edited, and the address shows its default port.
+    void followFtpProtocol();
+    bool sftpChosen() const;
     void makeExportFolder();
     // The check interval counts only for a program that starts with the system.
     void followStartWithSystem();
@@ -120,7 +130,8 @@ private:
     LiveSettings& m_model;
     SettingsStore& m_store;
     ShortcutPaths m_shortcuts;
-    FolderChooser m_chooser;
+    PathChooser m_chooser;
+    PathChooser m_keyFileChooser;
     bool m_refreshing = false;
     bool m_keepReachable = false;
     // The model as last loaded or saved here.
@@ -157,14 +168,19 @@ private:
     QLineEdit* m_ftpLogin = nullptr;
     QLineEdit* m_ftpPass = nullptr;
     QCheckBox* m_ftpPassive = nullptr;
-    QCheckBox* m_ftpTls = nullptr;
+    QComboBox* m_ftpProtocol = nullptr;
     QLineEdit* m_ftpRemoteDir = nullptr;
     QCheckBox* m_ftpTempUpload = nullptr;
+    QLineEdit* m_ftpHostKey = nullptr;
+    QLineEdit* m_ftpKeyFile = nullptr;
+    QToolButton* m_chooseKeyFile = nullptr;
     QPushButton* m_ftpTest = nullptr;
     QLabel* m_notice = nullptr;
     FieldMark* m_localDirMark = nullptr;
     FieldMark* m_smtpMark = nullptr;
     FieldMark* m_ftpMark = nullptr;
+    FieldMark* m_ftpHostKeyMark = nullptr;
+    FieldMark* m_ftpKeyFileMark = nullptr;
     QLabel* m_intervalNote = nullptr;
     QLabel* m_saved = nullptr;
     QTimer* m_savedTimer = nullptr;

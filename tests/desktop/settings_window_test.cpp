@@ -23,6 +23,7 @@
 #include "desktop_fixture.h"
 #include "settings/settings_store.h"
 #include "settings/settings_table.h"
+#include "transfer/ftp/ftp_protocol.h"
 
 namespace ferrybox::test {
 namespace {
@@ -61,10 +62,13 @@ TEST_F(Window, CarriesEveryControlWithItsCaption) {
         {"Label13", "Адрес сервера (ip или домен:порт):"},
         {"Label14", "Логин:"},
         {"Label15", "Пароль:"},
+        {"LabelFtpProtocol", "Протокол:"},
         {"CheckBoxPassMode", "Пассивный режим обмена"},
-        {"CheckBoxFtpTls", "Шифровать соединение (FTPS)"},
         {"Label16", "Удаленный каталог:"},
         {"CheckBoxTempUpload", "Загружать под временным именем"},
+        {"LabelFtpHostKey", "Ключ сервера SFTP (SHA256:…):"},
+        {"LabelFtpKeyFile", "Файл ключа SFTP (необязательно):"},
+        {"ButtonFtpKeyFile", "..."},
         {"BitBtn4", "&Проверить"},
         {"BitBtn1", "&Сохранить"},
         {"BitBtn3", "&Закрыть"},
@@ -75,9 +79,10 @@ TEST_F(Window, CarriesEveryControlWithItsCaption) {
         QString text = widget->property("text").toString();
         EXPECT_EQ(text, QString::fromUtf8(caption.text)) << caption.name;
     }
-    for (const char* name : {"EditLocalDir", "EditIntervalCheck", "EditIntervalMess", "EditEmailTo",
-                             "EditEmailFrom", "EditSmtp", "EditEmailLogin", "EditEmailPass",
-                             "EditFTP", "EditFTPLogin", "EditFTPPass", "EditRemoutDir"}) {
+    for (const char* name :
+         {"EditLocalDir", "EditIntervalCheck", "EditIntervalMess", "EditEmailTo", "EditEmailFrom",
+          "EditSmtp", "EditEmailLogin", "EditEmailPass", "EditFTP", "EditFTPLogin", "EditFTPPass",
+          "EditRemoutDir", "EditFtpHostKey", "EditFtpKeyFile"}) {
         find<QLineEdit>(name);
     }
     EXPECT_EQ(find<QLineEdit>("EditEmailPass")->echoMode(), QLineEdit::Password);
@@ -97,6 +102,11 @@ TEST_F(Window, CarriesEveryControlWithItsCaption) {
     EXPECT_EQ(types->itemText(0), "Email");
     EXPECT_EQ(types->itemText(1), "FTP");
     EXPECT_EQ(types->itemText(2), "FTP/Email");
+    auto* protocols = find<QComboBox>("ComboBoxFtpProtocol");
+    ASSERT_EQ(protocols->count(), 3);
+    EXPECT_EQ(protocols->itemText(0), "FTP");
+    EXPECT_EQ(protocols->itemText(1), "FTP с шифрованием (FTPS)");
+    EXPECT_EQ(protocols->itemText(2), "SFTP (SSH)");
 
     QSize size = m_shell->window().size();
     EXPECT_EQ(m_shell->window().minimumSize(), size);
@@ -356,6 +366,7 @@ QString focusedControl(const QStringList& names) {
 struct PageOrder {
     int page;
     QStringList controls;
+    FtpProtocol::Kind protocol = FtpProtocol::Kind::Ftp;
 };
 
 TEST_F(Window, TabWalksEveryControlOfEachPageInOrder) {
@@ -375,12 +386,18 @@ TEST_F(Window, TabWalksEveryControlOfEachPageInOrder) {
          {"EditEmailTo", "EditEmailFrom", "EditSmtp", "CheckBoxSmtpAu", "CheckBoxSSL",
           "EditEmailLogin", "EditEmailPass", "BitBtn2"}},
         {2,
-         {"EditFTP", "EditFTPLogin", "EditFTPPass", "CheckBoxPassMode", "CheckBoxFtpTls",
+         {"EditFTP", "ComboBoxFtpProtocol", "EditFTPLogin", "EditFTPPass", "CheckBoxPassMode",
           "EditRemoutDir", "CheckBoxTempUpload", "BitBtn4"}},
+        // SFTP's own fields take the place of passive mode.
+        {2,
+         {"EditFTP", "ComboBoxFtpProtocol", "EditFTPLogin", "EditFTPPass", "EditRemoutDir",
+          "CheckBoxTempUpload", "EditFtpHostKey", "EditFtpKeyFile", "ButtonFtpKeyFile", "BitBtn4"},
+         FtpProtocol::Kind::Sftp},
     };
     auto* tabs = find<QTabWidget>("PageControl1");
     for (const auto& page : pages) {
         SCOPED_TRACE(page.page);
+        find<QComboBox>("ComboBoxFtpProtocol")->setCurrentIndex(static_cast<int>(page.protocol));
         tabs->setCurrentIndex(page.page);
         tabs->tabBar()->setFocus();
         QStringList expected = page.controls + buttons;
@@ -432,7 +449,7 @@ TEST_F(Window, AKeyboardAloneFillsAndSavesAPage) {
     ASSERT_EQ(tabs->currentIndex(), 2);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClicks(QApplication::focusWidget(), "ftp.example.org");
-    // Login, password, passive, FTPS, remote folder, temporary names, Check, then Save.
+    // Protocol, login, password, passive, remote folder, temporary names, Check, then Save.
     for (int i = 0; i < 8; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget()->objectName(), "BitBtn1");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
@@ -662,8 +679,9 @@ TEST_F(Window, NoAfterAChangedDeliveryTypeTakesBackTheSendPictureAndTabs) {
 
 TEST_F(Window, ControlsAUserCannotGuessCarryATooltip) {
     makeShell();
-    for (const char* name : {"EditLocalDir", "Label1", "CheckBoxPassMode", "CheckBoxFtpTls",
-                             "CheckBoxTempUpload", "EditAlertAfter", "LabelAlertAfter"}) {
+    for (const char* name :
+         {"EditLocalDir", "Label1", "CheckBoxPassMode", "ComboBoxFtpProtocol", "CheckBoxTempUpload",
+          "EditAlertAfter", "LabelAlertAfter", "EditFtpHostKey", "EditFtpKeyFile", "EditFTP"}) {
         EXPECT_FALSE(find<QWidget>(name)->toolTip().isEmpty()) << name;
     }
     for (const char* name : {"EditIntervalCheck", "EditIntervalMess", "EditAlertAfter"}) {

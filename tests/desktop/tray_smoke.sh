@@ -41,6 +41,7 @@ x_session_resident_folder "$work" "$binary"
 x_session_notifications "$work" || fail "no notification service"
 folder=$work/program
 # data.ini is a Windows-1251 file; 00:00:00 and one minute bring the balloon at the first tick.
+# The FTP channel goes over SFTP with a pinned key, so that the FTP tab's picture shows its fields.
 iconv -f UTF-8 -t CP1251 >"$folder/data.ini" <<EOF
 [GENERAL]
 Dir=$work/export
@@ -61,6 +62,8 @@ Server=127.0.0.1:1
 Login=branch
 RemoutDir=/incoming
 PassMode=1
+Protocol=sftp
+HostKey=SHA256:dpLDrTVAu4A8Ags67mbNiIcSMjTqDG5xQ8Ct1z/0Me0
 EOF
 
 x_session_run "$work" "$work/program.log" "$folder/ferrybox"
