@@ -72,21 +72,23 @@ DesktopShell::DesktopShell(StartupState& state, DesktopServices services, QObjec
       m_alertFile(state.programDir / "data.ini"),
       m_progress(&m_tray),
       m_fileWatcher(state.programDir / "data.ini") {
-    m_timer1.setObjectName(QStringLiteral("Timer1"));
-    m_timer2.setObjectName(QStringLiteral("Timer2"));
+    m_checkTimer.setObjectName(QStringLiteral("Timer1"));
+    m_reminderTimer.setObjectName(QStringLiteral("Timer2"));
     connectParts();
 }
 
 DesktopShell::~DesktopShell() = default;
 
 void DesktopShell::connectParts() {
-    connect(&m_timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
-    connect(&m_timer2, &QTimer::timeout, this, [this] { guarded([this] { Timer2Timer(); }); });
-    connect(&m_tray, &TrayIcon::sendChosen, this, [this] { guarded([this] { N4Click(); }); });
-    connect(&m_tray, &TrayIcon::logChosen, this, [this] { guarded([this] { N5Click(); }); });
-    connect(&m_tray, &TrayIcon::settingsChosen, this, [this] { guarded([this] { N2Click(); }); });
-    connect(&m_tray, &TrayIcon::aboutChosen, this, [this] { guarded([this] { N3Click(); }); });
-    connect(&m_tray, &TrayIcon::exitChosen, this, [this] { guarded([this] { N1Click(); }); });
+    connect(&m_checkTimer, &QTimer::timeout, this, [this] { guarded([this] { onCheckTimer(); }); });
+    connect(&m_reminderTimer, &QTimer::timeout, this,
+            [this] { guarded([this] { onReminderTimer(); }); });
+    connect(&m_tray, &TrayIcon::sendChosen, this, [this] { guarded([this] { sendNow(); }); });
+    connect(&m_tray, &TrayIcon::logChosen, this, [this] { guarded([this] { showLog(); }); });
+    connect(&m_tray, &TrayIcon::settingsChosen, this,
+            [this] { guarded([this] { showSettings(); }); });
+    connect(&m_tray, &TrayIcon::aboutChosen, this, [this] { guarded([this] { showAbout(); }); });
+    connect(&m_tray, &TrayIcon::exitChosen, this, [this] { guarded([this] { exitProgram(); }); });
     connect(&m_jobs, &BackgroundJobs::runningChanged, this, &DesktopShell::jobsChanged);
     connect(&m_fileWatcher, &SettingsFileWatcher::changed, this,
             [this] { guarded([this] { settingsFileChanged(); }); });
@@ -193,12 +195,12 @@ void DesktopShell::placeWindow() {
 TimerChanges DesktopShell::armTimers() {
     TimerArming arming = ArmTimers(m_state.settings);
     TimerChanges changes;
-    changes.check = applyTimer(m_timer1, arming.check);
-    changes.reminder = applyTimer(m_timer2, arming.reminder);
+    changes.check = applyTimer(m_checkTimer, arming.check);
+    changes.reminder = applyTimer(m_reminderTimer, arming.reminder);
     return changes;
 }
 
-void DesktopShell::Timer1Timer() {
+void DesktopShell::onCheckTimer() {
     if (m_ending) return;
     // A tick that finds the worker busy is skipped whole; the next comes one period later.
     auto check = m_services.checkForUpdate;
@@ -221,7 +223,7 @@ void DesktopShell::afterUpdateCheck(const std::expected<bool, UpdateError>& hand
     if (m_ending) endWhenIdle();
 }
 
-void DesktopShell::Timer2Timer() {
+void DesktopShell::onReminderTimer() {
     LocalDateTime now = m_services.clock->now();
     SendRecord record = m_store.readSendRecord();
     const LiveSettings& settings = m_state.settings;
@@ -238,7 +240,7 @@ void DesktopShell::Timer2Timer() {
     if (shown.isMinimized() || !shown.isVisible()) shown.showNormal();
 }
 
-void DesktopShell::N4Click() {
+void DesktopShell::sendNow() {
     if (m_ending) return;
     switch (m_jobs.running()) {
         case BackgroundJobs::Kind::SendCycle:
@@ -258,31 +260,31 @@ void DesktopShell::N4Click() {
     }
 }
 
-void DesktopShell::N5Click() {
+void DesktopShell::showLog() {
     LogWindow& shown = logWindow();
     // A window already open keeps the day it shows; one opened anew starts at today's log.
     if (!shown.isVisible()) shown.showDay(m_services.clock->now().date);
     bringToFront(shown);
 }
 
-void DesktopShell::N2Click() {
+void DesktopShell::showSettings() {
     // An open window keeps its edits; wherever it is, it comes to the front.
     bringToFront(window());
 }
 
-void DesktopShell::N3Click() {
+void DesktopShell::showAbout() {
     if (about().isVisible()) return;
     about().exec();
 }
 
-void DesktopShell::N1Click() { requestClose(); }
+void DesktopShell::exitProgram() { requestClose(); }
 
 void DesktopShell::requestClose() {
     if (m_ending) return;
     if (!closeQuery()) return;
     m_ending = true;
-    m_timer1.stop();
-    m_timer2.stop();
+    m_checkTimer.stop();
+    m_reminderTimer.stop();
     if (m_window) m_window->hide();
     if (m_logWindow) m_logWindow->hide();
     // The icon goes at once; a running pass ends in its own process and the program after it.

@@ -49,22 +49,22 @@ public:
     LogWindow& logWindow();
     bool logWindowMade() const { return m_logWindow != nullptr; }
     const ChannelAlerts& alerts() const { return m_alerts; }
-    QTimer& checkTimer() { return m_timer1; }
-    QTimer& reminderTimer() { return m_timer2; }
+    QTimer& checkTimer() { return m_checkTimer; }
+    QTimer& reminderTimer() { return m_reminderTimer; }
     BackgroundJobs& jobs() { return m_jobs; }
     SettingsFileWatcher& fileWatcher() { return m_fileWatcher; }
     bool ending() const { return m_ending; }
 
     // Applies the timer rules to the two timers; an unchanged timer keeps its running period.
     TimerChanges armTimers();
-    void Timer1Timer();
-    void Timer2Timer();
-    void N4Click();
+    void onCheckTimer();
+    void onReminderTimer();
+    void sendNow();
     // Log: the send log's window, today's log when it was closed, brought to the front.
-    void N5Click();
-    void N2Click();
-    void N3Click();
-    void N1Click();
+    void showLog();
+    void showSettings();
+    void showAbout();
+    void exitProgram();
     // The one way to end the program: the close query first, then the end once no job runs.
     void requestClose();
     // false when skipped (another job runs) or refused (no working folders).
@@ -120,8 +120,8 @@ private:
     std::unique_ptr<LogWindow> m_logWindow;
     ChannelAlerts m_alerts;
     ChannelAlertFile m_alertFile;
-    QTimer m_timer1;
-    QTimer m_timer2;
+    QTimer m_checkTimer;
+    QTimer m_reminderTimer;
     HintProgress m_progress;
     // The hint a running cycle's progress replaced; it comes back when the cycle fails.
     QString m_hintBeforeCycle;

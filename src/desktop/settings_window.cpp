@@ -200,8 +200,8 @@ SettingsWindow::SettingsWindow(LiveSettings& model, SettingsStore& store, Shortc
     auto* close = named(new QPushButton(QStringLiteral("&Закрыть")), "BitBtn3");
     close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     for (auto* button : {save, close}) button->setMinimumSize(90, 25);
-    connect(save, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(close, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+    connect(save, &QPushButton::clicked, this, [this] { saveSettings(); });
+    connect(close, &QPushButton::clicked, this, [this] { closeWindow(); });
 
     m_notice = named(new QLabel, "LabelNotice");
     m_notice->setWordWrap(true);
@@ -827,7 +827,7 @@ void SettingsWindow::ComboBoxTipUploadChange() {
     emit sendImageChanged(AppIcons::imageForDeliveryType(type));
 }
 
-bool SettingsWindow::BitBtn1Click() {
+bool SettingsWindow::saveSettings() {
     auto saved = m_store.Save(m_model);
     refreshFromModel();
     if (!saved) {
@@ -871,7 +871,7 @@ void SettingsWindow::UpdateShortcuts() {
     update(m_model.desktopShortcut, m_shortcuts.desktop);
 }
 
-void SettingsWindow::BitBtn3Click() {
+void SettingsWindow::closeWindow() {
     if (!hasOwnEdits()) {
         // A save made elsewhere while this window had edits, undone since, comes in now.
         if (m_outsideChangeWaiting && !reloadSettings()) return;
@@ -884,7 +884,7 @@ void SettingsWindow::BitBtn3Click() {
     }
     switch (MessageBox::askSaveChanges(this)) {
         case QMessageBox::Yes:
-            if (BitBtn1Click()) hideWindow();
+            if (saveSettings()) hideWindow();
             break;
         case QMessageBox::No:
             if (discardEdits()) hideWindow();
@@ -900,7 +900,7 @@ bool SettingsWindow::FormCloseQuery() {
     if (!hasOwnEdits() || !m_store.SettingsChanged(m_model)) return true;
     switch (MessageBox::askSaveChanges(this)) {
         case QMessageBox::Yes:
-            return BitBtn1Click();
+            return saveSettings();
         case QMessageBox::No:
             return discardEdits();
         default:
@@ -926,7 +926,7 @@ void SettingsWindow::closeEvent(QCloseEvent* event) {
 
 void SettingsWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        BitBtn3Click();
+        closeWindow();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -74,8 +74,8 @@ public:
     // The "..." beside the key file: a file chooser that starts at the file named.
     void chooseKeyFile();
     // Save; false when the file could not be written (the error box was shown).
-    bool BitBtn1Click();
-    void BitBtn3Click();
+    bool saveSettings();
+    void closeWindow();
     // Asks about unsaved changes before the program ends; false refuses the end.
     bool FormCloseQuery();
     // LoadSettings into the model and the controls; false when loading stopped on an error.

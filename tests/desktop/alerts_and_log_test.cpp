@@ -157,7 +157,7 @@ TEST_F(LogWindowTest, ShowsTodaysLogDecodedAndAnyEarlierDay) {
     startShell(RunMode::Resident);
     ASSERT_TRUE(waitForIdle());
 
-    m_shell->N5Click();
+    m_shell->showLog();
     ASSERT_TRUE(window().isVisible());
     EXPECT_EQ(shownText(), "--------------------------\n10:00:00 Отправка файлов.\n");
     EXPECT_EQ(stateText(), "");
@@ -174,13 +174,13 @@ TEST_F(LogWindowTest, ShowsTodaysLogDecodedAndAnyEarlierDay) {
 
     // Asked for again while open: the same window, on the day it shows.
     LogWindow* first = &window();
-    m_shell->N5Click();
+    m_shell->showLog();
     EXPECT_EQ(&window(), first);
     EXPECT_EQ(window().shownDay(), (CivilDate{2024, 3, 1}));
     // Closed and asked for again: today's log, as it stands now.
     window().close();
     writeLog("2024_03_05.txt", "11:00:00 Отправка файлов завершена.\r\n");
-    m_shell->N5Click();
+    m_shell->showLog();
     EXPECT_EQ(shownText(), "11:00:00 Отправка файлов завершена.\n");
 
     QUrl opened;
@@ -208,7 +208,7 @@ TEST_F(LogWindowTest, TheCalendarIsRussianWhateverTheSystemLocale) {
     QLocale before;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     startShell(RunMode::Settings);
-    m_shell->N5Click();
+    m_shell->showLog();
     auto* date = window().findChild<QDateEdit*>("PickerLogDate");
     ASSERT_NE(date, nullptr);
     ASSERT_NE(date->calendarWidget(), nullptr);

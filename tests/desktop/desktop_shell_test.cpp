@@ -74,7 +74,7 @@ TEST_F(Shell, UnsavedChangesBringTheClosePrompt) {
                 find<QAbstractButton>("BitBtn3")->click();
                 break;
             case CloseBy::TrayExit:
-                m_shell->N1Click();
+                m_shell->exitProgram();
                 break;
             case CloseBy::TitleBarCloseBox:
                 m_shell->window().close();
@@ -128,7 +128,7 @@ TEST_F(Shell, TheCloseBoxAsksBeforeTheProgramStopsSending) {
 
 TEST_F(Shell, ExitWithoutChangesEndsAtOnce) {
     startShell(RunMode::Settings);
-    m_shell->N1Click();
+    m_shell->exitProgram();
     EXPECT_TRUE(MessageBox::answeredBoxes().isEmpty());
     EXPECT_TRUE(m_finished);
 }
@@ -227,7 +227,7 @@ TEST_F(Shell, ReminderReadsTheSendRecordAtEveryTick) {
         m_clock.current.time = c.now;
         m_clock.current.millisecond = 0;
         m_shell->tray().showReminder(QString());
-        m_shell->Timer2Timer();
+        m_shell->onReminderTimer();
         QString expected = c.shown ? QString::fromStdString(m_state.settings.reminderMessage) : "";
         EXPECT_EQ(m_shell->tray().lastBalloonText(), expected) << c.name;
     }
@@ -238,7 +238,7 @@ TEST_F(Shell, ReminderShowsTheUnsavedMessage) {
     m_clock.current.time = {18, 0, 0};
     auto* memo = m_shell->window().findChild<QPlainTextEdit*>("MemoMess");
     memo->setPlainText("Новый текст");
-    m_shell->Timer2Timer();
+    m_shell->onReminderTimer();
     EXPECT_EQ(m_shell->tray().lastBalloonText(), "Новый текст");
 }
 
@@ -247,7 +247,7 @@ TEST_F(Shell, SettingsChosenWhileOpenChangesNothing) {
     auto* to = find<QLineEdit>("EditEmailTo");
     QTest::keyClicks(to, "edit");
     find<QTabWidget>("PageControl1")->setCurrentIndex(1);
-    m_shell->N2Click();
+    m_shell->showSettings();
     EXPECT_EQ(to->text(), "edit");
     EXPECT_EQ(find<QTabWidget>("PageControl1")->currentIndex(), 1);
     EXPECT_TRUE(m_shell->window().isVisible());
@@ -275,13 +275,13 @@ TEST_F(Shell, ACycleAskedForWhileOneRunsIsSkippedAndTheWindowStaysResponsive) {
     QTimer::singleShot(0, [&] { eventHandled = true; });
     EXPECT_TRUE(waitFor([&] { return eventHandled; }));
     EXPECT_FALSE(m_shell->startSendCycle());
-    m_shell->N4Click();
+    m_shell->sendNow();
     EXPECT_EQ(m_shell->tray().lastNoticeText(), "Отправка уже выполняется");
-    m_shell->Timer1Timer();
+    m_shell->onCheckTimer();
     EXPECT_FALSE(find<QAbstractButton>("BitBtn2")->isEnabled());
     EXPECT_FALSE(find<QAbstractButton>("BitBtn4")->isEnabled());
     m_clock.current.time = {18, 0, 0};
-    m_shell->Timer2Timer();
+    m_shell->onReminderTimer();
     EXPECT_FALSE(m_shell->tray().lastBalloonText().isEmpty());
     QTest::keyClicks(find<QLineEdit>("EditEmailTo"), "typed");
     EXPECT_EQ(m_state.settings.emailTo, "typed");
@@ -421,7 +421,7 @@ TEST_F(Shell, ExitDuringACycleEndsOnceTheCycleReturns) {
     startShell(RunMode::Settings);
     ASSERT_TRUE(m_shell->startSendCycle());
     EXPECT_TRUE(m_shell->tray().isShown());
-    m_shell->N1Click();
+    m_shell->exitProgram();
     EXPECT_FALSE(m_shell->window().isVisible());
     EXPECT_FALSE(m_shell->tray().isShown());
     EXPECT_FALSE(m_finished);
@@ -462,7 +462,7 @@ TEST_F(Shell, ASendAskedForDuringAnotherJobRunsAfterIt) {
     };
     startShell(RunMode::Settings);
     find<QAbstractButton>("BitBtn4")->click();
-    m_shell->N4Click();
+    m_shell->sendNow();
     EXPECT_TRUE(m_shell->tray().lastNoticeText().isEmpty());
     MessageBox::setNextAnswer(QMessageBox::Ok);
     testGate.release();
@@ -476,13 +476,13 @@ TEST_F(Shell, SettingsBringsAMinimisedOrHiddenWindowBack) {
     SettingsWindow& window = m_shell->window();
     window.showMinimized();
     ASSERT_TRUE(window.isMinimized());
-    m_shell->N2Click();
+    m_shell->showSettings();
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.isMinimized());
 
     find<QAbstractButton>("BitBtn3")->click();
     ASSERT_FALSE(window.isVisible());
-    m_shell->N2Click();
+    m_shell->showSettings();
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
 }
@@ -505,7 +505,7 @@ TEST_F(Shell, ASaveMadeElsewhereIsTakenAndNeverUndone) {
     ASSERT_TRUE(waitFor([&] { return seen.size() >= 1; }));
 
     // Nobody edited this window: Exit asks nothing and writes nothing.
-    m_shell->N1Click();
+    m_shell->exitProgram();
     EXPECT_TRUE(MessageBox::answeredBoxes().isEmpty());
     EXPECT_TRUE(m_finished);
     EXPECT_EQ(savedRecipient(m_dir.path()), "elsewhere@example.org");
@@ -578,7 +578,7 @@ TEST_F(Shell, CheckTickRunsTheUpdateCheckThenTheCycle) {
         // An edit in the window, which may be hidden meanwhile.
         if (c.edited) find<QLineEdit>("EditEmailTo")->setText("edited");
         if (c.answer != QMessageBox::NoButton) MessageBox::setNextAnswer(c.answer);
-        m_shell->Timer1Timer();
+        m_shell->onCheckTimer();
         ASSERT_TRUE(
             waitFor([this] { return !m_shell->jobs().busy() && !MessageBox::answersPending(); }));
         ASSERT_TRUE(waitForIdle());
@@ -601,7 +601,7 @@ TEST_F(Shell, AnUnexpectedErrorShowsARussianSentenceWithItsDetail) {
     startShell(RunMode::Resident);
     ASSERT_TRUE(waitForIdle());
     MessageBox::setNextAnswer(QMessageBox::Ok);
-    m_shell->Timer1Timer();
+    m_shell->onCheckTimer();
     ASSERT_TRUE(
         waitFor([this] { return !m_shell->jobs().busy() && !MessageBox::answersPending(); }));
 
@@ -675,7 +675,7 @@ TEST_F(Shell, AResidentStartMakesTheWindowOnlyWhenItIsNeeded) {
     // Settings that differ from the file (read with faults, or saved elsewhere since) are no
     // edits of a window never opened: Exit asks nothing and writes nothing.
     m_state.settings.emailTo = "edited@example.org";
-    m_shell->N1Click();
+    m_shell->exitProgram();
     EXPECT_TRUE(MessageBox::answeredBoxes().isEmpty());
     EXPECT_TRUE(m_finished);
     EXPECT_FALSE(m_shell->windowMade());
@@ -721,7 +721,7 @@ TEST_F(Shell, WithoutATrayTheWindowStaysReachable) {
 
     // With no balloon to show it, the reminder comes in the window.
     m_clock.current.time = {18, 0, 0};
-    m_shell->Timer2Timer();
+    m_shell->onReminderTimer();
     EXPECT_FALSE(m_shell->window().isMinimized());
     EXPECT_TRUE(notice->text().endsWith("Внимание!!! " +
                                         QString::fromStdString(m_state.settings.reminderMessage)));
@@ -767,7 +767,7 @@ TEST_F(Shell, AboutBoxShowsTheBuildTextsAndOpensTheMailLink) {
     EXPECT_EQ(catcher.urls.front(), QUrl("mailto:ferrybox@localhost?subject=ferryboxwithftp"));
 
     QTimer::singleShot(0, &about, [&about] { about.accept(); });
-    m_shell->N3Click();
+    m_shell->showAbout();
     EXPECT_FALSE(about.isVisible());
 }
 

@@ -587,7 +587,7 @@ TEST_F(Window, SaveSaysThatItSaved) {
     EXPECT_EQ(m_shell->window().savedText(), "Настройки сохранены");
     // Gone with the window: it speaks of this save, not of the next opening.
     find<QAbstractButton>("BitBtn3")->click();
-    m_shell->N2Click();
+    m_shell->showSettings();
     EXPECT_EQ(m_shell->window().savedText(), "");
 }
 

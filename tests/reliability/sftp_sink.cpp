@@ -17,8 +17,8 @@ bool SftpSink::available() { return ::geteuid() == 0 && std::filesystem::exists(
 SftpSink::SftpSink() : m_root(m_dir / "root") {
     if (!available()) return;
     ::chmod(m_dir.path().c_str(), 0755);
-    commandOutput({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", (m_dir / "host_key").string()},
-                  true);
+    commandOutput(
+        {"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", (m_dir / "host_key").string()}, true);
     std::ofstream(m_dir / "authorized_keys").close();
     std::istringstream fingerprint(
         commandOutput({"ssh-keygen", "-lf", (m_dir / "host_key.pub").string()}, false));

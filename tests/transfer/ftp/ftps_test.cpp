@@ -183,7 +183,8 @@ TEST_F(FtpsTest, ARefusedLoginIsAnsweredWithQuitAndReportedInTheServersWords) {
     EXPECT_THAT(*checked, HasSubstr("530 Authentication failed."));
     auto commands = server.commands();
     ASSERT_EQ(commands.size(), 2 * dialogue.size());
-    EXPECT_TRUE(std::equal(dialogue.begin(), dialogue.end(), commands.begin() + std::ssize(dialogue)));
+    EXPECT_TRUE(
+        std::equal(dialogue.begin(), dialogue.end(), commands.begin() + std::ssize(dialogue)));
 }
 
 TEST_F(FtpsTest, ARefusedWriteReportsTheServersAnswerAfterTheFilesTried) {
