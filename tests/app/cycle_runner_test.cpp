@@ -6,6 +6,7 @@
 
 #include "app/working_dirs_setup.h"
 #include "platform/file_lock.h"
+#include "platform/path_text.h"
 #include "settings/settings_store.h"
 #include "support/temp_dir.h"
 #include "transfer/fake_clock.h"
@@ -116,7 +117,7 @@ TEST_F(CycleRunnerTest, TellsHowEachChannelFaredAndWhy) {
 TEST_F(CycleRunnerTest, AFileTheChannelHeldBackStaysQueuedAndThePassSaysSo) {
     test::writeFile(exportDir / "F1.txt", "x");
     test::writeFile(exportDir / "F2.txt", "y");
-    email.holdsBack = {"F2.txt"};
+    email.holdsBack = {PathText::nativeOf("F2.txt")};
     CycleRunner runner(program, clock, testChannel());
 
     auto result = runner.run(settings, dirs);
