@@ -28,6 +28,11 @@ public:
         return std::filesystem::path(name);
     }
     static std::string ofNative(const Native& name) { return of(fromNative(name)); }
+
+    // The narrow name a library that opens files with the C runtime's fopen needs (libssh2's
+    // key files): the bytes on POSIX, the ANSI code page on Windows, where a name outside it
+    // cannot be opened that way at all (Windows-1251 holds every Cyrillic name).
+    static std::string forCRuntime(const std::filesystem::path& path) { return path.string(); }
 };
 
 }  // namespace ferrybox

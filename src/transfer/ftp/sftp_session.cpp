@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/curl_handle.h"
+#include "platform/path_text.h"
 #include "transfer/curl_failure_text.h"
 #include "transfer/display_path.h"
 #include "transfer/ftp/ftp_curl_login.h"
@@ -112,7 +113,7 @@ std::expected<std::unique_ptr<SftpSession>, TransferError> SftpSession::open(
     long methods = CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD;
     if (!login.keyFile.empty()) {
         methods |= CURLSSH_AUTH_PUBLICKEY;
-        curl.set(CURLOPT_SSH_PRIVATE_KEYFILE, login.keyFile.string());
+        curl.set(CURLOPT_SSH_PRIVATE_KEYFILE, PathText::forCRuntime(login.keyFile));
         // Empty: libssh2 derives the public key from the private one.
         curl.set(CURLOPT_SSH_PUBLIC_KEYFILE, "");
         curl.set(CURLOPT_KEYPASSWD, login.password);
