@@ -42,10 +42,6 @@ struct FtpsSession::State {
     std::string lastReply;
     std::string stepReplies;
     bool loggedIn = false;
-    // The server's refusal of the user name or the password, and whether it then answered the
-    // QUIT that libcurl sends in its place (see connect()).
-    std::string loginRefusal;
-    bool quitAnswered = false;
     // Set when a transfer found the connection gone and was stopped before it logged in anew.
     bool reconnectRefused = false;
     // From the server's 227 until libcurl opens the data connection. libcurl 7.88 that reads
@@ -63,26 +59,10 @@ struct FtpsSession::State {
         if (line.empty()) return length;
         auto* state = static_cast<State*>(self);
         state->lastReply = line;
-        if (!state->loggedIn) state->noteLoginReply(line);
         if (line.starts_with("227")) state->dataConnectionDue = true;
         if (!state->stepReplies.empty()) state->stepReplies += ' ';
         state->stepReplies += line;
         return length;
-    }
-
-    void noteLoginReply(std::string_view line) {
-        if (!loginRefusal.empty()) {
-            if (line.starts_with("221")) quitAnswered = true;
-        } else if (line.starts_with('4') || line.starts_with('5')) {
-            loginRefusal = line;
-        }
-    }
-
-    // The login was refused when libcurl says so (the server also refused the QUIT) or when the
-    // server said goodbye to the QUIT after a refusal; libcurl, taking that 221 for a login,
-    // fails on the next command or, against a server that stays, would carry on.
-    bool loginRefused(CURLcode result) const {
-        return result == CURLE_LOGIN_DENIED || (!loginRefusal.empty() && quitAnswered);
     }
 
     static int beforeTransfer(void* self, char*, char*, int, int) {
@@ -179,18 +159,8 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::connect(
     curl.set(CURLOPT_SOCKOPTDATA, state.get());
     state->upload.attachTo(curl);
     curl.set(CURLOPT_NOBODY, 1L);
-    // libcurl drops the connection of a refused login without a word, and over TLS nothing can
-    // be said on it afterwards. The command it sends when the user name or the password is
-    // refused is the one chance to tell the server the client is leaving.
-    curl.set(CURLOPT_FTP_ALTERNATIVE_TO_USER, "QUIT");
 
     CURLcode result = state->perform();
-    if (state->loginRefused(result)) {
-        state->close();
-        auto reply = state->loginRefusal.empty() ? state->lastReply : state->loginRefusal;
-        return std::unexpected(TransferError{"FTP " + where + " (логин '" + login.user +
-                                             "'): " + curlFailureText(CURLE_LOGIN_DENIED, reply)});
-    }
     if (result != CURLE_OK) {
         if (result == CURLE_USE_SSL_FAILED)
             return std::unexpected(
@@ -200,11 +170,12 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::connect(
         bool unanswered = result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT ||
                           isTlsSetupFailure(result) ||
                           (result == CURLE_OPERATION_TIMEDOUT && state->lastReply.empty());
+        auto who = result == CURLE_LOGIN_DENIED ? " (логин '" + login.user + "')" : std::string();
         auto text = curlFailureText(result, unanswered ? std::string() : state->lastReply);
         // Which check the certificate failed (host name, issuer) is in libcurl's own words.
         certificateRejected = isTlsSetupFailure(result);
         if (certificateRejected) text += " (" + curl.errorText(result) + ")";
-        return std::unexpected(TransferError{"FTP " + where + ": " + text});
+        return std::unexpected(TransferError{"FTP " + where + who + ": " + text});
     }
     state->loggedIn = true;
     return std::unique_ptr<FtpsSession>(new FtpsSession(std::move(state)));
