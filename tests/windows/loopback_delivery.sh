@@ -55,3 +55,24 @@ write_delivery_settings() {
     "[FTP]" "Server=127.0.0.1:$ftp_port" "Login=branch" "RemoutDir=incoming" "PassMode=1" \
     "PASSWORD=$(encode ftp-secret)" | iconv -f UTF-8 -t CP1251 >"$1"
 }
+
+# The text of a path as a sed pattern matching it in a Windows-1251 log.
+log_pattern() { printf '%s' "$1" | iconv -f UTF-8 -t CP1251 | LC_ALL=C sed 's|[\\.+]|\\&|g'; }
+
+# same_send_log EXPECTED LOG [SED ARGUMENT...]: LOG (Windows-1251, CR LF) against EXPECTED (UTF-8
+# with LF in the source tree), the clock times and the program folder (as <program>, with /
+# between names) being the run's own, and the given sed arguments applied to LOG beside them.
+# Needs: program and system_path. Prints the difference and answers false when they differ.
+same_send_log() {
+  local expected=$1 log=$2
+  shift 2
+  sed 's/$/\r/' "$expected" | iconv -f UTF-8 -t CP1251 >"$work/expected.log"
+  LC_ALL=C sed -E -e 's/^[0-9]{2}:[0-9]{2}:[0-9]{2} /HH:MM:SS /' \
+    -e "s|$(log_pattern "$(system_path "$program")")|<program>|g" -e '/<program>/s|\\|/|g' \
+    "$@" "$log" >"$work/actual.log"
+  cmp -s "$work/expected.log" "$work/actual.log" && return 0
+  echo "The send log differs from the Linux build's:" >&2
+  diff <(iconv -f CP1251 -t UTF-8 "$work/expected.log") \
+    <(iconv -f CP1251 -t UTF-8 "$work/actual.log") >&2 || true
+  return 1
+}

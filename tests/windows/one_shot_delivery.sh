@@ -111,22 +111,10 @@ check 'cmp -s "$program/Sents/$sent_name" <(printf "ledger\r\n")'
 check 'grep -q "^STARTTLS" "$work/smtp-commands.txt"'
 check 'grep -q "^AUTH LOGIN" "$work/smtp-commands.txt"'
 
-# The expected log is UTF-8 with LF in the source tree; on disk it is Windows-1251 with CR LF.
+# The expected log is the Linux build's, whose program folder is another.
 logs=("$program"/Logs/*.txt)
 check '[ ${#logs[@]} -eq 1 ]'
-sed 's/$/\r/' "$source_dir/tests/windows/one_shot_delivery.log" | iconv -f UTF-8 -t CP1251 \
-  >"$work/expected.log"
-# The program folder's own path is the system's: it reads <program>, with / between names.
-program_path=$(system_path "$program" | iconv -f UTF-8 -t CP1251)
-LC_ALL=C sed -E -e 's/^[0-9]{2}:[0-9]{2}:[0-9]{2} /HH:MM:SS /' \
-  -e "s|$(printf '%s' "$program_path" | LC_ALL=C sed 's|[\\.]|\\&|g')|<program>|g" \
-  -e '/<program>/s|\\|/|g' "${logs[0]}" >"$work/actual.log"
-if ! cmp "$work/expected.log" "$work/actual.log"; then
-  echo "The send log differs from the Linux build's:" >&2
-  diff <(iconv -f CP1251 -t UTF-8 "$work/expected.log") \
-    <(iconv -f CP1251 -t UTF-8 "$work/actual.log") >&2 || true
-  fail=1
-fi
+same_send_log "$source_dir/tests/windows/one_shot_delivery.log" "${logs[0]}" || fail=1
 if [ "$layout" = program-files ]; then
   # Nothing but the executable and the CA file beside it: the files went to the user's folder.
   check '[ "$(ls "$exe_dir" | sort | tr "\n" " ")" = "ca.pem ferrybox.exe " ]'

@@ -91,22 +91,12 @@ check '[ -f "$program/ForFTP/F0212.dbf" ] && [ ! -e "$remote/F0212.dbf" ]'
 check '[ "$(logins)" -eq 1 ]'
 check '! grep -q "Failed password" "$work/sshd/sshd.log"'
 
-# The expected log is UTF-8 with LF in the source tree; on disk it is Windows-1251 with CR LF.
-# The clock times, the program folder, the port and the key seen are the run's own.
+# The expected log is the Linux build's; the port, the remote folder and the key seen are the
+# run's own.
 logs=("$program"/Logs/*.txt)
 check '[ ${#logs[@]} -eq 1 ]'
-sed 's/$/\r/' "$source_dir/tests/windows/sftp_delivery.log" | iconv -f UTF-8 -t CP1251 \
-  >"$work/expected.log"
-literal() { printf '%s' "$1" | iconv -f UTF-8 -t CP1251 | LC_ALL=C sed 's|[\\.+]|\\&|g'; }
-LC_ALL=C sed -E -e 's/^[0-9]{2}:[0-9]{2}:[0-9]{2} /HH:MM:SS /' \
-  -e "s|$(literal "$(system_path "$program")")|<program>|g" -e '/<program>/s|\\|/|g' \
-  -e "s|$(literal "$remote")|<remote>|g" -e "s|127\.0\.0\.1:$sftp_port|127.0.0.1:<port>|g" \
-  -e "s|$(literal "$host_key")|SHA256:<seen>|g" "${logs[0]}" >"$work/actual.log"
-if ! cmp "$work/expected.log" "$work/actual.log"; then
-  echo "The send log differs from the Linux build's:" >&2
-  diff <(iconv -f CP1251 -t UTF-8 "$work/expected.log") \
-    <(iconv -f CP1251 -t UTF-8 "$work/actual.log") >&2 || true
-  fail=1
-fi
+same_send_log "$source_dir/tests/windows/sftp_delivery.log" "${logs[0]}" \
+  -e "s|$(log_pattern "$remote")|<remote>|g" -e "s|127\.0\.0\.1:$sftp_port|127.0.0.1:<port>|g" \
+  -e "s|$(log_pattern "$host_key")|SHA256:<seen>|g" || fail=1
 [ "$fail" -eq 0 ] || cat "$work/sshd/sshd.log" >&2
 exit $fail
