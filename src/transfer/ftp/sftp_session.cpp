@@ -91,9 +91,8 @@ std::string SftpSession::remotePath(std::string_view remoteDir, std::string_view
 
 std::expected<std::unique_ptr<SftpSession>, TransferError> SftpSession::open(
     const FtpLogin& login, const FtpLimits& limits, std::string* offeredHostKey) {
-    const auto& address = login.address;
-    auto where = address.host + ":" + std::to_string(address.port);
-    auto handle = FtpCurlLogin::handleFor(address, "/", kScheme);
+    auto where = login.where();
+    auto handle = FtpCurlLogin::handleFor(login.address, "/", kScheme);
     if (!handle) return std::unexpected(handle.error());
     if (!librarySpeaksSftp(handle->library()))
         return std::unexpected(TransferError{
