@@ -177,6 +177,8 @@ TEST_P(VsftpdTest, TheConnectionTestFailsExactlyWhereADeliveryFails) {
         SCOPED_TRACE(dir);
         auto tested = FtpConnectionCheck(server.settings(dir), kCodec).run();
         ASSERT_TRUE(tested) << tested.error().message;
+        // Failed or passed, the test leaves no connection behind without a word.
+        EXPECT_EQ(server.commands().back(), "QUIT");
         SendLog log;
         auto delivered = FtpChannel(server.settings(dir), kCodec)
                              .deliver(log, test::FolderFilesOf({queued("F1.txt", "x")}), nullptr);
