@@ -171,10 +171,10 @@ SettingsWindow::SettingsWindow(LiveSettings& model, SettingsStore& store, Shortc
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       m_model(model),
-      m_store(store),
       m_shortcuts(std::move(shortcuts)),
       m_chooser(defaultChooser),
-      m_keyFileChooser(defaultKeyFileChooser) {
+      m_keyFileChooser(defaultKeyFileChooser),
+      m_edits(model, store, *this) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Настройки"));
     setWindowIcon(AppIcons::programIcon());
@@ -227,7 +227,6 @@ SettingsWindow::SettingsWindow(LiveSettings& model, SettingsStore& store, Shortc
     connectModel();
     addToolTips();
     refreshFromModel();
-    markUnedited();
     setKeyboardOrder();
     new MnemonicKeys(this);
     fixSize();
@@ -746,29 +745,9 @@ void SettingsWindow::showRunningTest(TestButton running) {
     if (ftp) m_ftpCancel->setFocus();
 }
 
-bool SettingsWindow::hasOwnEdits() const {
-    // The shortcut boxes are no part of the file; ticking them alone asks nothing.
-    LiveSettings now = m_model;
-    now.startWithSystem = m_unedited.startWithSystem;
-    now.desktopShortcut = m_unedited.desktopShortcut;
-    return now != m_unedited;
-}
+bool SettingsWindow::hasOwnEdits() const { return m_edits.hasOwnEdits(); }
 
-void SettingsWindow::markUnedited() {
-    m_unedited = m_model;
-    m_outsideChangeWaiting = false;
-}
-
-void SettingsWindow::fileChangedOutside() {
-    if (hasOwnEdits()) {
-        // The edits stay; the close prompt asks about them as usual.
-        m_outsideChangeWaiting = true;
-        return;
-    }
-    if (!reloadSettings()) return;
-    // The type may have changed elsewhere: the tabs and the tray's Send picture follow it.
-    ComboBoxTipUploadChange();
-}
+void SettingsWindow::fileChangedOutside() { m_edits.fileChangedOutside(); }
 
 void SettingsWindow::showNotice(const QString& text) {
     m_notice->setText(text);
@@ -827,38 +806,9 @@ void SettingsWindow::ComboBoxTipUploadChange() {
     emit sendImageChanged(AppIcons::imageForDeliveryType(type));
 }
 
-bool SettingsWindow::saveSettings() {
-    auto saved = m_store.Save(m_model);
-    refreshFromModel();
-    if (!saved) {
-        MessageBox::critical(this, fromUtf8(saved.error().message));
-        return false;
-    }
-    markUnedited();
-    emit timersNeedArming();
-    UpdateShortcuts();
-    showSaved();
-    return true;
-}
+bool SettingsWindow::saveSettings() { return m_edits.save(); }
 
-bool SettingsWindow::reloadSettings() {
-    auto loaded = m_store.LoadSettings(m_model);
-    refreshFromModel();
-    // What could be read is the file's; nothing in the model is an edit of this window now.
-    markUnedited();
-    if (!loaded) {
-        MessageBox::critical(this, fromUtf8(loaded.error().message));
-        return false;
-    }
-    emit timersNeedArming();
-    return true;
-}
-
-bool SettingsWindow::discardEdits() {
-    if (!reloadSettings()) return false;
-    ComboBoxTipUploadChange();
-    return true;
-}
+bool SettingsWindow::reloadSettings() { return m_edits.reload(); }
 
 void SettingsWindow::UpdateShortcuts() {
     // A shortcut that exists is never rewritten, whatever it points to.
@@ -871,42 +821,35 @@ void SettingsWindow::UpdateShortcuts() {
     update(m_model.desktopShortcut, m_shortcuts.desktop);
 }
 
-void SettingsWindow::closeWindow() {
-    if (!hasOwnEdits()) {
-        // A save made elsewhere while this window had edits, undone since, comes in now.
-        if (m_outsideChangeWaiting && !reloadSettings()) return;
-        hideWindow();
-        return;
-    }
-    if (!m_store.SettingsChanged(m_model)) {
-        hideWindow();
-        return;
-    }
+void SettingsWindow::closeWindow() { m_edits.close(); }
+
+bool SettingsWindow::FormCloseQuery() { return m_edits.closeQuery(); }
+
+SettingsEditView::Answer SettingsWindow::askSaveChanges() {
     switch (MessageBox::askSaveChanges(this)) {
         case QMessageBox::Yes:
-            if (saveSettings()) hideWindow();
-            break;
+            return Answer::Save;
         case QMessageBox::No:
-            if (discardEdits()) hideWindow();
-            break;
+            return Answer::Discard;
         default:
-            break;
+            return Answer::Keep;
     }
 }
 
-bool SettingsWindow::FormCloseQuery() {
-    // Only edits made here are asked about: answering Yes must never write this window's older
-    // values over a save made elsewhere.
-    if (!hasOwnEdits() || !m_store.SettingsChanged(m_model)) return true;
-    switch (MessageBox::askSaveChanges(this)) {
-        case QMessageBox::Yes:
-            return saveSettings();
-        case QMessageBox::No:
-            return discardEdits();
-        default:
-            return false;
-    }
+void SettingsWindow::showError(const SettingsError& error) {
+    MessageBox::critical(this, fromUtf8(error.message));
 }
+
+void SettingsWindow::showModel() { refreshFromModel(); }
+
+void SettingsWindow::settingsApplied() { emit timersNeedArming(); }
+
+void SettingsWindow::settingsSaved() {
+    UpdateShortcuts();
+    showSaved();
+}
+
+void SettingsWindow::followDeliveryType() { ComboBoxTipUploadChange(); }
 
 void SettingsWindow::showEvent(QShowEvent* event) {
     CheckBoxSmtpAuthClick();

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "app/shortcut_paths.h"
+#include "desktop/settings_edit_view.h"
+#include "desktop/settings_edits.h"
 #include "settings/live_settings.h"
 
 class QCheckBox;
@@ -35,7 +37,8 @@ enum class TestButton { None, Email, Ftp };
 
 // The settings window. Its controls are the live settings: every edit goes into the model at
 // once (the next send cycle takes it, saved or not), and the model's values are shown here.
-class SettingsWindow : public QWidget {
+// What Save, Close and an outside change do with the edits is SettingsEdits' to decide.
+class SettingsWindow : public QWidget, private SettingsEditView {
     Q_OBJECT
 public:
     SettingsWindow(LiveSettings& model, SettingsStore& store, ShortcutPaths shortcuts,
@@ -117,27 +120,26 @@ private:
     // The check interval counts only for a program that starts with the system.
     void followStartWithSystem();
     void showSaved();
-    // LoadSettings after No: the tabs and the tray's Send picture follow the type loaded.
-    bool discardEdits();
     void bindText(QLineEdit* edit, std::string LiveSettings::*field);
     void bindCheck(QCheckBox* box, bool LiveSettings::*field);
     void fixSize();
-    void hideWindow();
     void setKeyboardOrder();
-    // The file and the window agree again: later differences are this window's edits.
-    void markUnedited();
+
+    Answer askSaveChanges() override;
+    void showError(const SettingsError& error) override;
+    void showModel() override;
+    void settingsApplied() override;
+    void settingsSaved() override;
+    void followDeliveryType() override;
+    void hideWindow() override;
 
     LiveSettings& m_model;
-    SettingsStore& m_store;
     ShortcutPaths m_shortcuts;
     PathChooser m_chooser;
     PathChooser m_keyFileChooser;
     bool m_refreshing = false;
     bool m_keepReachable = false;
-    // The model as last loaded or saved here.
-    LiveSettings m_unedited;
-    // data.ini changed elsewhere while this window held edits.
-    bool m_outsideChangeWaiting = false;
+    SettingsEdits m_edits;
 
     QTabWidget* m_pages = nullptr;
     QWidget* m_tabGeneral = nullptr;
