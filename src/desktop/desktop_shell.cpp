@@ -12,6 +12,7 @@
 #include "app/working_dirs_setup.h"
 #include "desktop/about_box.h"
 #include "desktop/app_icons.h"
+#include "desktop/delivery_type_number.h"
 #include "desktop/log_window.h"
 #include "desktop/message_box.h"
 #include "desktop/run_guarded.h"
@@ -159,7 +160,7 @@ void DesktopShell::guarded(const std::function<void()>& action) {
 
 void DesktopShell::start(bool trayAvailable) {
     m_trayAvailable = trayAvailable;
-    m_tray.setSendImage(AppIcons::imageForDeliveryType(m_state.settings.deliveryType));
+    showSendImage();
     if (m_state.settingsLoaded) armTimers();
     restoreAlerts();
     if (m_trayAvailable) m_tray.show();
@@ -500,7 +501,12 @@ void DesktopShell::settingsFileChanged() {
     }
     armTimers();
     showAlerts();
-    m_tray.setSendImage(AppIcons::imageForDeliveryType(m_state.settings.deliveryType));
+    showSendImage();
+}
+
+void DesktopShell::showSendImage() {
+    m_tray.setSendImage(
+        AppIcons::imageForDeliveryType(deliveryTypeOf(m_state.settings.deliveryType)));
 }
 
 }  // namespace ferrybox

@@ -94,6 +94,8 @@ private:
     // The send log could not be written: its reason and the lines it lacks.
     void showUnwrittenLog(const std::string& unwritten);
     void showAlerts();
+    // The tray's Send item shows the delivery type of the settings as they stand.
+    void showSendImage();
     void runConnectionTest(const DesktopServices::TestFunction& test, TestButton button,
                            const QString& title);
     // Cancel: the test's process ends, and its result is shown to nobody.

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/app_icons.h"
+#include "desktop/delivery_type_number.h"
 #include "desktop/field_mark.h"
 #include "desktop/message_box.h"
 #include "desktop/page_widgets.h"
@@ -82,7 +83,8 @@ void GeneralPage::build() {
     m_deliveryType->addItem(AppIcons::image(AppIcons::Email), QStringLiteral("Email"));
     m_deliveryType->addItem(AppIcons::image(AppIcons::Ftp), QStringLiteral("FTP"));
     m_deliveryType->addItem(AppIcons::image(AppIcons::FtpAndEmail), QStringLiteral("FTP/Email"));
-    // activated comes only from the user's pick; a load that sets the index does not adapt tabs.
+    // In the order of DeliveryType. activated comes only from the user's pick; a load that sets
+    // the index does not adapt the tabs.
     connect(m_deliveryType, &QComboBox::activated, this, &GeneralPage::deliveryTypePicked);
 
     m_intervalCheck = namedLineEdit("EditIntervalCheck");
@@ -176,8 +178,10 @@ void GeneralPage::connectModel() {
         auto number = IniFile::toInteger(text.toStdString());
         if (!refreshing() && number) m_model.alertAfter = *number;
     });
-    connect(m_deliveryType, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!refreshing()) m_model.deliveryType = index;
+    connect(m_deliveryType, &QComboBox::currentIndexChanged, this, [this] {
+        // No item stands for a type this program does not know; the model keeps its number.
+        std::optional<DeliveryType> type = deliveryType();
+        if (!refreshing() && type) m_model.deliveryType = deliveryTypeNumber(*type);
     });
     connect(m_timeMess, &QTimeEdit::timeChanged, this, [this](const QTime& time) {
         if (!refreshing()) m_model.reminderTime = fromQTime(time);
@@ -241,8 +245,8 @@ void GeneralPage::showValues() {
     m_checkDesktop->setChecked(m_model.desktopShortcut);
     showText(m_localDir, m_model.exportDir);
     // A type this program does not know shows as no item; the model keeps the number.
-    bool knownType = m_model.deliveryType >= 0 && m_model.deliveryType <= 2;
-    m_deliveryType->setCurrentIndex(knownType ? m_model.deliveryType : -1);
+    std::optional<DeliveryType> type = deliveryTypeOf(m_model.deliveryType);
+    m_deliveryType->setCurrentIndex(type ? deliveryTypeNumber(*type) : -1);
     showText(m_intervalCheck, m_model.checkIntervalText);
     showText(m_alertAfter, std::to_string(m_model.alertAfter));
     m_timeMess->setTime(toQTime(m_model.reminderTime));
@@ -290,6 +294,8 @@ void GeneralPage::followStartWithSystem() {
     m_intervalNote->setVisible(!counts);
 }
 
-int GeneralPage::deliveryTypeIndex() const { return m_deliveryType->currentIndex(); }
+std::optional<DeliveryType> GeneralPage::deliveryType() const {
+    return deliveryTypeOf(m_deliveryType->currentIndex());
+}
 
 }  // namespace ferrybox

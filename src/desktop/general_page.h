@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "desktop/path_chooser.h"
 #include "desktop/settings_page.h"
 
@@ -30,8 +32,8 @@ public:
     // The mark beside the folder follows the folder as it is on disk: a setting that stops
     // every pass is seen before Save, never after.
     void checkExportFolder();
-    // The item index of the type list; -1 while it shows no item.
-    int deliveryTypeIndex() const;
+    // The type the list shows; none while it shows no item.
+    std::optional<DeliveryType> deliveryType() const;
 
 signals:
     // The user picked a delivery type (a load that sets the list is no pick).

@@ -190,9 +190,9 @@ void SettingsWindow::pinFtpHostKey(const QString& fingerprint) {
 }
 
 void SettingsWindow::ComboBoxTipUploadChange() {
-    int type = m_general->deliveryTypeIndex();
-    m_pages->setTabVisible(m_pages->indexOf(m_email), type != 1);
-    m_pages->setTabVisible(m_pages->indexOf(m_ftp), type != 0);
+    std::optional<DeliveryType> type = m_general->deliveryType();
+    m_pages->setTabVisible(m_pages->indexOf(m_email), type != DeliveryType::Ftp);
+    m_pages->setTabVisible(m_pages->indexOf(m_ftp), type != DeliveryType::Email);
     emit sendImageChanged(AppIcons::imageForDeliveryType(type));
 }
 
