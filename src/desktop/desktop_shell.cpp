@@ -12,6 +12,7 @@
 #include "app/working_dirs_setup.h"
 #include "desktop/about_box.h"
 #include "desktop/app_icons.h"
+#include "desktop/bring_to_front.h"
 #include "desktop/delivery_type_number.h"
 #include "desktop/log_window.h"
 #include "desktop/message_box.h"
@@ -24,8 +25,6 @@ namespace {
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
-const QString kEmailTestTitle = QStringLiteral("Проверка почты");
-const QString kFtpTestTitle = QStringLiteral("Проверка FTP");
 const QString kSendAlreadyRunning = QStringLiteral("Отправка уже выполняется");
 // Shown from the start of a pass until its first progress, so the last pass's outcome never
 // reads as the state of this one.
@@ -52,17 +51,6 @@ TimerChange applyTimer(QTimer& timer, const TimerSetting& setting) {
     return change;
 }
 
-// Wherever the window is (hidden, minimised, behind others), it comes to the front.
-void bringToFront(QWidget& window) {
-    if (window.isMinimized()) {
-        window.showNormal();
-    } else {
-        window.show();
-    }
-    window.raise();
-    window.activateWindow();
-}
-
 }  // namespace
 
 DesktopShell::DesktopShell(StartupState& state, DesktopServices services, QObject* parent)
@@ -72,6 +60,9 @@ DesktopShell::DesktopShell(StartupState& state, DesktopServices services, QObjec
       m_store(state.programDir / "data.ini"),
       m_alertFile(state.programDir / "data.ini"),
       m_progress(&m_tray),
+      m_tests(
+          m_jobs, state.settings, m_services, [this]() -> SettingsWindow& { return window(); },
+          [this] { return dialogParent(); }),
       m_fileWatcher(state.programDir / "data.ini") {
     m_checkTimer.setObjectName(QStringLiteral("Timer1"));
     m_reminderTimer.setObjectName(QStringLiteral("Timer2"));
@@ -141,15 +132,11 @@ void DesktopShell::connectWindow() {
     });
     connect(window, &SettingsWindow::closeRequested, this,
             [this] { guarded([this] { requestClose(); }); });
-    connect(window, &SettingsWindow::emailTestRequested, this, [this] {
-        guarded([this] {
-            runConnectionTest(m_services.emailTest, TestButton::Email, kEmailTestTitle);
-        });
-    });
-    connect(window, &SettingsWindow::ftpTestRequested, this, [this] {
-        guarded([this] { runConnectionTest(m_services.ftpTest, TestButton::Ftp, kFtpTestTitle); });
-    });
-    connect(window, &SettingsWindow::testCancelRequested, this, [this] { cancelConnectionTest(); });
+    connect(window, &SettingsWindow::emailTestRequested, this,
+            [this] { guarded([this] { m_tests.testEmail(); }); });
+    connect(window, &SettingsWindow::ftpTestRequested, this,
+            [this] { guarded([this] { m_tests.testFtp(); }); });
+    connect(window, &SettingsWindow::testCancelRequested, this, [this] { m_tests.cancel(); });
 }
 
 QWidget* DesktopShell::dialogParent() const { return m_window.get(); }
@@ -407,79 +394,11 @@ void DesktopShell::showAlerts() {
     m_tray.setAlert(fromUtf8(m_alerts.alertText(m_state.settings.alertAfter)));
 }
 
-void DesktopShell::runConnectionTest(const DesktopServices::TestFunction& test, TestButton button,
-                                     const QString& title) {
-    if (!test || m_jobs.busy()) return;
-    LiveSettings snapshot = m_state.settings;
-    auto stopper = std::make_shared<ProcessStopper>();
-    bool started =
-        m_jobs.start(BackgroundJobs::Kind::ConnectionTest, [this, test, snapshot, title, stopper] {
-            ConnectionTestReport report = test(snapshot, *stopper);
-            return [this, report, title, stopper, pinned = snapshot.ftpHostKey] {
-                // A cancelled test's result is an end by force: no news.
-                if (stopper->stopped()) return endTestDisplay();
-                connectionTestFinished(report, title, pinned);
-            };
-        });
-    if (!started) return;
-    m_testStopper = stopper;
-    // A test can take as long as the server's time-out: the window shows that it works.
-    window().showRunningTest(button);
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    m_testShown = true;
-}
-
-void DesktopShell::cancelConnectionTest() {
-    if (m_testStopper) m_testStopper->stop();
-}
-
-void DesktopShell::endTestDisplay() {
-    m_testStopper.reset();
-    if (!m_testShown) return;
-    m_testShown = false;
-    QGuiApplication::restoreOverrideCursor();
-    if (m_window) m_window->showRunningTest(TestButton::None);
-}
-
-void DesktopShell::connectionTestFinished(const ConnectionTestReport& report, const QString& title,
-                                          const std::string& pinnedKey) {
-    endTestDisplay();
-    if (!report.offeredHostKey.empty()) return offerHostKey(report, title, pinnedKey);
-    // The title names the test: the window may have been closed while it ran.
-    if (report.inErrorBox) {
-        MessageBox::critical(dialogParent(), fromUtf8(report.text), title);
-    } else {
-        MessageBox::information(dialogParent(), fromUtf8(report.text), title);
-    }
-}
-
-void DesktopShell::offerHostKey(const ConnectionTestReport& report, const QString& title,
-                                const std::string& pinnedKey) {
-    QString offered = fromUtf8(report.offeredHostKey);
-    // A key never seen before is the usual first contact; a key other than the pinned one may
-    // be a server that was set up anew, or someone in between, and is said so.
-    QString text = pinnedKey.empty() ? QStringLiteral(
-                                           "Ключ этого сервера ещё не закреплён в настройках.\n"
-                                           "Сервер предъявил ключ:\n%1")
-                                           .arg(offered)
-                                     : QStringLiteral(
-                                           "Сервер предъявил не тот ключ, что закреплён в "
-                                           "настройках!\nЗакреплён: %1\nПредъявлен: %2\nЕсли ключ "
-                                           "на сервере не меняли, это может быть чужой сервер.")
-                                           .arg(fromUtf8(pinnedKey), offered);
-    if (MessageBox::askTrustServer(dialogParent(), text, title) != QMessageBox::Yes) return;
-    SettingsWindow& shown = window();
-    shown.pinFtpHostKey(offered);
-    bringToFront(shown);
-    // Only now does the test get as far as the login: its result is what the user asked for.
-    runConnectionTest(m_services.ftpTest, TestButton::Ftp, title);
-}
-
 void DesktopShell::jobsChanged(BackgroundJobs::Kind kind) {
     bool idle = kind == BackgroundJobs::Kind::None;
     if (m_window) m_window->setTestButtonsEnabled(idle);
     // Also after a test that failed without a report.
-    if (idle) endTestDisplay();
+    if (idle) m_tests.endDisplay();
     if (idle && m_ending) {
         endWhenIdle();
         return;

@@ -7,6 +7,7 @@
 #include "app/channel_alert_file.h"
 #include "app/channel_alerts.h"
 #include "desktop/background_jobs.h"
+#include "desktop/connection_test_runner.h"
 #include "desktop/desktop_services.h"
 #include "desktop/hint_progress.h"
 #include "desktop/settings_file_watcher.h"
@@ -96,17 +97,6 @@ private:
     void showAlerts();
     // The tray's Send item shows the delivery type of the settings as they stand.
     void showSendImage();
-    void runConnectionTest(const DesktopServices::TestFunction& test, TestButton button,
-                           const QString& title);
-    // Cancel: the test's process ends, and its result is shown to nobody.
-    void cancelConnectionTest();
-    void connectionTestFinished(const ConnectionTestReport& report, const QString& title,
-                                const std::string& pinnedKey);
-    // The FTP test met an unpinned or another server key: Yes pins it in the window and tests
-    // again with it, No leaves the settings as they are.
-    void offerHostKey(const ConnectionTestReport& report, const QString& title,
-                      const std::string& pinnedKey);
-    void endTestDisplay();
     void settingsFileChanged();
     void jobsChanged(BackgroundJobs::Kind kind);
     bool closeQuery();
@@ -133,10 +123,7 @@ private:
     bool m_inCheckTick = false;
     // A Send asked for while an update check or a connection test ran: it runs after them.
     bool m_sendWaiting = false;
-    // The window shows a running connection test (button text, busy cursor).
-    bool m_testShown = false;
-    // Ends the running connection test's process; shared with the worker that waits for it.
-    std::shared_ptr<ProcessStopper> m_testStopper;
+    ConnectionTestRunner m_tests;
     SettingsFileWatcher m_fileWatcher;
     // Last member: it is destroyed first and so waits for a running job while the rest stands.
     BackgroundJobs m_jobs;
