@@ -17,14 +17,8 @@ QString fromUtf8(const std::string& text) { return QString::fromStdString(text);
 }  // namespace
 
 ConnectionTestRunner::ConnectionTestRunner(BackgroundJobs& jobs, const LiveSettings& settings,
-                                           const DesktopServices& services,
-                                           std::function<SettingsWindow&()> window,
-                                           std::function<QWidget*()> dialogParent)
-    : m_jobs(jobs),
-      m_settings(settings),
-      m_services(services),
-      m_window(std::move(window)),
-      m_dialogParent(std::move(dialogParent)) {}
+                                           const DesktopServices& services, ShellAccess access)
+    : m_jobs(jobs), m_settings(settings), m_services(services), m_access(std::move(access)) {}
 
 void ConnectionTestRunner::testEmail() {
     run(m_services.emailTest, TestButton::Email, kEmailTestTitle);
@@ -49,7 +43,7 @@ void ConnectionTestRunner::run(const DesktopServices::TestFunction& test, TestBu
     if (!started) return;
     m_stopper = stopper;
     // A test can take as long as the server's time-out: the window shows that it works.
-    m_window().showRunningTest(button);
+    m_access.window().showRunningTest(button);
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     m_shown = true;
 }
@@ -63,7 +57,7 @@ void ConnectionTestRunner::endDisplay() {
     if (!m_shown) return;
     m_shown = false;
     QGuiApplication::restoreOverrideCursor();
-    m_window().showRunningTest(TestButton::None);
+    m_access.window().showRunningTest(TestButton::None);
 }
 
 void ConnectionTestRunner::finished(const ConnectionTestReport& report, const QString& title,
@@ -72,9 +66,9 @@ void ConnectionTestRunner::finished(const ConnectionTestReport& report, const QS
     if (!report.offeredHostKey.empty()) return offerHostKey(report, title, pinnedKey);
     // The title names the test: the window may have been closed while it ran.
     if (report.inErrorBox) {
-        MessageBox::critical(m_dialogParent(), fromUtf8(report.text), title);
+        MessageBox::critical(m_access.dialogParent(), fromUtf8(report.text), title);
     } else {
-        MessageBox::information(m_dialogParent(), fromUtf8(report.text), title);
+        MessageBox::information(m_access.dialogParent(), fromUtf8(report.text), title);
     }
 }
 
@@ -92,8 +86,9 @@ void ConnectionTestRunner::offerHostKey(const ConnectionTestReport& report, cons
                                            "настройках!\nЗакреплён: %1\nПредъявлен: %2\nЕсли ключ "
                                            "на сервере не меняли, это может быть чужой сервер.")
                                            .arg(fromUtf8(pinnedKey), offered);
-    if (MessageBox::askTrustServer(m_dialogParent(), text, title) != QMessageBox::Yes) return;
-    SettingsWindow& shown = m_window();
+    if (MessageBox::askTrustServer(m_access.dialogParent(), text, title) != QMessageBox::Yes)
+        return;
+    SettingsWindow& shown = m_access.window();
     shown.pinFtpHostKey(offered);
     bringToFront(shown);
     // Only now does the test get as far as the login: its result is what the user asked for.

@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "desktop/desktop_services.h"
 #include "desktop/settings_window.h"
-
-class QWidget;
+#include "desktop/shell_access.h"
 
 namespace ferrybox {
 
@@ -19,11 +17,8 @@ class BackgroundJobs;
 // result, or with the question whether to pin the key the SFTP server showed.
 class ConnectionTestRunner {
 public:
-    // window makes the settings window where it is not made yet; dialogParent is the window
-    // when it has been made, for message boxes.
     ConnectionTestRunner(BackgroundJobs& jobs, const LiveSettings& settings,
-                         const DesktopServices& services, std::function<SettingsWindow&()> window,
-                         std::function<QWidget*()> dialogParent);
+                         const DesktopServices& services, ShellAccess access);
 
     void testEmail();
     void testFtp();
@@ -44,8 +39,7 @@ private:
     BackgroundJobs& m_jobs;
     const LiveSettings& m_settings;
     const DesktopServices& m_services;
-    std::function<SettingsWindow&()> m_window;
-    std::function<QWidget*()> m_dialogParent;
+    ShellAccess m_access;
     // The window shows a running test (button text, busy cursor).
     bool m_shown = false;
     // Ends the running test's process; shared with the worker that waits for it.

@@ -2,12 +2,10 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <algorithm>
 
 #include "app/arm_timers.h"
 #include "app/reminder_due.h"
 #include "app/startup_state.h"
-#include "app/waiting_files.h"
 #include "app/window_placement.h"
 #include "app/working_dirs_setup.h"
 #include "desktop/about_box.h"
@@ -24,14 +22,6 @@ namespace ferrybox {
 namespace {
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
-
-const QString kSendAlreadyRunning = QStringLiteral("Отправка уже выполняется");
-// Shown from the start of a pass until its first progress, so the last pass's outcome never
-// reads as the state of this one.
-const QString kPassStarted = QStringLiteral("Идёт отправка…");
-
-const QString kNoTrayNotice =
-    QStringLiteral("Область уведомлений недоступна, поэтому окно остаётся открытым.");
 
 TimerChange applyTimer(QTimer& timer, const TimerSetting& setting) {
     TimerChange change = TimerChangeFor(timer.isActive(), timer.interval(), setting);
@@ -58,11 +48,8 @@ DesktopShell::DesktopShell(StartupState& state, DesktopServices services, QObjec
       m_state(state),
       m_services(std::move(services)),
       m_store(state.programDir / "data.ini"),
-      m_alertFile(state.programDir / "data.ini"),
-      m_progress(&m_tray),
-      m_tests(
-          m_jobs, state.settings, m_services, [this]() -> SettingsWindow& { return window(); },
-          [this] { return dialogParent(); }),
+      m_sends(state, m_services, m_jobs, m_tray, access()),
+      m_tests(m_jobs, state.settings, m_services, access()),
       m_fileWatcher(state.programDir / "data.ini") {
     m_checkTimer.setObjectName(QStringLiteral("Timer1"));
     m_reminderTimer.setObjectName(QStringLiteral("Timer2"));
@@ -82,6 +69,9 @@ void DesktopShell::connectParts() {
     connect(&m_tray, &TrayIcon::aboutChosen, this, [this] { guarded([this] { showAbout(); }); });
     connect(&m_tray, &TrayIcon::exitChosen, this, [this] { guarded([this] { exitProgram(); }); });
     connect(&m_jobs, &BackgroundJobs::runningChanged, this, &DesktopShell::jobsChanged);
+    connect(&m_sends, &SendRunner::logWritten, this, [this] {
+        if (m_logWindow && m_logWindow->isVisible()) m_logWindow->reload();
+    });
     connect(&m_fileWatcher, &SettingsFileWatcher::changed, this,
             [this] { guarded([this] { settingsFileChanged(); }); });
     connect(&m_jobs, &BackgroundJobs::failed, this,
@@ -119,7 +109,7 @@ void DesktopShell::makeWindow() {
     if (!m_trayAvailable) {
         // Hidden without a tray icon the program could be reached by nothing at all.
         m_window->keepReachable(true);
-        m_window->showNotice(kNoTrayNotice);
+        m_window->showNotice(noTrayNotice());
     }
 }
 
@@ -128,7 +118,7 @@ void DesktopShell::connectWindow() {
     connect(window, &SettingsWindow::sendImageChanged, &m_tray, &TrayIcon::setSendImage);
     connect(window, &SettingsWindow::timersNeedArming, this, [this] {
         armTimers();
-        showAlerts();
+        m_sends.showAlerts();
     });
     connect(window, &SettingsWindow::closeRequested, this,
             [this] { guarded([this] { requestClose(); }); });
@@ -141,6 +131,12 @@ void DesktopShell::connectWindow() {
 
 QWidget* DesktopShell::dialogParent() const { return m_window.get(); }
 
+ShellAccess DesktopShell::access() {
+    return ShellAccess{.window = [this]() -> SettingsWindow& { return window(); },
+                       .dialogParent = [this] { return dialogParent(); },
+                       .trayAvailable = [this] { return m_trayAvailable; }};
+}
+
 void DesktopShell::guarded(const std::function<void()>& action) {
     runGuarded(dialogParent(), action);
 }
@@ -149,13 +145,13 @@ void DesktopShell::start(bool trayAvailable) {
     m_trayAvailable = trayAvailable;
     showSendImage();
     if (m_state.settingsLoaded) armTimers();
-    restoreAlerts();
+    m_sends.restoreAlerts();
     if (m_trayAvailable) m_tray.show();
     bool showWindow = !m_trayAvailable || m_state.runMode == RunMode::Settings;
     if (showWindow) window().show();
     if (!m_state.error.empty()) MessageBox::critical(dialogParent(), fromUtf8(m_state.error));
     // The resident start-up cycle runs on the worker, so the tray answers from the first moment.
-    if (m_state.error.empty() && m_state.runMode == RunMode::Resident) launchSendCycle();
+    if (m_state.error.empty() && m_state.runMode == RunMode::Resident) m_sends.launchSendCycle();
 }
 
 void DesktopShell::trayBecameAvailable() {
@@ -206,7 +202,7 @@ void DesktopShell::afterUpdateCheck(const std::expected<bool, UpdateError>& hand
     m_inCheckTick = true;
     if (*handedOver) requestClose();
     // The tick's cycle runs whatever the update check said, also after an accepted close.
-    launchSendCycle();
+    m_sends.launchSendCycle();
     m_inCheckTick = false;
     if (m_ending) endWhenIdle();
 }
@@ -223,29 +219,14 @@ void DesktopShell::onReminderTimer() {
     }
     // No balloon without a tray: the window, which stands in for the tray, carries the reminder.
     SettingsWindow& shown = window();
-    shown.showNotice(kNoTrayNotice + QStringLiteral("\nВнимание!!! ") +
+    shown.showNotice(noTrayNotice() + QStringLiteral("\nВнимание!!! ") +
                      firstCharacters(text, TrayIcon::kBalloonLength));
     if (shown.isMinimized() || !shown.isVisible()) shown.showNormal();
 }
 
 void DesktopShell::sendNow() {
     if (m_ending) return;
-    switch (m_jobs.running()) {
-        case BackgroundJobs::Kind::SendCycle:
-            // Asked for and not done: the user is told, never left guessing.
-            if (m_trayAvailable) {
-                m_tray.showNotice(kSendAlreadyRunning);
-            } else {
-                window().showNotice(kNoTrayNotice + QLatin1Char('\n') + kSendAlreadyRunning);
-            }
-            return;
-        case BackgroundJobs::Kind::None:
-            startSendCycle();
-            return;
-        default:
-            m_sendWaiting = true;
-            return;
-    }
+    m_sends.sendNow();
 }
 
 void DesktopShell::showLog() {
@@ -295,103 +276,7 @@ void DesktopShell::endWhenIdle() {
 
 bool DesktopShell::startSendCycle() {
     if (m_ending) return false;
-    return launchSendCycle();
-}
-
-bool DesktopShell::launchSendCycle() {
-    if (m_jobs.busy()) return false;
-    if (!ensureWorkingDirs()) return false;
-    auto cycle = m_services.sendCycle;
-    std::optional<WorkingDirs> dirs = m_state.dirs;
-    // The cycle works with the settings as they stand now; later edits reach the next cycle.
-    LiveSettings snapshot = m_state.settings;
-    ProgressSink* progress = &m_progress;
-    m_hintBeforeCycle = m_tray.hint();
-    bool started =
-        m_jobs.start(BackgroundJobs::Kind::SendCycle, [this, cycle, dirs, snapshot, progress] {
-            auto result = cycle(snapshot, dirs, progress);
-            return [this, result] { guarded([&] { cycleFinished(result); }); };
-        });
-    if (started) {
-        m_sendWaiting = false;
-        m_tray.setHint(kPassStarted);
-    }
-    return started;
-}
-
-bool DesktopShell::ensureWorkingDirs() {
-    if (m_state.error.empty()) return true;
-    // After a start-up error no cycle runs until the working folders are in place.
-    WorkingDirs dirs = WorkingDirsIn(m_state.programDir);
-    if (auto made = CreateWorkingDirs(dirs); !made) {
-        MessageBox::critical(dialogParent(), fromUtf8(made.error().message));
-        return false;
-    }
-    m_state.dirs = dirs;
-    m_state.error.clear();
-    return true;
-}
-
-void DesktopShell::cycleFinished(const std::expected<CycleResult, TransferError>& result) {
-    if (!result || result->skipped) {
-        // The progress shown meanwhile must not stay as if the cycle were still running.
-        m_tray.setHint(m_hintBeforeCycle);
-        if (!result) MessageBox::critical(dialogParent(), fromUtf8(result.error().message));
-        return;
-    }
-    recordPass(*result);
-    if (!result->unwrittenLog.empty()) showUnwrittenLog(result->unwrittenLog);
-    m_tray.setHint(fromUtf8(statusAfter(*result)));
-    // The pass has just written today's log.
-    if (m_logWindow && m_logWindow->isVisible()) m_logWindow->reload();
-}
-
-std::string DesktopShell::statusAfter(const CycleResult& result) const {
-    // A stopped pass's reason is what the user must read first.
-    if (!result.stopReason.empty() && result.statusText.empty()) return result.stopReason;
-    if (!result.stopReason.empty()) return result.statusText;
-    bool channelFailing = std::ranges::any_of(ChannelAlerts::kChannels, [this](AlertChannel c) {
-        return m_alerts.streak(c).failures > 0;
-    });
-    if (!channelFailing || !m_state.dirs) return result.statusText;
-    // A pass that finds the export folder empty says so, while older files still wait in a
-    // queue: what waits is the state that counts.
-    std::string waiting = WaitingFilesText(*m_state.dirs);
-    return waiting.empty() ? result.statusText : waiting;
-}
-
-void DesktopShell::restoreAlerts() {
-    m_alerts.restore(m_alertFile.read(AlertChannel::Email), m_alertFile.read(AlertChannel::Ftp),
-                     m_state.settings.alertAfter);
-    showAlerts();
-}
-
-void DesktopShell::recordPass(const CycleResult& result) {
-    ChannelAlerts before = m_alerts;
-    std::vector<AlertChannel> begun = m_alerts.record(result, m_state.settings.alertAfter);
-    // A streak that cannot be kept only fails to outlive a restart; this run still shows it, and
-    // an error box at every pass would be worse than the fault.
-    (void)m_alertFile.write(before, m_alerts);
-    showAlerts();
-    if (begun.empty()) return;
-    std::string text = m_alerts.noticeText(begun);
-    if (m_trayAvailable) {
-        m_tray.showAlertNotice(fromUtf8(text));
-    } else {
-        window().showNotice(kNoTrayNotice + QLatin1Char('\n') + fromUtf8(text));
-    }
-}
-
-void DesktopShell::showUnwrittenLog(const std::string& unwritten) {
-    // A full disk must not make a pass invisible: what the log lacks stays readable in the
-    // window, and the tray tells of it at once.
-    QString text = fromUtf8(unwritten);
-    window().showNotice(m_trayAvailable ? text : kNoTrayNotice + QLatin1Char('\n') + text);
-    if (m_trayAvailable) m_tray.showNotice(text.section(QLatin1Char('\n'), 0, 0));
-}
-
-void DesktopShell::showAlerts() {
-    m_tray.setAlert(fromUtf8(m_alerts.alertText(m_state.settings.alertAfter)));
+    return m_sends.launchSendCycle();
 }
 
 void DesktopShell::jobsChanged(BackgroundJobs::Kind kind) {
@@ -403,7 +288,7 @@ void DesktopShell::jobsChanged(BackgroundJobs::Kind kind) {
         endWhenIdle();
         return;
     }
-    if (idle && m_sendWaiting) startSendCycle();
+    if (idle) m_sends.sendIfWaiting();
 }
 
 void DesktopShell::settingsFileChanged() {
@@ -419,7 +304,7 @@ void DesktopShell::settingsFileChanged() {
         return;
     }
     armTimers();
-    showAlerts();
+    m_sends.showAlerts();
     showSendImage();
 }
 
