@@ -279,10 +279,10 @@ void GeneralPage::checkExportFolder() {
 void GeneralPage::makeExportFolder() {
     const QString folder = m_localDir->text();
     if (!QDir().mkpath(folder)) {
-        MessageBox::critical(window(), QStringLiteral("Не удалось создать каталог %1. Проверьте, "
-                                                      "что путь указан верно и что на него есть "
-                                                      "права.")
-                                           .arg(folder));
+        MessageBox::critical(window(),
+                             QStringLiteral("Не удалось создать каталог %1. Проверьте, что "
+                                            "путь указан верно и что на него есть права.")
+                                 .arg(folder));
     }
     checkExportFolder();
 }
