@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,6 +16,7 @@
 #include "desktop/page_widgets.h"
 #include "transfer/ftp/ftp_address.h"
 #include "transfer/ftp/ftp_protocol.h"
+#include "transfer/ftp/sftp_host_key.h"
 
 namespace ferrybox {
 namespace {
@@ -39,21 +39,13 @@ QString ftpServerProblem(const LiveSettings& settings) {
     return parsed ? QString() : fromUtf8(parsed.error().message);
 }
 
-// The pinned key as ssh-keygen -lf prints it: "SHA256:" and the 32 bytes in base64, with or
-// without its one padding character.
-bool isFingerprint(const QString& text) {
-    static const QRegularExpression form(
-        QStringLiteral("^SHA256:[A-Za-z0-9+/]{42}[AEIMQUYcgkosw048]=?$"));
-    return form.match(text).hasMatch();
-}
-
 QString hostKeyProblem(const QString& text) {
     if (text.isEmpty()) {
         return QStringLiteral(
             "Ключ сервера не закреплён: файлы не будут отправляться. Нажмите "
             "«Проверить», чтобы увидеть ключ и закрепить его.");
     }
-    if (isFingerprint(text)) return {};
+    if (SftpHostKey::isPrintedForm(text.toStdString())) return {};
     return QStringLiteral(
         "Это не отпечаток ключа: нужен вид SHA256:…, как его печатает "
         "ssh-keygen -lf.");

@@ -28,6 +28,19 @@ std::string SftpHostKey::fingerprintOf(std::string_view keyBlob) {
     return std::string(kPrefix) + text;
 }
 
+bool SftpHostKey::isPrintedForm(std::string_view text) {
+    if (!text.starts_with(kPrefix)) return false;
+    text.remove_prefix(kPrefix.size());
+    if (text.ends_with('=')) text.remove_suffix(1);
+    // 32 bytes are 43 base64 digits; the last carries 2 bits of padding, which must be zero.
+    constexpr std::string_view kDigits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    constexpr std::string_view kLastDigits = "AEIMQUYcgkosw048";
+    return text.size() == 43 &&
+           text.substr(0, 42).find_first_not_of(kDigits) == std::string_view::npos &&
+           kLastDigits.find(text.back()) != std::string_view::npos;
+}
+
 bool SftpHostKey::matches(std::string_view pinned, std::string_view fingerprint) {
     auto bare = bareBase64(pinned);
     return !bare.empty() && bare == bareBase64(fingerprint);

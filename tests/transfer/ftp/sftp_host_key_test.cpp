@@ -36,5 +36,15 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"SHA256:47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuF", false},
                       MatchCase{"", false}, MatchCase{"SHA256:", false}, MatchCase{"=", false}));
 
+// The window's form: what ssh-keygen -lf prints and nothing else, so that a stray character
+// is pointed out where it was typed.
+TEST(SftpHostKey, ThePrintedFormIsExactlyWhatSshKeygenPrints) {
+    const std::string key = "SHA256:47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU";
+    for (const auto& text : {key, key + "="}) EXPECT_TRUE(SftpHostKey::isPrintedForm(text)) << text;
+    for (const auto& text : {key.substr(7), key + " ", "MD5:" + key.substr(7), key.substr(0, 49),
+                             key.substr(0, 49) + "V", key.substr(0, 49) + "-", std::string()})
+        EXPECT_FALSE(SftpHostKey::isPrintedForm(text)) << text;
+}
+
 }  // namespace
 }  // namespace ferrybox
