@@ -81,10 +81,10 @@ private:
     void placeWindow();
     // The window when it has been made, for message boxes; nullptr before.
     QWidget* dialogParent() const;
-    void afterUpdateCheck(const std::expected<bool, UpdateError>& handedOver);
+    void afterUpdateCheck(const std::expected<bool, AppError>& handedOver);
     bool launchSendCycle();
     bool ensureWorkingDirs();
-    void cycleFinished(const std::expected<CycleResult, TransferError>& result);
+    void cycleFinished(const std::expected<CycleResult, AppError>& result);
     void restoreAlerts();
     void recordPass(const CycleResult& result);
     // The status line of the hint after a pass: during a channel's failure streak, how many

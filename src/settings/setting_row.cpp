@@ -145,7 +145,8 @@ std::expected<void, SettingsError> SettingRow::load(const IniDocument& document,
     if (kind == SettingKind::NumberText) {
         const auto& text = std::get<std::string>(value);
         if (!IniFile::toInteger(text)) {
-            return std::unexpected(SettingsError{"'" + text + "' is not a valid integer value"});
+            return std::unexpected(SettingsError{SettingsError::Kind::Value,
+                                                 "'" + text + "' is not a valid integer value"});
         }
     }
     return {};

@@ -224,7 +224,8 @@ std::expected<void, TransferError> SendCycle::removeOriginalsOfCopies(
     // The originals go only once their copies are on the disk, so that a power cut cannot take
     // both.
     if (auto flushed = FileCopy::flushFileSystemOf(queue); !flushed) {
-        return std::unexpected(TransferError{flushed.error().message});
+        return std::unexpected(
+            TransferError{TransferError::Kind::LocalFile, flushed.error().message});
     }
     // A file that cannot be deleted (held open, read-only folder) stays and is new again at the
     // next cycle. A name that no longer holds the file that was copied keeps what it holds now.
@@ -322,7 +323,8 @@ std::expected<void, TransferError> SendCycle::copyIntoBothQueues(FolderFiles fil
     });
     if (files.empty()) return {};
     if (auto flushed = FileCopy::flushFileSystemOf(m_inputs.dirs.forFtp); !flushed) {
-        return std::unexpected(TransferError{flushed.error().message});
+        return std::unexpected(
+            TransferError{TransferError::Kind::LocalFile, flushed.error().message});
     }
 
     // Where the original cannot be renamed (another file system, a second name), it is copied

@@ -55,7 +55,9 @@ EmailChannel::EmailChannel(LiveSettings settings, PasswordCodec codec)
 
 std::expected<void, TransferError> EmailChannel::checkSettings() const {
     auto password = m_codec.decode(m_settings.smtpPassStored);
-    if (!password) return std::unexpected(TransferError{password.error().message});
+    if (!password)
+        return std::unexpected(
+            TransferError{TransferError::Kind::Setting, password.error().message});
     return {};
 }
 
@@ -74,7 +76,9 @@ std::expected<bool, TransferError> EmailChannel::deliver(SendLog& log, const Fol
                                                          ProgressSink* progress) {
     // Outside the failure guard: a stored password that cannot be decoded ends the cycle.
     auto password = m_codec.decode(m_settings.smtpPassStored);
-    if (!password) return std::unexpected(TransferError{password.error().message});
+    if (!password)
+        return std::unexpected(
+            TransferError{TransferError::Kind::Setting, password.error().message});
 
     // Every file is named in the log before the connection is opened, so a failed delivery
     // lists the whole queue and then the reason.

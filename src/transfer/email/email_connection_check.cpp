@@ -30,7 +30,9 @@ std::expected<EmailTestOutcome, TransferError> EmailConnectionCheck::run() const
     // A password typed but not saved is tried.
     auto password =
         PasswordBox::effective(m_settings.smtpPassBox, m_settings.smtpPassStored, m_codec);
-    if (!password) return std::unexpected(TransferError{password.error().message});
+    if (!password)
+        return std::unexpected(
+            TransferError{TransferError::Kind::Setting, password.error().message});
 
     // Exactly the connection and login of a delivery with these settings, so that "Все Ок!"
     // means a delivery would get in; only the password may be the one typed and not saved.

@@ -295,7 +295,7 @@ std::expected<void, SmtpFailure> SmtpSession::run(MailMessage* message) {
         if (implicitTls || m_options.requireTls) {
             handle.set(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
             auto verified = VerifiedTls::require(handle, m_options.extraCaFile);
-            if (!verified) return std::unexpected(verified.error());
+            if (!verified) return std::unexpected(verified.error().message);
         } else {
             handle.set(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
         }
