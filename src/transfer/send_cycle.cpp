@@ -258,6 +258,7 @@ std::optional<SourceFile> SendCycle::openForTaking(const FolderFiles& files, std
                           "выгрузки.");
                 break;
             case PlatformError::Kind::Other:
+            case PlatformError::Kind::HeldByAnother:
                 noteNotQueued(name, queue, opened.error().message);
                 break;
         }

@@ -25,7 +25,11 @@ std::expected<FileLock, PlatformError> FileLock::acquire(const std::filesystem::
     if (result != 0) {
         int error = errno;
         ::close(descriptor);
-        if (error == EWOULDBLOCK) return std::unexpected(PlatformError{});
+        if (error == EWOULDBLOCK) {
+            return std::unexpected(
+                PlatformError{"Файл блокировки " + lockFile.string() + " занят другим процессом",
+                              PlatformError::Kind::HeldByAnother});
+        }
         return std::unexpected(
             PlatformError{"Cannot lock " + lockFile.string() + ": " + std::strerror(error)});
     }

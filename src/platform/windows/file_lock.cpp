@@ -29,7 +29,9 @@ std::expected<FileLock, PlatformError> FileLock::acquire(const std::filesystem::
         DWORD code = ::GetLastError();
         ::CloseHandle(file);
         if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) {
-            return std::unexpected(PlatformError{});
+            return std::unexpected(PlatformError{
+                "Файл блокировки " + WideText::pathText(lockFile) + " занят другим процессом",
+                PlatformError::Kind::HeldByAnother});
         }
         return std::unexpected(PlatformError{"Cannot lock " + WideText::pathText(lockFile) + ": " +
                                              WideText::errorText(code)});
