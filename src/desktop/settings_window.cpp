@@ -122,7 +122,7 @@ QString exportFolderProblem(const QString& folder, bool& canMake) {
 
 QString smtpAddressProblem(const QString& text) {
     auto parsed = SmtpServerAddress::parse(toUtf8(text));
-    return parsed ? QString() : fromUtf8(parsed.error());
+    return parsed ? QString() : fromUtf8(parsed.error().message);
 }
 
 // What stops every FTP pass about the address or the protocol the settings name.

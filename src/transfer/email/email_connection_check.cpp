@@ -37,7 +37,7 @@ std::expected<EmailTestOutcome, TransferError> EmailConnectionCheck::run() const
     // Exactly the connection and login of a delivery with these settings, so that "Все Ок!"
     // means a delivery would get in; only the password may be the one typed and not saved.
     auto options = SmtpSessionOptions::fromSettings(m_settings, std::move(*password));
-    if (!options) return failed(options.error());
+    if (!options) return failed(options.error().message);
     auto greeted = SmtpSession(std::move(*options)).greet();
     if (!greeted) return failed(greeted.error().message);
     return EmailTestOutcome{EmailTestOutcome::Kind::Passed, kPassed};
