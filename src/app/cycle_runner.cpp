@@ -83,7 +83,7 @@ std::expected<CycleResult, TransferError> CycleRunner::run(LiveSettings settings
     SettingsStore store(m_programDir / "data.ini");
     SendCycle cycle({.dirs = *dirs,
                      .exportDir = settings.exportDir,
-                     .deliveryType = settings.deliveryType,
+                     .deliveryType = static_cast<DeliveryType>(settings.deliveryType),
                      .emailChannel = channels.email.get(),
                      .ftpChannel = channels.ftp.get(),
                      .settingsStore = &store,

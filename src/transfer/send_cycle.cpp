@@ -52,11 +52,13 @@ bool sameContentStamp(const std::filesystem::path& one, const std::filesystem::p
 SendCycle::SendCycle(SendCycleInputs inputs) : m_inputs(std::move(inputs)) {}
 
 bool SendCycle::emailSelected() const {
-    return m_inputs.deliveryType == 0 || m_inputs.deliveryType == 2;
+    return m_inputs.deliveryType == DeliveryType::Email ||
+           m_inputs.deliveryType == DeliveryType::FtpAndEmail;
 }
 
 bool SendCycle::ftpSelected() const {
-    return m_inputs.deliveryType == 1 || m_inputs.deliveryType == 2;
+    return m_inputs.deliveryType == DeliveryType::Ftp ||
+           m_inputs.deliveryType == DeliveryType::FtpAndEmail;
 }
 
 std::vector<std::filesystem::path> SendCycle::selectedQueues() const {
@@ -190,7 +192,8 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
     // With no channel selected no queue would take a copy, and a file leaves the export folder
     // only once every selected queue holds one.
     if (!found.files.empty() && selectedQueues().empty()) {
-        stop("Способ отправки не выбран (TipUpload=" + std::to_string(m_inputs.deliveryType) +
+        stop("Способ отправки не выбран (TipUpload=" +
+             std::to_string(static_cast<int>(m_inputs.deliveryType)) +
              "): новые файлы остаются в папке выгрузки.");
         return {};
     }

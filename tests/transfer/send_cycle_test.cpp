@@ -43,7 +43,7 @@ protected:
                                                   std::chrono::milliseconds settle = {}) {
         SendCycle cycle({.dirs = dirs,
                          .exportDir = exportDir.string(),
-                         .deliveryType = deliveryType,
+                         .deliveryType = static_cast<DeliveryType>(deliveryType),
                          .emailChannel = emailChannel,
                          .ftpChannel = ftpChannel,
                          .settingsStore = &store,
