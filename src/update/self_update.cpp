@@ -100,7 +100,7 @@ std::expected<bool, UpdateError> SelfUpdate::CheckPublishedVersion() {
     auto bytes = readWhole(path, m_config.limits.maxBytes);
     if (!bytes)
         return std::unexpected(
-            UpdateError{UpdateError::Kind::File, "Cannot read " + PathText::of(path)});
+            UpdateError{UpdateError::Kind::File, "Не удается прочитать " + PathText::of(path)});
     auto versionFile = VersionFile::parse(*bytes);
 
     ReadOwnFileVersion();

@@ -43,9 +43,9 @@ std::expected<void, UpdateError> UpdateLog::save() const {
     auto folder = m_path.parent_path();
     std::error_code error;
     if (!std::filesystem::create_directory(folder, error) && error) {
-        return std::unexpected(
-            UpdateError{UpdateError::Kind::File,
-                        "Cannot create " + PathText::of(folder) + ": " + error.message()});
+        return std::unexpected(UpdateError{
+            UpdateError::Kind::File,
+            "Не удается создать папку " + PathText::of(folder) + ": " + error.message()});
     }
     auto written = TextFile::writeLines(m_path, m_lines);
     if (!written)

@@ -214,7 +214,7 @@ TEST_F(JobProcessTest, AJobProcessThatGivesNoResultIsAnErrorNotACrash) {
     const Case cases[] = {
         {"/bin/true", "завершился с кодом 0, не вернув результата"},
         {killer, "прерван сигналом 9"},
-        {root / "missing", "Cannot start"},
+        {root / "missing", "Не удается запустить"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.executable.string());

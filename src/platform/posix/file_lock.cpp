@@ -14,8 +14,8 @@ std::expected<FileLock, PlatformError> FileLock::acquire(const std::filesystem::
                                                          Wait wait) {
     int descriptor = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor < 0) {
-        return std::unexpected(PlatformError{"Cannot open lock file " + lockFile.string() + ": " +
-                                             std::strerror(errno)});
+        return std::unexpected(PlatformError{"Не удается открыть файл блокировки " +
+                                             lockFile.string() + ": " + std::strerror(errno)});
     }
     int operation = LOCK_EX | (wait == Wait::DontBlock ? LOCK_NB : 0);
     int result;
@@ -30,8 +30,8 @@ std::expected<FileLock, PlatformError> FileLock::acquire(const std::filesystem::
                 PlatformError{"Файл блокировки " + lockFile.string() + " занят другим процессом",
                               PlatformError::Kind::HeldByAnother});
         }
-        return std::unexpected(
-            PlatformError{"Cannot lock " + lockFile.string() + ": " + std::strerror(error)});
+        return std::unexpected(PlatformError{"Не удается заблокировать " + lockFile.string() +
+                                             ": " + std::strerror(error)});
     }
     return FileLock(descriptor);
 }
