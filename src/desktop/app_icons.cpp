@@ -230,15 +230,16 @@ QIcon AppIcons::failingProgramIcon() { return iconFrom(drawFailingProgram); }
 
 QPixmap AppIcons::failingProgramPixmap(int size) { return render(drawFailingProgram, size); }
 
-int AppIcons::imageForDeliveryType(int deliveryType) {
-    switch (deliveryType) {
-        case 0:
+int AppIcons::imageForDeliveryType(std::optional<DeliveryType> type) {
+    switch (type.value_or(DeliveryType::FtpAndEmail)) {
+        case DeliveryType::Email:
             return Email;
-        case 1:
+        case DeliveryType::Ftp:
             return Ftp;
-        default:
-            return FtpAndEmail;
+        case DeliveryType::FtpAndEmail:
+            break;
     }
+    return FtpAndEmail;
 }
 
 }  // namespace ferrybox

@@ -2,6 +2,9 @@
 
 #include <QIcon>
 #include <QPixmap>
+#include <optional>
+
+#include "settings/live_settings.h"
 
 namespace ferrybox {
 
@@ -28,8 +31,8 @@ public:
     // The program's icon with the failure mark: a channel has failed too often in a row.
     static QIcon failingProgramIcon();
     static QPixmap failingProgramPixmap(int size);
-    // The picture that stands for a delivery type (0 e-mail, 1 FTP, anything else both).
-    static int imageForDeliveryType(int deliveryType);
+    // The picture that stands for a delivery type; no type (no item chosen) stands for both.
+    static int imageForDeliveryType(std::optional<DeliveryType> type);
 };
 
 }  // namespace ferrybox

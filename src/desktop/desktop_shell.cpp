@@ -2,16 +2,16 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <algorithm>
 
 #include "app/arm_timers.h"
 #include "app/reminder_due.h"
 #include "app/startup_state.h"
-#include "app/waiting_files.h"
 #include "app/window_placement.h"
 #include "app/working_dirs_setup.h"
 #include "desktop/about_box.h"
 #include "desktop/app_icons.h"
+#include "desktop/bring_to_front.h"
+#include "desktop/delivery_type_number.h"
 #include "desktop/log_window.h"
 #include "desktop/message_box.h"
 #include "desktop/run_guarded.h"
@@ -22,16 +22,6 @@ namespace ferrybox {
 namespace {
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
-
-const QString kEmailTestTitle = QStringLiteral("Проверка почты");
-const QString kFtpTestTitle = QStringLiteral("Проверка FTP");
-const QString kSendAlreadyRunning = QStringLiteral("Отправка уже выполняется");
-// Shown from the start of a pass until its first progress, so the last pass's outcome never
-// reads as the state of this one.
-const QString kPassStarted = QStringLiteral("Идёт отправка…");
-
-const QString kNoTrayNotice =
-    QStringLiteral("Область уведомлений недоступна, поэтому окно остаётся открытым.");
 
 TimerChange applyTimer(QTimer& timer, const TimerSetting& setting) {
     TimerChange change = TimerChangeFor(timer.isActive(), timer.interval(), setting);
@@ -51,17 +41,6 @@ TimerChange applyTimer(QTimer& timer, const TimerSetting& setting) {
     return change;
 }
 
-// Wherever the window is (hidden, minimised, behind others), it comes to the front.
-void bringToFront(QWidget& window) {
-    if (window.isMinimized()) {
-        window.showNormal();
-    } else {
-        window.show();
-    }
-    window.raise();
-    window.activateWindow();
-}
-
 }  // namespace
 
 DesktopShell::DesktopShell(StartupState& state, DesktopServices services, QObject* parent)
@@ -69,8 +48,8 @@ DesktopShell::DesktopShell(StartupState& state, DesktopServices services, QObjec
       m_state(state),
       m_services(std::move(services)),
       m_store(state.programDir / "data.ini"),
-      m_alertFile(state.programDir / "data.ini"),
-      m_progress(&m_tray),
+      m_sends(state, m_services, m_jobs, m_tray, access()),
+      m_tests(m_jobs, state.settings, m_services, access()),
       m_fileWatcher(state.programDir / "data.ini") {
     m_checkTimer.setObjectName(QStringLiteral("Timer1"));
     m_reminderTimer.setObjectName(QStringLiteral("Timer2"));
@@ -90,6 +69,9 @@ void DesktopShell::connectParts() {
     connect(&m_tray, &TrayIcon::aboutChosen, this, [this] { guarded([this] { showAbout(); }); });
     connect(&m_tray, &TrayIcon::exitChosen, this, [this] { guarded([this] { exitProgram(); }); });
     connect(&m_jobs, &BackgroundJobs::runningChanged, this, &DesktopShell::jobsChanged);
+    connect(&m_sends, &SendRunner::logWritten, this, [this] {
+        if (m_logWindow && m_logWindow->isVisible()) m_logWindow->reload();
+    });
     connect(&m_fileWatcher, &SettingsFileWatcher::changed, this,
             [this] { guarded([this] { settingsFileChanged(); }); });
     connect(&m_jobs, &BackgroundJobs::failed, this,
@@ -127,7 +109,7 @@ void DesktopShell::makeWindow() {
     if (!m_trayAvailable) {
         // Hidden without a tray icon the program could be reached by nothing at all.
         m_window->keepReachable(true);
-        m_window->showNotice(kNoTrayNotice);
+        m_window->showNotice(noTrayNotice());
     }
 }
 
@@ -136,22 +118,24 @@ void DesktopShell::connectWindow() {
     connect(window, &SettingsWindow::sendImageChanged, &m_tray, &TrayIcon::setSendImage);
     connect(window, &SettingsWindow::timersNeedArming, this, [this] {
         armTimers();
-        showAlerts();
+        m_sends.showAlerts();
     });
     connect(window, &SettingsWindow::closeRequested, this,
             [this] { guarded([this] { requestClose(); }); });
-    connect(window, &SettingsWindow::emailTestRequested, this, [this] {
-        guarded([this] {
-            runConnectionTest(m_services.emailTest, TestButton::Email, kEmailTestTitle);
-        });
-    });
-    connect(window, &SettingsWindow::ftpTestRequested, this, [this] {
-        guarded([this] { runConnectionTest(m_services.ftpTest, TestButton::Ftp, kFtpTestTitle); });
-    });
-    connect(window, &SettingsWindow::testCancelRequested, this, [this] { cancelConnectionTest(); });
+    connect(window, &SettingsWindow::emailTestRequested, this,
+            [this] { guarded([this] { m_tests.testEmail(); }); });
+    connect(window, &SettingsWindow::ftpTestRequested, this,
+            [this] { guarded([this] { m_tests.testFtp(); }); });
+    connect(window, &SettingsWindow::testCancelRequested, this, [this] { m_tests.cancel(); });
 }
 
 QWidget* DesktopShell::dialogParent() const { return m_window.get(); }
+
+ShellAccess DesktopShell::access() {
+    return ShellAccess{.window = [this]() -> SettingsWindow& { return window(); },
+                       .dialogParent = [this] { return dialogParent(); },
+                       .trayAvailable = [this] { return m_trayAvailable; }};
+}
 
 void DesktopShell::guarded(const std::function<void()>& action) {
     runGuarded(dialogParent(), action);
@@ -159,15 +143,15 @@ void DesktopShell::guarded(const std::function<void()>& action) {
 
 void DesktopShell::start(bool trayAvailable) {
     m_trayAvailable = trayAvailable;
-    m_tray.setSendImage(AppIcons::imageForDeliveryType(m_state.settings.deliveryType));
+    showSendImage();
     if (m_state.settingsLoaded) armTimers();
-    restoreAlerts();
+    m_sends.restoreAlerts();
     if (m_trayAvailable) m_tray.show();
     bool showWindow = !m_trayAvailable || m_state.runMode == RunMode::Settings;
     if (showWindow) window().show();
     if (!m_state.error.empty()) MessageBox::critical(dialogParent(), fromUtf8(m_state.error));
     // The resident start-up cycle runs on the worker, so the tray answers from the first moment.
-    if (m_state.error.empty() && m_state.runMode == RunMode::Resident) launchSendCycle();
+    if (m_state.error.empty() && m_state.runMode == RunMode::Resident) m_sends.launchSendCycle();
 }
 
 void DesktopShell::trayBecameAvailable() {
@@ -218,7 +202,7 @@ void DesktopShell::afterUpdateCheck(const std::expected<bool, AppError>& handedO
     m_inCheckTick = true;
     if (*handedOver) requestClose();
     // The tick's cycle runs whatever the update check said, also after an accepted close.
-    launchSendCycle();
+    m_sends.launchSendCycle();
     m_inCheckTick = false;
     if (m_ending) endWhenIdle();
 }
@@ -235,29 +219,14 @@ void DesktopShell::onReminderTimer() {
     }
     // No balloon without a tray: the window, which stands in for the tray, carries the reminder.
     SettingsWindow& shown = window();
-    shown.showNotice(kNoTrayNotice + QStringLiteral("\nВнимание!!! ") +
+    shown.showNotice(noTrayNotice() + QStringLiteral("\nВнимание!!! ") +
                      firstCharacters(text, TrayIcon::kBalloonLength));
     if (shown.isMinimized() || !shown.isVisible()) shown.showNormal();
 }
 
 void DesktopShell::sendNow() {
     if (m_ending) return;
-    switch (m_jobs.running()) {
-        case BackgroundJobs::Kind::SendCycle:
-            // Asked for and not done: the user is told, never left guessing.
-            if (m_trayAvailable) {
-                m_tray.showNotice(kSendAlreadyRunning);
-            } else {
-                window().showNotice(kNoTrayNotice + QLatin1Char('\n') + kSendAlreadyRunning);
-            }
-            return;
-        case BackgroundJobs::Kind::None:
-            startSendCycle();
-            return;
-        default:
-            m_sendWaiting = true;
-            return;
-    }
+    m_sends.sendNow();
 }
 
 void DesktopShell::showLog() {
@@ -307,183 +276,19 @@ void DesktopShell::endWhenIdle() {
 
 bool DesktopShell::startSendCycle() {
     if (m_ending) return false;
-    return launchSendCycle();
-}
-
-bool DesktopShell::launchSendCycle() {
-    if (m_jobs.busy()) return false;
-    if (!ensureWorkingDirs()) return false;
-    auto cycle = m_services.sendCycle;
-    std::optional<WorkingDirs> dirs = m_state.dirs;
-    // The cycle works with the settings as they stand now; later edits reach the next cycle.
-    LiveSettings snapshot = m_state.settings;
-    ProgressSink* progress = &m_progress;
-    m_hintBeforeCycle = m_tray.hint();
-    bool started =
-        m_jobs.start(BackgroundJobs::Kind::SendCycle, [this, cycle, dirs, snapshot, progress] {
-            auto result = cycle(snapshot, dirs, progress);
-            return [this, result] { guarded([&] { cycleFinished(result); }); };
-        });
-    if (started) {
-        m_sendWaiting = false;
-        m_tray.setHint(kPassStarted);
-    }
-    return started;
-}
-
-bool DesktopShell::ensureWorkingDirs() {
-    if (m_state.error.empty()) return true;
-    // After a start-up error no cycle runs until the working folders are in place.
-    WorkingDirs dirs = WorkingDirsIn(m_state.programDir);
-    if (auto made = CreateWorkingDirs(dirs); !made) {
-        MessageBox::critical(dialogParent(), fromUtf8(made.error().message));
-        return false;
-    }
-    m_state.dirs = dirs;
-    m_state.error.clear();
-    return true;
-}
-
-void DesktopShell::cycleFinished(const std::expected<CycleResult, AppError>& result) {
-    if (!result || result->skipped) {
-        // The progress shown meanwhile must not stay as if the cycle were still running.
-        m_tray.setHint(m_hintBeforeCycle);
-        if (!result) MessageBox::critical(dialogParent(), fromUtf8(result.error().message));
-        return;
-    }
-    recordPass(*result);
-    if (!result->unwrittenLog.empty()) showUnwrittenLog(result->unwrittenLog);
-    m_tray.setHint(fromUtf8(statusAfter(*result)));
-    // The pass has just written today's log.
-    if (m_logWindow && m_logWindow->isVisible()) m_logWindow->reload();
-}
-
-std::string DesktopShell::statusAfter(const CycleResult& result) const {
-    // A stopped pass's reason is what the user must read first.
-    if (!result.stopReason.empty() && result.statusText.empty()) return result.stopReason;
-    if (!result.stopReason.empty()) return result.statusText;
-    bool channelFailing = std::ranges::any_of(ChannelAlerts::kChannels, [this](AlertChannel c) {
-        return m_alerts.streak(c).failures > 0;
-    });
-    if (!channelFailing || !m_state.dirs) return result.statusText;
-    // A pass that finds the export folder empty says so, while older files still wait in a
-    // queue: what waits is the state that counts.
-    std::string waiting = WaitingFilesText(*m_state.dirs);
-    return waiting.empty() ? result.statusText : waiting;
-}
-
-void DesktopShell::restoreAlerts() {
-    m_alerts.restore(m_alertFile.read(AlertChannel::Email), m_alertFile.read(AlertChannel::Ftp),
-                     m_state.settings.alertAfter);
-    showAlerts();
-}
-
-void DesktopShell::recordPass(const CycleResult& result) {
-    ChannelAlerts before = m_alerts;
-    std::vector<AlertChannel> begun = m_alerts.record(result, m_state.settings.alertAfter);
-    // A streak that cannot be kept only fails to outlive a restart; this run still shows it, and
-    // an error box at every pass would be worse than the fault.
-    (void)m_alertFile.write(before, m_alerts);
-    showAlerts();
-    if (begun.empty()) return;
-    std::string text = m_alerts.noticeText(begun);
-    if (m_trayAvailable) {
-        m_tray.showAlertNotice(fromUtf8(text));
-    } else {
-        window().showNotice(kNoTrayNotice + QLatin1Char('\n') + fromUtf8(text));
-    }
-}
-
-void DesktopShell::showUnwrittenLog(const std::string& unwritten) {
-    // A full disk must not make a pass invisible: what the log lacks stays readable in the
-    // window, and the tray tells of it at once.
-    QString text = fromUtf8(unwritten);
-    window().showNotice(m_trayAvailable ? text : kNoTrayNotice + QLatin1Char('\n') + text);
-    if (m_trayAvailable) m_tray.showNotice(text.section(QLatin1Char('\n'), 0, 0));
-}
-
-void DesktopShell::showAlerts() {
-    m_tray.setAlert(fromUtf8(m_alerts.alertText(m_state.settings.alertAfter)));
-}
-
-void DesktopShell::runConnectionTest(const DesktopServices::TestFunction& test, TestButton button,
-                                     const QString& title) {
-    if (!test || m_jobs.busy()) return;
-    LiveSettings snapshot = m_state.settings;
-    auto stopper = std::make_shared<ProcessStopper>();
-    bool started =
-        m_jobs.start(BackgroundJobs::Kind::ConnectionTest, [this, test, snapshot, title, stopper] {
-            ConnectionTestReport report = test(snapshot, *stopper);
-            return [this, report, title, stopper, pinned = snapshot.ftpHostKey] {
-                // A cancelled test's result is an end by force: no news.
-                if (stopper->stopped()) return endTestDisplay();
-                connectionTestFinished(report, title, pinned);
-            };
-        });
-    if (!started) return;
-    m_testStopper = stopper;
-    // A test can take as long as the server's time-out: the window shows that it works.
-    window().showRunningTest(button);
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    m_testShown = true;
-}
-
-void DesktopShell::cancelConnectionTest() {
-    if (m_testStopper) m_testStopper->stop();
-}
-
-void DesktopShell::endTestDisplay() {
-    m_testStopper.reset();
-    if (!m_testShown) return;
-    m_testShown = false;
-    QGuiApplication::restoreOverrideCursor();
-    if (m_window) m_window->showRunningTest(TestButton::None);
-}
-
-void DesktopShell::connectionTestFinished(const ConnectionTestReport& report, const QString& title,
-                                          const std::string& pinnedKey) {
-    endTestDisplay();
-    if (!report.offeredHostKey.empty()) return offerHostKey(report, title, pinnedKey);
-    // The title names the test: the window may have been closed while it ran.
-    if (report.inErrorBox) {
-        MessageBox::critical(dialogParent(), fromUtf8(report.text), title);
-    } else {
-        MessageBox::information(dialogParent(), fromUtf8(report.text), title);
-    }
-}
-
-void DesktopShell::offerHostKey(const ConnectionTestReport& report, const QString& title,
-                                const std::string& pinnedKey) {
-    QString offered = fromUtf8(report.offeredHostKey);
-    // A key never seen before is the usual first contact; a key other than the pinned one may
-    // be a server that was set up anew, or someone in between, and is said so.
-    QString text = pinnedKey.empty() ? QStringLiteral(
-                                           "Ключ этого сервера ещё не закреплён в настройках.\n"
-                                           "Сервер предъявил ключ:\n%1")
-                                           .arg(offered)
-                                     : QStringLiteral(
-                                           "Сервер предъявил не тот ключ, что закреплён в "
-                                           "настройках!\nЗакреплён: %1\nПредъявлен: %2\nЕсли ключ "
-                                           "на сервере не меняли, это может быть чужой сервер.")
-                                           .arg(fromUtf8(pinnedKey), offered);
-    if (MessageBox::askTrustServer(dialogParent(), text, title) != QMessageBox::Yes) return;
-    SettingsWindow& shown = window();
-    shown.pinFtpHostKey(offered);
-    bringToFront(shown);
-    // Only now does the test get as far as the login: its result is what the user asked for.
-    runConnectionTest(m_services.ftpTest, TestButton::Ftp, title);
+    return m_sends.launchSendCycle();
 }
 
 void DesktopShell::jobsChanged(BackgroundJobs::Kind kind) {
     bool idle = kind == BackgroundJobs::Kind::None;
     if (m_window) m_window->setTestButtonsEnabled(idle);
     // Also after a test that failed without a report.
-    if (idle) endTestDisplay();
+    if (idle) m_tests.endDisplay();
     if (idle && m_ending) {
         endWhenIdle();
         return;
     }
-    if (idle && m_sendWaiting) startSendCycle();
+    if (idle) m_sends.sendIfWaiting();
 }
 
 void DesktopShell::settingsFileChanged() {
@@ -499,8 +304,13 @@ void DesktopShell::settingsFileChanged() {
         return;
     }
     armTimers();
-    showAlerts();
-    m_tray.setSendImage(AppIcons::imageForDeliveryType(m_state.settings.deliveryType));
+    m_sends.showAlerts();
+    showSendImage();
+}
+
+void DesktopShell::showSendImage() {
+    m_tray.setSendImage(
+        AppIcons::imageForDeliveryType(deliveryTypeOf(m_state.settings.deliveryType)));
 }
 
 }  // namespace ferrybox

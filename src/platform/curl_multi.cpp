@@ -17,7 +17,7 @@ void CurlMulti::close() {
     m_multi = nullptr;
 }
 
-CURLcode CurlMulti::perform(const CurlHandle& easy, const std::function<bool()>& hurry) {
+CURLcode CurlMulti::perform(const CurlHandle& easy, const std::function<bool()>& betweenSteps) {
     m_library = &easy.library();
     if (!m_multi) m_multi = m_library->multiInit();
     if (!m_multi || !easy.get() || m_library->multiAddHandle(m_multi, easy.get()) != CURLM_OK)
@@ -30,7 +30,7 @@ CURLcode CurlMulti::perform(const CurlHandle& easy, const std::function<bool()>&
             break;
         }
         if (running == 0) break;
-        int waitMs = hurry && hurry() ? 0 : kLongestWaitMs;
+        int waitMs = betweenSteps && betweenSteps() ? 0 : kLongestWaitMs;
         if (m_library->multiPoll(m_multi, nullptr, 0, waitMs, nullptr) != CURLM_OK) {
             result = CURLE_RECV_ERROR;
             break;

@@ -21,9 +21,10 @@ public:
     CurlMulti& operator=(const CurlMulti&) = delete;
     ~CurlMulti();
 
-    // One transfer, as curl_easy_perform would run it. While hurry() says so, the next step
-    // follows at once instead of after a wait for the network.
-    CURLcode perform(const CurlHandle& easy, const std::function<bool()>& hurry);
+    // One transfer, as curl_easy_perform would run it. betweenSteps() runs after each step
+    // while the transfer goes on, outside any libcurl callback; while it returns true, the next
+    // step follows at once instead of after a wait for the network.
+    CURLcode perform(const CurlHandle& easy, const std::function<bool()>& betweenSteps);
     // Closes the kept connection (libcurl says QUIT on an FTP one as it goes).
     void close();
 

@@ -217,6 +217,18 @@ TEST_F(Window, TabsFollowTheLoadedTypeAtStartButNotASetIndex) {
     EXPECT_FALSE(pages->isTabVisible(1));
 }
 
+TEST_F(Window, ATypeThisProgramDoesNotKnowShowsNoItemBothTabsAndKeepsItsNumber) {
+    m_state.settings.deliveryType = 5;
+    startShell(RunMode::Settings);
+    auto* pages = find<QTabWidget>("PageControl1");
+    EXPECT_EQ(find<QComboBox>("ComboBoxTipUpload")->currentIndex(), -1);
+    EXPECT_TRUE(pages->isTabVisible(1));
+    EXPECT_TRUE(pages->isTabVisible(2));
+    QAction* send = m_shell->tray().menu()->findChild<QAction*>("N4");
+    EXPECT_EQ(send->property("imageIndex").toInt(), AppIcons::FtpAndEmail);
+    EXPECT_EQ(m_state.settings.deliveryType, 5);
+}
+
 TEST_F(Window, SenderIsCopiedIntoTheLoginWhileTheLoginIsDisabled) {
     startShell(RunMode::Settings);
     auto* auth = find<QCheckBox>("CheckBoxSmtpAu");

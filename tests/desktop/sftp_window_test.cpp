@@ -1,6 +1,3 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,15 +7,13 @@
 #include <QToolButton>
 #include <atomic>
 #include <mutex>
-#include <sstream>
 
 #include "app/connection_tests.h"
 #include "desktop/field_mark.h"
 #include "desktop/message_box.h"
 #include "desktop_fixture.h"
 #include "settings/settings_store.h"
-#include "support/command_output.h"
-#include "support/server_process.h"
+#include "support/sshd_server.h"
 #include "transfer/ftp/ftp_protocol.h"
 
 namespace ferrybox::test {
@@ -288,27 +283,11 @@ TEST_F(SftpWindow, TheTestAsksWhetherToTrustAKeyNotPinnedAndPinsItOnYes) {
 // The window with the core's own check, in this process, against OpenSSH's sshd of the SFTP
 // tests (tests/servers/sshd_server.py): the key the server shows is the one pinned.
 TEST_F(SftpWindow, TheRealCheckOffersTheServersKeyAndPassesOnceItIsPinned) {
-    if (!std::filesystem::exists("/usr/sbin/sshd")) GTEST_SKIP() << "sshd is not installed";
-    // sshd checks passwords of real accounts only, and only root may add the test's own.
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root for the SFTP test account";
-    const std::string user = "ferrybox-sftp";
-    const std::string password = "Sftp-Pass-1";
-    TempDir serverDir;
-    ::chmod(serverDir.path().c_str(), 0755);
-    commandOutput(
-        {"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", (serverDir / "host_key").string()},
-        true);
-    writeFile(serverDir / "authorized_keys", "");
-    ServerProcess sshd(
-        "sshd_server.py",
-        {"--user", user, "--password", password, "--host-key", (serverDir / "host_key").string(),
-         "--authorized-keys", (serverDir / "authorized_keys").string()},
-        serverDir.path());
-    // "256 SHA256:<base64> comment (ED25519)"
-    std::istringstream printed(
-        commandOutput({"ssh-keygen", "-lf", (serverDir / "host_key.pub").string()}, false));
-    std::string bits, serverKey;
-    printed >> bits >> serverKey;
+    if (!SshdServer::available()) GTEST_SKIP() << "needs root and /usr/sbin/sshd";
+    SshdServer sshd;
+    const std::string user = SshdServer::kUser;
+    const std::string password = SshdServer::kPassword;
+    const std::string serverKey = sshd.hostKey();
 
     m_services.ftpTest = [](const LiveSettings& settings, ProcessStopper&) {
         return ConnectionTests::ftp(settings);
@@ -318,7 +297,7 @@ TEST_F(SftpWindow, TheRealCheckOffersTheServersKeyAndPassesOnceItIsPinned) {
     find<QLineEdit>("EditFTP")->setText(QStringLiteral("127.0.0.1:%1").arg(sshd.port()));
     find<QLineEdit>("EditFTPLogin")->setText(QString::fromStdString(user));
     find<QLineEdit>("EditFTPPass")->setText(QString::fromStdString(password));
-    find<QLineEdit>("EditRemoutDir")->setText(QString::fromStdString(serverDir.path().string()));
+    find<QLineEdit>("EditRemoutDir")->setText(QString::fromStdString(sshd.dir().string()));
     MessageBox::setNextAnswer(QMessageBox::Yes);
     MessageBox::setNextAnswer(QMessageBox::Ok);
     find<QAbstractButton>("BitBtn4")->click();

@@ -2,8 +2,7 @@
 
 #include <memory>
 
-#include "support/server_process.h"
-#include "support/temp_dir.h"
+#include "support/sshd_server.h"
 #include "upload_sink.h"
 
 namespace ferrybox::test {
@@ -13,9 +12,6 @@ namespace ferrybox::test {
 // and nothing runs, otherwise.
 class SftpSink : public UploadSink {
 public:
-    static constexpr char kUser[] = "ferrybox-sftp";
-    static constexpr char kPassword[] = "Sftp-Pass-1";
-
     SftpSink();
     static bool available();
 
@@ -25,10 +21,8 @@ public:
     std::vector<Key> ftpKeys() const override;
 
 private:
-    TempDir m_dir;
+    std::unique_ptr<SshdServer> m_server;
     std::filesystem::path m_root;
-    std::string m_hostKey;
-    std::unique_ptr<ServerProcess> m_process;
 };
 
 }  // namespace ferrybox::test

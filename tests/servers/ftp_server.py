@@ -22,6 +22,8 @@ the client's own address.
   --no-utf8            list no UTF8 in FEAT, and keep names as the bytes that arrive (the record
                        holds them as they are), as servers that store Windows-1251 names do
   --no-size            offer no SIZE command (nor list it in FEAT)
+  --stay-after-quit    answer QUIT with 221 but keep the connection open, so that whatever a
+                       client sends after its QUIT is recorded
   --tls CERT KEY       offer AUTH TLS with this certificate and require it, for the control
                        connection (before USER) and for every data connection (PROT P)
 """
@@ -60,6 +62,7 @@ def parse_arguments():
     parser.add_argument("--cut-stor", action="append", default=[])
     parser.add_argument("--no-utf8", action="store_true")
     parser.add_argument("--no-size", action="store_true")
+    parser.add_argument("--stay-after-quit", action="store_true")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     return parser.parse_args()
 
@@ -151,6 +154,12 @@ def make_handler(arguments):
             shown = "PASS ****" if cmd == "PASS" else line
             record.write(shown + "\n")
             super().pre_process_command(line, cmd, arg)
+
+        def ftp_QUIT(self, line):
+            if not arguments.stay_after_quit:
+                return super().ftp_QUIT(line)
+            self.respond("221 Goodbye.")
+            return None
 
         def on_login(self, username):
             self.fs.cwd = arguments.login_dir

@@ -58,6 +58,11 @@ def main():
     arguments = parse_arguments()
     if not os.access(VSFTPD, os.X_OK):
         sys.exit("vsftpd is not installed (%s)" % VSFTPD)
+    # The configuration and vsftpd's own log go beside the ready file, in the test's folder,
+    # where the test reads the log; the working directory is the caller's.
+    arguments.ready_file = os.path.abspath(arguments.ready_file)
+    arguments.root = os.path.abspath(arguments.root)
+    os.chdir(os.path.dirname(arguments.ready_file))
     empty = os.path.abspath("vsftpd-empty")
     os.makedirs(empty, exist_ok=True)
     # vsftpd refuses an anonymous root its user may write to; the folders below it may be.

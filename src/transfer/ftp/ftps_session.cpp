@@ -12,6 +12,7 @@
 #include "transfer/ftp/curl_upload_source.h"
 #include "transfer/ftp/ftp_curl_login.h"
 #include "transfer/ftp/ftp_login.h"
+#include "transfer/ftp/ftp_login_dialogue.h"
 #include "transfer/ftp/url_path_segment.h"
 #include "transfer/verified_tls.h"
 
@@ -42,6 +43,11 @@ struct FtpsSession::State {
     std::string lastReply;
     std::string stepReplies;
     bool loggedIn = false;
+    // The login's replies, the server's refusal of it in its own words, and whether libcurl
+    // was told to answer a refusal with QUIT (see armQuitOnRefusal()).
+    FtpLoginDialogue loginDialogue;
+    std::string loginRefusal;
+    bool quitOnRefusal = false;
     // Set when a transfer found the connection gone and was stopped before it logged in anew.
     bool reconnectRefused = false;
     // From the server's 227 until libcurl opens the data connection. libcurl 7.88 that reads
@@ -58,11 +64,50 @@ struct FtpsSession::State {
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
         if (line.empty()) return length;
         auto* state = static_cast<State*>(self);
+        if (!state->loggedIn && !state->noteLoginReply(line)) return 0;
         state->lastReply = line;
         if (line.starts_with("227")) state->dataConnectionDue = true;
         if (!state->stepReplies.empty()) state->stepReplies += ' ';
         state->stepReplies += line;
         return length;
+    }
+
+    // false stops the transfer. libcurl, having sent its QUIT in place of the refused login, takes
+    // the server's goodbye for a login and would go on with the next command; the transfer ends
+    // at the goodbye instead, so the server hears nothing after the QUIT.
+    bool noteLoginReply(std::string_view line) {
+        switch (loginDialogue.note(line)) {
+            case FtpLoginDialogue::Turn::Refused:
+                loginRefusal = line;
+                return true;
+            case FtpLoginDialogue::Turn::QuitAnswered:
+                return !quitOnRefusal;
+            default:
+                return true;
+        }
+    }
+
+    // libcurl ends a refused login by dropping the connection, and over TLS nothing can be said
+    // on it afterwards; the command it sends in place of a refused login is the one chance to
+    // tell the server the client is leaving. libcurl reads that option from the handle when the
+    // refusal comes, but it also copies it into every connection it sets up, to compare before
+    // reusing one, and libcurl 7.88 never frees the copy a transfer that reuses the connection
+    // makes (LeakSanitizer finds one for every command after the login). So the option is set
+    // only after the login's first step, once its connection is set up and long before a reply
+    // to the password can be in, and cleared when the login is over: the connection holds no
+    // copy, and the later transfers make none.
+    void armQuitOnRefusal() {
+        if (loggedIn || quitOnRefusal) return;
+        quitOnRefusal = curl.set(CURLOPT_FTP_ALTERNATIVE_TO_USER, "QUIT") == CURLE_OK;
+    }
+
+    void disarmQuitOnRefusal() {
+        if (quitOnRefusal) curl.set(CURLOPT_FTP_ALTERNATIVE_TO_USER, static_cast<char*>(nullptr));
+        quitOnRefusal = false;
+    }
+
+    bool loginRefused(CURLcode result) const {
+        return result == CURLE_LOGIN_DENIED || !loginRefusal.empty();
     }
 
     static int beforeTransfer(void* self, char*, char*, int, int) {
@@ -81,7 +126,10 @@ struct FtpsSession::State {
     }
 
     CURLcode perform() {
-        return multi.perform(curl, [this] { return dataConnectionDue; });
+        return multi.perform(curl, [this] {
+            armQuitOnRefusal();
+            return dataConnectionDue;
+        });
     }
 
     void close() {
@@ -163,6 +211,14 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::connect(
     curl.set(CURLOPT_NOBODY, 1L);
 
     CURLcode result = state->perform();
+    state->disarmQuitOnRefusal();
+    if (state->loginRefused(result)) {
+        // The user name says which login was refused; the password is never shown.
+        auto reply = state->loginRefusal.empty() ? state->lastReply : state->loginRefusal;
+        return std::unexpected(TransferError{TransferError::Kind::LoginRefused,
+                                             "FTP " + where + " (логин '" + login.user + "'): " +
+                                                 curlFailureText(CURLE_LOGIN_DENIED, reply)});
+    }
     if (result != CURLE_OK) {
         if (result == CURLE_USE_SSL_FAILED)
             return std::unexpected(TransferError{
@@ -173,13 +229,12 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::connect(
         bool unanswered = result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT ||
                           isTlsSetupFailure(result) ||
                           (result == CURLE_OPERATION_TIMEDOUT && state->lastReply.empty());
-        auto who = result == CURLE_LOGIN_DENIED ? " (логин '" + login.user + "')" : std::string();
         auto text = curlFailureText(result, unanswered ? std::string() : state->lastReply);
         // Which check the certificate failed (host name, issuer) is in libcurl's own words.
         certificateRejected = isTlsSetupFailure(result);
         if (certificateRejected) text += " (" + curl.errorText(result) + ")";
         return std::unexpected(
-            TransferError{curlFailureKind(result), "FTP " + where + who + ": " + text});
+            TransferError{curlFailureKind(result), "FTP " + where + ": " + text});
     }
     state->loggedIn = true;
     return std::unique_ptr<FtpsSession>(new FtpsSession(std::move(state)));

@@ -50,6 +50,11 @@ FtpTestServerOptions& FtpTestServerOptions::withoutSize() {
     return *this;
 }
 
+FtpTestServerOptions& FtpTestServerOptions::stayingAfterQuit() {
+    stayAfterQuit = true;
+    return *this;
+}
+
 FtpTestServerOptions& FtpTestServerOptions::withTls(std::string certificate) {
     tlsCertificate = std::move(certificate);
     return *this;
@@ -75,6 +80,7 @@ FtpTestServer::FtpTestServer(FtpTestServerOptions options)
     if (options.refuseRenameOver) arguments.push_back("--refuse-rename-over");
     if (options.noUtf8) arguments.push_back("--no-utf8");
     if (options.noSize) arguments.push_back("--no-size");
+    if (options.stayAfterQuit) arguments.push_back("--stay-after-quit");
     if (m_tls) {
         const auto& certificates = TestCertificates::get();
         arguments.insert(arguments.end(),

@@ -24,6 +24,9 @@ struct FtpTestServerOptions {
     bool noUtf8 = false;
     // No SIZE command, none in FEAT.
     bool noSize = false;
+    // QUIT answered with 221 and the connection kept open, so whatever a client sends after its
+    // QUIT is recorded.
+    bool stayAfterQuit = false;
     // A test certificate (TestCertificates: "localhost", "wronghost", "untrusted"): AUTH TLS
     // with it, required before login and for every data connection.
     std::string tlsCertificate;
@@ -37,6 +40,7 @@ struct FtpTestServerOptions {
     FtpTestServerOptions& refusingRenameOver();
     FtpTestServerOptions& withoutUtf8();
     FtpTestServerOptions& withoutSize();
+    FtpTestServerOptions& stayingAfterQuit();
     FtpTestServerOptions& withTls(std::string certificate = "localhost");
 };
 

@@ -158,6 +158,35 @@ TEST_F(FtpsTest, AServerWithoutTlsGetsNoUserNameAndNoPassword) {
     expectNoLogin(server.commands());
 }
 
+// libcurl would just drop the TLS connection of a refused login; the server is told the client
+// is leaving and hears nothing after that, in a delivery and in the connection test alike.
+TEST_F(FtpsTest, ARefusedLoginIsAnsweredWithQuitAndReportedInTheServersWords) {
+    // libcurl takes the goodbye for a login; a server that stays after it would hear more.
+    auto& server = startServer(test::FtpTestServerOptions().withTls().stayingAfterQuit());
+    auto settings = server.settings("");
+    settings.ftpPassBox = "wrong-pass";
+    auto file = queued("F1.txt", "x");
+    const std::vector<std::string> dialogue = {"AUTH TLS", "USER branch", "PASS ****", "QUIT"};
+
+    auto outcome = deliver(settings, {file});
+
+    ASSERT_TRUE(outcome.result);
+    EXPECT_FALSE(*outcome.result);
+    EXPECT_THAT(outcome.log, ElementsAre("FTP " + server.address() +
+                                         " (логин 'branch'): Сервер отказал во входе (ответ "
+                                         "сервера: 530 Authentication failed.)"));
+    EXPECT_EQ(server.commands(), dialogue);
+    EXPECT_TRUE(std::filesystem::exists(file));
+
+    auto checked = FtpConnectionCheck(settings, kCodec).run();
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(*checked, outcome.log[0]);
+    auto commands = server.commands();
+    ASSERT_EQ(commands.size(), 2 * dialogue.size());
+    EXPECT_TRUE(
+        std::equal(dialogue.begin(), dialogue.end(), commands.begin() + std::ssize(dialogue)));
+}
+
 TEST_F(FtpsTest, ARefusedWriteReportsTheServersAnswerAfterTheFilesTried) {
     auto& server = startServer(test::FtpTestServerOptions().withTls().refusing("F2.dbf"));
     std::vector files = {queued("F1.dbf", "one"), queued("F2.dbf", "two"), queued("F3.dbf", "3")};

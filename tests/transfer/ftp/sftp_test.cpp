@@ -2,17 +2,12 @@
 // key, account and configuration of the test's own (tests/servers/sshd_server.py).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 
-#include "support/command_output.h"
 #include "support/server_process.h"
+#include "support/sshd_server.h"
 #include "support/temp_dir.h"
 #include "transfer/folder_files_of.h"
 #include "transfer/ftp/ftp_channel.h"
@@ -27,48 +22,31 @@ using ::testing::Not;
 using ::testing::StartsWith;
 
 const PasswordCodec kCodec("Ab12Cd");
-constexpr char kSshd[] = "/usr/sbin/sshd";
-constexpr char kUser[] = "ferrybox-sftp";
-constexpr char kPassword[] = "Sftp-Pass-1";
+constexpr auto kUser = test::SshdServer::kUser;
+constexpr auto kPassword = test::SshdServer::kPassword;
 // What sshd logs at LogLevel VERBOSE once a client tries any way to log in.
 const std::vector<std::string> kAuthenticationTraces = {"Accepted ", "Failed ", "Postponed ",
                                                         "userauth"};
 
-std::string fingerprintOf(const std::filesystem::path& publicKey) {
-    // "256 SHA256:<base64> comment (ED25519)"
-    std::istringstream line(test::commandOutput({"ssh-keygen", "-lf", publicKey.string()}, false));
-    std::string bits, fingerprint;
-    line >> bits >> fingerprint;
-    return fingerprint;
-}
-
+// The test's sshd with a second host key to pin instead and a user key (the password is its
+// passphrase) it accepts; muted, a server that takes the connection and never says a word.
 class Sshd {
 public:
     explicit Sshd(bool mute = false) {
-        ::chmod(m_dir.path().c_str(), 0755);
-        for (const char* key : {"host_key", "other_host_key", "user_key"}) {
-            std::string passphrase = std::string(key) == "user_key" ? kPassword : "";
-            test::commandOutput({"ssh-keygen", "-q", "-t", "ed25519", "-N", passphrase, "-C",
-                                 "ferrybox test", "-f", (m_dir / key).string()},
-                                true);
+        test::SshdServer::makeKey(m_keys / "other_host_key");
+        test::SshdServer::makeKey(userKey(), kPassword);
+        if (mute) {
+            m_muted = std::make_unique<test::ServerProcess>(
+                "sshd_server.py", std::vector<std::string>{"--mute"}, m_keys.path());
+        } else {
+            m_server =
+                std::make_unique<test::SshdServer>(test::readFile(userKey().string() + ".pub"));
         }
-        std::filesystem::copy_file(m_dir / "user_key.pub", m_dir / "authorized_keys");
-        std::vector<std::string> arguments = {"--user",
-                                              kUser,
-                                              "--password",
-                                              kPassword,
-                                              "--host-key",
-                                              (m_dir / "host_key").string(),
-                                              "--authorized-keys",
-                                              (m_dir / "authorized_keys").string()};
-        if (mute) arguments = {"--mute"};
-        m_process =
-            std::make_unique<test::ServerProcess>("sshd_server.py", arguments, m_dir.path());
     }
 
     // A folder the account may write to, with the folders on the way.
     std::filesystem::path uploadFolder(const std::string& relative) const {
-        auto folder = m_dir / "root";
+        auto folder = root();
         for (const auto& part : std::filesystem::path(relative)) {
             folder /= part;
             std::filesystem::create_directories(folder);
@@ -78,20 +56,18 @@ public:
     }
 
     static void giveToAccount(const std::filesystem::path& path) {
-        const passwd* account = ::getpwnam(kUser);
-        if (!account || ::chown(path.c_str(), account->pw_uid, account->pw_gid) != 0)
-            ADD_FAILURE() << "chown " << path;
+        test::SshdServer::giveToAccount(path);
     }
 
     std::string remoteDir(const std::string& relative) const {
-        return (m_dir / "root" / relative).string();
+        return (root() / relative).string();
     }
 
     // Password login, the server's own key pinned.
     LiveSettings settings(const std::string& relative) const {
         LiveSettings settings;
         FtpProtocol::choose(settings, FtpProtocol::Kind::Sftp);
-        settings.ftpServer = "127.0.0.1:" + std::to_string(m_process->port());
+        settings.ftpServer = "127.0.0.1:" + std::to_string(port());
         settings.ftpLogin = kUser;
         settings.ftpPassBox = kPassword;
         settings.ftpRemoteDir = remoteDir(relative);
@@ -99,29 +75,32 @@ public:
         return settings;
     }
 
-    std::string hostKey() const { return fingerprintOf(m_dir / "host_key.pub"); }
-    std::string otherHostKey() const { return fingerprintOf(m_dir / "other_host_key.pub"); }
-    std::filesystem::path userKey() const { return m_dir / "user_key"; }
-
-    std::string sshdLog() const {
-        std::ifstream file(m_dir / "sshd.log");
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
+    // A muted server shows no key: any pinned one will do.
+    std::string hostKey() const { return m_server ? m_server->hostKey() : otherHostKey(); }
+    std::string otherHostKey() const {
+        return test::SshdServer::fingerprintOf(m_keys / "other_host_key.pub");
     }
-    std::string log() const { return m_process->log() + sshdLog(); }
+    std::filesystem::path userKey() const { return m_keys / "user_key"; }
+
+    std::string sshdLog() const { return m_server ? m_server->sshdLog() : std::string(); }
+    std::string log() const { return m_server ? m_server->log() : m_muted->log(); }
 
 private:
-    test::TempDir m_dir;
-    std::unique_ptr<test::ServerProcess> m_process;
+    int port() const { return m_server ? m_server->port() : m_muted->port(); }
+    std::filesystem::path root() const {
+        return (m_server ? m_server->dir() : m_keys.path()) / "root";
+    }
+
+    test::TempDir m_keys;
+    std::unique_ptr<test::SshdServer> m_server;
+    std::unique_ptr<test::ServerProcess> m_muted;
 };
 
 class SftpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(kSshd)) GTEST_SKIP() << kSshd << " is not installed";
-        // sshd checks passwords of real accounts only, and only root may add the test's own.
-        if (::geteuid() != 0) GTEST_SKIP() << "needs root to create the account " << kUser;
+        if (!test::SshdServer::available())
+            GTEST_SKIP() << "needs root, for the account " << kUser << ", and /usr/sbin/sshd";
     }
 
     void TearDown() override {

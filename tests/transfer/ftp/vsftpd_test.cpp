@@ -21,6 +21,7 @@
 namespace ferrybox {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -66,6 +67,22 @@ public:
     }
 
     const std::filesystem::path& root() const { return m_root; }
+
+    // The commands vsftpd received, in order, as its protocol log shows them.
+    std::vector<std::string> commands() const {
+        static const std::string marker = "FTP command: Client \"";
+        std::vector<std::string> commands;
+        std::ifstream file(m_dir / "vsftpd.log");
+        for (std::string line; std::getline(file, line);) {
+            auto at = line.find(marker);
+            if (at == std::string::npos) continue;
+            auto start = line.find("\", \"", at + marker.size());
+            if (start == std::string::npos || line.back() != '"') continue;
+            start += 4;
+            commands.push_back(line.substr(start, line.size() - 1 - start));
+        }
+        return commands;
+    }
 
     std::string log() const {
         std::ifstream file(m_dir / "vsftpd.log");
@@ -160,6 +177,8 @@ TEST_P(VsftpdTest, TheConnectionTestFailsExactlyWhereADeliveryFails) {
         SCOPED_TRACE(dir);
         auto tested = FtpConnectionCheck(server.settings(dir), kCodec).run();
         ASSERT_TRUE(tested) << tested.error().message;
+        // Failed or passed, the test leaves no connection behind without a word.
+        EXPECT_EQ(server.commands().back(), "QUIT");
         SendLog log;
         auto delivered = FtpChannel(server.settings(dir), kCodec)
                              .deliver(log, test::FolderFilesOf({queued("F1.txt", "x")}), nullptr);
@@ -173,6 +192,32 @@ TEST_P(VsftpdTest, TheConnectionTestFailsExactlyWhereADeliveryFails) {
             EXPECT_EQ(*tested, "Все Ок!");
         }
     }
+}
+
+// vsftpd refuses any user name but anonymous at once, before the password is asked for.
+TEST_P(VsftpdTest, ARefusedUserNameIsAnsweredWithQuitInTheDeliveryAndTheConnectionTest) {
+    auto& server = startServer(false);
+    auto settings = server.settings((server.root() / "in").string());
+    settings.ftpLogin = "branch";
+    settings.ftpPassBox = "wrong-pass";
+    SendLog log;
+
+    auto delivered = FtpChannel(settings, kCodec)
+                         .deliver(log, test::FolderFilesOf({queued("F1.txt", "x")}), nullptr);
+    auto tested = FtpConnectionCheck(settings, kCodec).run();
+
+    ASSERT_TRUE(delivered);
+    EXPECT_FALSE(*delivered);
+    const std::string refusal = "FTP " + server.address() +
+                                " (логин 'branch'): Сервер отказал во входе (ответ сервера: 530 "
+                                "This FTP server is anonymous only.)";
+    EXPECT_THAT(log.lines(), ElementsAre(refusal));
+    EXPECT_EQ(tested, refusal);
+    std::vector<std::string> dialogue = {"USER branch", "QUIT"};
+    if (GetParam().tls) dialogue.insert(dialogue.begin(), "AUTH TLS");
+    auto twice = dialogue;
+    twice.insert(twice.end(), dialogue.begin(), dialogue.end());
+    EXPECT_EQ(server.commands(), twice);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, VsftpdTest,
