@@ -48,7 +48,7 @@ void resetFolder(const std::filesystem::path& folder) {
 }
 
 Seconds timeCycle(const std::filesystem::path& work, int count, std::size_t size,
-                  int deliveryType) {
+                  DeliveryType deliveryType) {
     auto program = work / "prog";
     WorkingDirs dirs{program / "Logs", program / "Sents", program / "ForEmail", program / "ForFTP"};
     for (const auto& folder :
@@ -127,9 +127,10 @@ int main(int argc, char** argv) {
     Seconds copyOnce = Seconds::max(), copyTwice = Seconds::max(),
             copyTwiceFlushed = Seconds::max();
     for (int round = 0; round < 3; ++round) {
-        oneChannel = std::min(oneChannel, timeCycle(work, count, size, 1));
+        oneChannel = std::min(oneChannel, timeCycle(work, count, size, DeliveryType::Ftp));
         copyOnce = std::min(copyOnce, timeCopyAndRemove(work, count, size, 1, false));
-        bothChannels = std::min(bothChannels, timeCycle(work, count, size, 2));
+        bothChannels =
+            std::min(bothChannels, timeCycle(work, count, size, DeliveryType::FtpAndEmail));
         copyTwice = std::min(copyTwice, timeCopyAndRemove(work, count, size, 2, false));
         copyTwiceFlushed =
             std::min(copyTwiceFlushed, timeCopyAndRemove(work, count, size, 2, true));

@@ -26,13 +26,15 @@ private:
 std::expected<void, TransferError> checkFolders(const std::optional<WorkingDirs>& dirs) {
     if (!dirs) {
         return std::unexpected(
-            TransferError{"Рабочие папки не были созданы при запуске, отправка невозможна."});
+            TransferError{TransferError::Kind::LocalFile,
+                          "Рабочие папки не были созданы при запуске, отправка невозможна."});
     }
     for (const auto* folder : {&dirs->logs, &dirs->sents, &dirs->forEmail, &dirs->forFtp}) {
         std::error_code error;
         if (folder->empty() || !std::filesystem::is_directory(*folder, error)) {
             return std::unexpected(
-                TransferError{"Нет рабочей папки " + folder->string() + ", отправка невозможна."});
+                TransferError{TransferError::Kind::LocalFile,
+                              "Нет рабочей папки " + folder->string() + ", отправка невозможна."});
         }
     }
     return {};
@@ -69,7 +71,8 @@ std::expected<CycleResult, TransferError> CycleRunner::run(LiveSettings settings
     // waited for rather than skipped: its files are not this request's files.
     auto lock =
         FileLock::acquire(m_programDir / PathText::fromText(kLockFileName), FileLock::Wait::Block);
-    if (!lock) return std::unexpected(TransferError{lock.error().message});
+    if (!lock)
+        return std::unexpected(TransferError{TransferError::Kind::LocalFile, lock.error().message});
 
     DeliveryChannels channels = m_makeChannels(settings);
     CycleResult result;
@@ -80,7 +83,7 @@ std::expected<CycleResult, TransferError> CycleRunner::run(LiveSettings settings
     SettingsStore store(m_programDir / "data.ini");
     SendCycle cycle({.dirs = *dirs,
                      .exportDir = settings.exportDir,
-                     .deliveryType = settings.deliveryType,
+                     .deliveryType = static_cast<DeliveryType>(settings.deliveryType),
                      .emailChannel = channels.email.get(),
                      .ftpChannel = channels.ftp.get(),
                      .settingsStore = &store,

@@ -40,21 +40,27 @@ std::expected<DesktopModule::RunFunction*, AppError> DesktopModule::load(
         // A module that is there but will not load is the answer: a copy further down the list
         // would hide the broken one.
         auto module = LoadableModule::open(path);
-        if (!module) return std::unexpected(AppError{module.error().message});
+        if (!module)
+            return std::unexpected(AppError{AppError::Kind::DesktopModule, module.error().message});
         auto version = module->symbol(kVersionSymbol);
         auto run = module->symbol(kRunSymbol);
-        if (!version) return std::unexpected(AppError{version.error().message});
-        if (!run) return std::unexpected(AppError{run.error().message});
+        if (!version)
+            return std::unexpected(
+                AppError{AppError::Kind::DesktopModule, version.error().message});
+        if (!run)
+            return std::unexpected(AppError{AppError::Kind::DesktopModule, run.error().message});
         std::string moduleVersion = reinterpret_cast<VersionFunction*>(*version)();
         if (moduleVersion != build::kVersion) {
-            return std::unexpected(AppError{PathText::of(path) + " belongs to version " +
-                                            moduleVersion + ", this program is version " +
-                                            build::kVersion});
+            return std::unexpected(AppError{AppError::Kind::DesktopModule,
+                                            PathText::of(path) + " belongs to version " +
+                                                moduleVersion + ", this program is version " +
+                                                build::kVersion});
         }
         return reinterpret_cast<RunFunction*>(*run);
     }
     return std::unexpected(
-        AppError{"The desktop module is missing (looked for " + listed(paths) + ")"});
+        AppError{AppError::Kind::DesktopModule,
+                 "The desktop module is missing (looked for " + listed(paths) + ")"});
 }
 
 }  // namespace ferrybox

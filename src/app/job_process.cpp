@@ -45,7 +45,8 @@ std::expected<JobMessage, AppError> JobProcess::run(const JobRequest& request,
                                                     ProgressSink* progress,
                                                     ProcessStopper* stopper) const {
     if (m_executable.empty()) {
-        return std::unexpected(AppError{"Не удалось определить файл программы"});
+        return std::unexpected(
+            AppError{AppError::Kind::JobProcess, "Не удалось определить файл программы"});
     }
     // The last line that is no progress is the result, also when it cannot be read.
     bool resultSeen = false;
@@ -61,10 +62,13 @@ std::expected<JobMessage, AppError> JobProcess::run(const JobRequest& request,
         stopper);
     if (!exit) {
         return std::unexpected(
-            AppError{"Не удалось запустить фоновый процесс программы: " + exit.error().message});
+            AppError{AppError::Kind::JobProcess,
+                     "Не удалось запустить фоновый процесс программы: " + exit.error().message});
     }
-    if (!resultSeen) return std::unexpected(AppError{"Фоновый процесс программы " + endOf(*exit)});
-    if (!result) return std::unexpected(AppError{kUnknownResult});
+    if (!resultSeen)
+        return std::unexpected(
+            AppError{AppError::Kind::JobProcess, "Фоновый процесс программы " + endOf(*exit)});
+    if (!result) return std::unexpected(AppError{AppError::Kind::JobProcess, kUnknownResult});
     return *result;
 }
 
@@ -77,31 +81,31 @@ JobRequest JobProcess::request(JobKind kind, const LiveSettings& settings) const
     return request;
 }
 
-std::expected<CycleResult, TransferError> JobProcess::sendCycle(
-    const LiveSettings& settings, const std::optional<WorkingDirs>& dirs,
-    ProgressSink* progress) const {
+std::expected<CycleResult, AppError> JobProcess::sendCycle(const LiveSettings& settings,
+                                                           const std::optional<WorkingDirs>& dirs,
+                                                           ProgressSink* progress) const {
     JobRequest cycle = request(JobKind::SendCycle, settings);
     cycle.dirs = dirs;
     auto message = run(cycle, progress);
-    if (!message) return std::unexpected(TransferError{message.error().message});
+    if (!message) return std::unexpected(message.error());
     if (const auto* done = std::get_if<CycleDoneMessage>(&*message)) {
         return CycleResult{done->skipped,    done->statusText,   done->email,       done->ftp,
                            done->stopReason, done->queueFailure, done->unwrittenLog};
     }
     if (const auto* failed = std::get_if<CycleFailedMessage>(&*message)) {
-        return std::unexpected(TransferError{failed->message});
+        return std::unexpected(AppError{AppError::Kind::JobFailed, failed->message});
     }
-    return std::unexpected(TransferError{kUnknownResult});
+    return std::unexpected(AppError{AppError::Kind::JobProcess, kUnknownResult});
 }
 
-std::expected<bool, UpdateError> JobProcess::checkForUpdate() const {
+std::expected<bool, AppError> JobProcess::checkForUpdate() const {
     auto message = run(request(JobKind::UpdateCheck, LiveSettings{}), nullptr);
-    if (!message) return std::unexpected(UpdateError{message.error().message});
+    if (!message) return std::unexpected(message.error());
     if (const auto* done = std::get_if<UpdateDoneMessage>(&*message)) return done->handedOver;
     if (const auto* failed = std::get_if<UpdateFailedMessage>(&*message)) {
-        return std::unexpected(UpdateError{failed->message});
+        return std::unexpected(AppError{AppError::Kind::JobFailed, failed->message});
     }
-    return std::unexpected(UpdateError{kUnknownResult});
+    return std::unexpected(AppError{AppError::Kind::JobProcess, kUnknownResult});
 }
 
 namespace {

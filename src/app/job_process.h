@@ -12,9 +12,7 @@
 #include "app/jobs/job_request.h"
 #include "platform/process_stopper.h"
 #include "settings/live_settings.h"
-#include "transfer/transfer_error.h"
 #include "transfer/working_dirs.h"
-#include "update/update_error.h"
 
 namespace ferrybox {
 
@@ -28,11 +26,13 @@ class JobProcess {
 public:
     JobProcess(std::filesystem::path executable, std::filesystem::path programDir);
 
-    std::expected<CycleResult, TransferError> sendCycle(const LiveSettings& settings,
-                                                        const std::optional<WorkingDirs>& dirs,
-                                                        ProgressSink* progress) const;
+    // A cycle or an update check that failed in the job process comes back as JobFailed with the
+    // job's own message; a job process that did not start or gave no answer, as JobProcess.
+    std::expected<CycleResult, AppError> sendCycle(const LiveSettings& settings,
+                                                   const std::optional<WorkingDirs>& dirs,
+                                                   ProgressSink* progress) const;
     // true: an update was handed over and the program must close.
-    std::expected<bool, UpdateError> checkForUpdate() const;
+    std::expected<bool, AppError> checkForUpdate() const;
     // A stopper ends the test's process when the user gives up waiting.
     ConnectionTestReport emailTest(const LiveSettings& settings,
                                    ProcessStopper* stopper = nullptr) const;

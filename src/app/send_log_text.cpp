@@ -19,10 +19,13 @@ std::expected<std::optional<std::string>, AppError> SendLogText::read(
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return std::nullopt;
     std::ifstream stream(path, std::ios::binary);
-    if (!stream) return std::unexpected(AppError{"Не удается открыть " + PathText::of(path)});
+    if (!stream)
+        return std::unexpected(
+            AppError{AppError::Kind::File, "Не удается открыть " + PathText::of(path)});
     std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
     if (stream.bad())
-        return std::unexpected(AppError{"Не удается прочитать " + PathText::of(path)});
+        return std::unexpected(
+            AppError{AppError::Kind::File, "Не удается прочитать " + PathText::of(path)});
     std::string text = CodePage1251::toUtf8(bytes);
     // One pass over the text, however long the log: CR LF and a lone CR become "\n".
     std::string lines;

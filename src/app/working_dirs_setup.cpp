@@ -15,8 +15,8 @@ std::expected<void, AppError> CreateWorkingDirs(const WorkingDirs& dirs) {
     // OwnerOnlyFolder makes one level: a missing program folder is not made.
     for (const auto* folder : {&dirs.logs, &dirs.sents, &dirs.forEmail, &dirs.forFtp}) {
         if (!OwnerOnlyFolder::make(*folder)) {
-            return std::unexpected(
-                AppError{"Не удается создать папку " + PathText::of(*folder) + "."});
+            return std::unexpected(AppError{
+                AppError::Kind::File, "Не удается создать папку " + PathText::of(*folder) + "."});
         }
     }
     // The self-update's folder is made here too, so that it is owner-only from the start; the

@@ -5,13 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "app/app_error.h"
 #include "app/connection_test_report.h"
 #include "app/cycle_result.h"
 #include "platform/process_stopper.h"
 #include "settings/live_settings.h"
-#include "transfer/transfer_error.h"
 #include "transfer/working_dirs.h"
-#include "update/update_error.h"
 
 namespace ferrybox {
 
@@ -21,7 +20,7 @@ class ProgressSink;
 // The core operations the desktop program drives. All but the clock run on the worker thread
 // with a snapshot of the settings; the program builds the real ones, tests put fakes in.
 struct DesktopServices {
-    using CycleFunction = std::function<std::expected<CycleResult, TransferError>(
+    using CycleFunction = std::function<std::expected<CycleResult, AppError>(
         const LiveSettings&, const std::optional<WorkingDirs>&, ProgressSink*)>;
     // The stopper ends the test when the user cancels it.
     using TestFunction = std::function<ConnectionTestReport(const LiveSettings&, ProcessStopper&)>;
@@ -29,7 +28,7 @@ struct DesktopServices {
     Clock* clock = nullptr;
     CycleFunction sendCycle;
     // true: an update was handed over and the program must close.
-    std::function<std::expected<bool, UpdateError>()> checkForUpdate;
+    std::function<std::expected<bool, AppError>()> checkForUpdate;
     TestFunction emailTest;
     TestFunction ftpTest;
 };

@@ -189,12 +189,12 @@ void DesktopShell::onCheckTimer() {
     // A tick that finds the worker busy is skipped whole; the next comes one period later.
     auto check = m_services.checkForUpdate;
     m_jobs.start(BackgroundJobs::Kind::UpdateCheck, [this, check] {
-        std::expected<bool, UpdateError> handedOver = check ? check() : false;
+        std::expected<bool, AppError> handedOver = check ? check() : false;
         return [this, handedOver] { guarded([&] { afterUpdateCheck(handedOver); }); };
     });
 }
 
-void DesktopShell::afterUpdateCheck(const std::expected<bool, UpdateError>& handedOver) {
+void DesktopShell::afterUpdateCheck(const std::expected<bool, AppError>& handedOver) {
     if (!handedOver) {
         MessageBox::critical(dialogParent(), fromUtf8(handedOver.error().message));
         return;

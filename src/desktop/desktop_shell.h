@@ -82,7 +82,7 @@ private:
     void placeWindow();
     // The window when it has been made, for message boxes; nullptr before.
     QWidget* dialogParent() const;
-    void afterUpdateCheck(const std::expected<bool, UpdateError>& handedOver);
+    void afterUpdateCheck(const std::expected<bool, AppError>& handedOver);
     ShellAccess access();
     // The tray's Send item shows the delivery type of the settings as they stand.
     void showSendImage();

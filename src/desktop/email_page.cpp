@@ -16,7 +16,7 @@ namespace {
 
 QString smtpAddressProblem(const QString& text) {
     auto parsed = SmtpServerAddress::parse(text.toStdString());
-    return parsed ? QString() : QString::fromStdString(parsed.error());
+    return parsed ? QString() : QString::fromStdString(parsed.error().message);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ bool SendRunner::ensureWorkingDirs() {
     return true;
 }
 
-void SendRunner::cycleFinished(const std::expected<CycleResult, TransferError>& result) {
+void SendRunner::cycleFinished(const std::expected<CycleResult, AppError>& result) {
     if (!result || result->skipped) {
         // The progress shown meanwhile must not stay as if the cycle were still running.
         m_tray.setHint(m_hintBeforeCycle);

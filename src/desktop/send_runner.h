@@ -44,7 +44,7 @@ signals:
 
 private:
     bool ensureWorkingDirs();
-    void cycleFinished(const std::expected<CycleResult, TransferError>& result);
+    void cycleFinished(const std::expected<CycleResult, AppError>& result);
     void recordPass(const CycleResult& result);
     // The status line of the hint after a pass: during a channel's failure streak, how many
     // files wait per channel.

@@ -38,7 +38,8 @@ std::expected<CurlHandle, PlatformError> CurlHandle::create() {
     auto parts = std::make_unique<Parts>();
     parts->library = *library;
     parts->handle = parts->library->easyInit();
-    if (!parts->handle) return std::unexpected(PlatformError{"libcurl gave no handle"});
+    if (!parts->handle)
+        return std::unexpected(PlatformError{"libcurl не выдала дескриптор соединения"});
     parts->library->easySetopt(parts->handle, CURLOPT_ERRORBUFFER, parts->errorBuffer.data());
     return CurlHandle(std::move(parts));
 }

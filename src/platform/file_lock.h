@@ -14,7 +14,7 @@ class FileLock {
 public:
     enum class Wait { Block, DontBlock };
 
-    // Fails with an error when the file cannot be opened, or with an empty message when
+    // Fails with an error when the file cannot be opened, or with Kind::HeldByAnother when
     // Wait::DontBlock was asked and another holder has the lock.
     static std::expected<FileLock, PlatformError> acquire(const std::filesystem::path& lockFile,
                                                           Wait wait = Wait::Block);

@@ -14,6 +14,8 @@ struct PlatformError {
         SymbolicLink,
         // The name is a pipe, a device, a socket or a folder rather than a file.
         NotRegularFile,
+        // A lock that another holder has, asked for without waiting.
+        HeldByAnother,
     };
 
     std::string message;

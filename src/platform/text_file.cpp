@@ -18,11 +18,12 @@ std::expected<std::vector<std::string>, PlatformError> TextFile::readLines(
     if (!std::filesystem::exists(path, error)) return std::vector<std::string>{};
     std::ifstream stream(path, std::ios::binary);
     if (!stream) {
-        return std::unexpected(
-            PlatformError{"Cannot open " + PathText::of(path) + ": " + std::strerror(errno)});
+        return std::unexpected(PlatformError{"Не удается открыть " + PathText::of(path) + ": " +
+                                             std::strerror(errno)});
     }
     std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-    if (stream.bad()) return std::unexpected(PlatformError{"Cannot read " + PathText::of(path)});
+    if (stream.bad())
+        return std::unexpected(PlatformError{"Не удается прочитать " + PathText::of(path)});
     return splitLines(CodePage1251::toUtf8(bytes));
 }
 

@@ -24,14 +24,17 @@ std::expected<IniDocument, SettingsError> IniFile::load() const {
     if (!std::filesystem::exists(m_path, error)) return IniDocument{};
     if (!std::filesystem::is_regular_file(m_path, error)) {
         return std::unexpected(
-            SettingsError{"Не удается прочитать " + PathText::of(m_path) + ": это не файл"});
+            SettingsError{SettingsError::Kind::File,
+                          "Не удается прочитать " + PathText::of(m_path) + ": это не файл"});
     }
     std::ifstream in(m_path, std::ios::binary);
     if (!in.is_open())
-        return std::unexpected(SettingsError{"Не удается открыть " + PathText::of(m_path)});
+        return std::unexpected(
+            SettingsError{SettingsError::Kind::File, "Не удается открыть " + PathText::of(m_path)});
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
-        return std::unexpected(SettingsError{"Не удается прочитать " + PathText::of(m_path)});
+        return std::unexpected(SettingsError{SettingsError::Kind::File,
+                                             "Не удается прочитать " + PathText::of(m_path)});
     return IniDocument::parse(CodePage1251::toUtf8(bytes));
 }
 
@@ -62,7 +65,8 @@ int IniFile::readInteger(std::string_view section, std::string_view key, int fal
 
 std::expected<void, SettingsError> IniFile::write(std::span<const IniValue> values) const {
     auto lock = FileLock::acquire(lockPath());
-    if (!lock) return std::unexpected(SettingsError{lock.error().message});
+    if (!lock)
+        return std::unexpected(SettingsError{SettingsError::Kind::File, lock.error().message});
     // A copy left by a writer killed mid-write holds the stored passwords too.
     AtomicFile::removeLeftovers(m_path);
     auto document = load();
@@ -73,7 +77,8 @@ std::expected<void, SettingsError> IniFile::write(std::span<const IniValue> valu
     }
     auto written = AtomicFile::write(m_path, CodePage1251::fromUtf8(document->text()),
                                      AtomicFile::NewFileMode::OwnerOnly);
-    if (!written) return std::unexpected(SettingsError{written.error().message});
+    if (!written)
+        return std::unexpected(SettingsError{SettingsError::Kind::File, written.error().message});
     return {};
 }
 

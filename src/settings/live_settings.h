@@ -3,11 +3,9 @@
 #include <string>
 
 #include "platform/date_time.h"
+#include "settings/delivery_type.h"
 
 namespace ferrybox {
-
-// Delivery type, the item index of the settings window's type list.
-enum class DeliveryType : int { Email = 0, Ftp = 1, FtpAndEmail = 2 };
 
 // The settings as the settings window holds them right now, saved or not. The send cycle, the
 // deliveries, the connection tests and the timers read this model, never the file; data.ini is
@@ -18,7 +16,7 @@ struct LiveSettings {
     bool startWithSystem = false;  // the autostart entry exists
     bool desktopShortcut = false;
     std::string exportDir;
-    int deliveryType = 0;
+    int deliveryType = 0;  // a DeliveryType as the type list's item index
     std::string checkIntervalText = "15";
     TimeOfDay reminderTime{17, 0, 0};
     std::string reminderIntervalText = "15";

@@ -39,7 +39,8 @@ std::expected<std::string, SettingsError> PasswordCodec::decode(std::string_view
         for (char digit : group) {
             if (digit < '0' || digit > '9') {
                 return std::unexpected(
-                    SettingsError{"'" + std::string(group) + "' is not a valid integer value"});
+                    SettingsError{SettingsError::Kind::Value,
+                                  "'" + std::string(group) + "' is not a valid integer value"});
             }
             value = value * 10 + static_cast<unsigned>(digit - '0');
         }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "settings/delivery_type.h"
 #include "settings/message_text.h"
 #include "settings/password_box.h"
 
@@ -11,7 +12,7 @@ namespace {
 // Marks a reminder message written with its line breaks escaped.
 constexpr char kMessageEscapedKey[] = "MessageEscaped";
 // The type list has three items: "Email", "FTP", "FTP/Email".
-constexpr int kDeliveryTypes = 3;
+constexpr int kDeliveryTypes = static_cast<int>(DeliveryType::FtpAndEmail) + 1;
 
 template <typename... Visitors>
 struct Overloaded : Visitors... {
@@ -145,7 +146,8 @@ std::expected<void, SettingsError> SettingRow::load(const IniDocument& document,
     if (kind == SettingKind::NumberText) {
         const auto& text = std::get<std::string>(value);
         if (!IniFile::toInteger(text)) {
-            return std::unexpected(SettingsError{"'" + text + "' is not a valid integer value"});
+            return std::unexpected(SettingsError{SettingsError::Kind::Value,
+                                                 "'" + text + "' is not a valid integer value"});
         }
     }
     return {};

@@ -28,9 +28,10 @@ std::expected<void, SettingsError> SettingsStore::LoadSettings(LiveSettings& set
         auto loaded = row->load(*document, settings);
         if (loaded) continue;
         // The text alone does not say which of several numbers in which file is wrong.
-        return std::unexpected(
-            SettingsError{loaded.error().message + " ([" + std::string(row->section) + "] " +
-                          std::string(row->key) + " в файле " + PathText::of(m_file.path()) + ")"});
+        return std::unexpected(SettingsError{
+            loaded.error().kind, loaded.error().message + " ([" + std::string(row->section) + "] " +
+                                     std::string(row->key) + " в файле " +
+                                     PathText::of(m_file.path()) + ")"});
     }
     return {};
 }

@@ -72,6 +72,35 @@ std::string curlFailureText(CURLcode code, std::string_view serverReply) {
     return text;
 }
 
+TransferError::Kind curlFailureKind(CURLcode code) {
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return TransferError::Kind::TimedOut;
+        case CURLE_LOGIN_DENIED:
+        case CURLE_AUTH_ERROR:
+            return TransferError::Kind::LoginRefused;
+        case CURLE_REMOTE_ACCESS_DENIED:
+        case CURLE_REMOTE_FILE_NOT_FOUND:
+        case CURLE_QUOTE_ERROR:
+        case CURLE_UPLOAD_FAILED:
+        case CURLE_FTP_COULDNT_SET_TYPE:
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_FTP_WEIRD_PASV_REPLY:
+        case CURLE_FTP_WEIRD_227_FORMAT:
+        case CURLE_FILESIZE_EXCEEDED:
+        case CURLE_HTTP_RETURNED_ERROR:
+            return TransferError::Kind::CommandRefused;
+        case CURLE_READ_ERROR:
+        case CURLE_WRITE_ERROR:
+            return TransferError::Kind::LocalFile;
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return TransferError::Kind::Setting;
+        default:
+            return TransferError::Kind::Connection;
+    }
+}
+
 bool isTlsSetupFailure(CURLcode code) {
     switch (code) {
         case CURLE_PEER_FAILED_VERIFICATION:

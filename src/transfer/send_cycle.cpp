@@ -52,11 +52,13 @@ bool sameContentStamp(const std::filesystem::path& one, const std::filesystem::p
 SendCycle::SendCycle(SendCycleInputs inputs) : m_inputs(std::move(inputs)) {}
 
 bool SendCycle::emailSelected() const {
-    return m_inputs.deliveryType == 0 || m_inputs.deliveryType == 2;
+    return m_inputs.deliveryType == DeliveryType::Email ||
+           m_inputs.deliveryType == DeliveryType::FtpAndEmail;
 }
 
 bool SendCycle::ftpSelected() const {
-    return m_inputs.deliveryType == 1 || m_inputs.deliveryType == 2;
+    return m_inputs.deliveryType == DeliveryType::Ftp ||
+           m_inputs.deliveryType == DeliveryType::FtpAndEmail;
 }
 
 std::vector<std::filesystem::path> SendCycle::selectedQueues() const {
@@ -190,7 +192,8 @@ std::expected<void, TransferError> SendCycle::queueNewFiles() {
     // With no channel selected no queue would take a copy, and a file leaves the export folder
     // only once every selected queue holds one.
     if (!found.files.empty() && selectedQueues().empty()) {
-        stop("Способ отправки не выбран (TipUpload=" + std::to_string(m_inputs.deliveryType) +
+        stop("Способ отправки не выбран (TipUpload=" +
+             std::to_string(static_cast<int>(m_inputs.deliveryType)) +
              "): новые файлы остаются в папке выгрузки.");
         return {};
     }
@@ -224,7 +227,8 @@ std::expected<void, TransferError> SendCycle::removeOriginalsOfCopies(
     // The originals go only once their copies are on the disk, so that a power cut cannot take
     // both.
     if (auto flushed = FileCopy::flushFileSystemOf(queue); !flushed) {
-        return std::unexpected(TransferError{flushed.error().message});
+        return std::unexpected(
+            TransferError{TransferError::Kind::LocalFile, flushed.error().message});
     }
     // A file that cannot be deleted (held open, read-only folder) stays and is new again at the
     // next cycle. A name that no longer holds the file that was copied keeps what it holds now.
@@ -257,6 +261,7 @@ std::optional<SourceFile> SendCycle::openForTaking(const FolderFiles& files, std
                           "выгрузки.");
                 break;
             case PlatformError::Kind::Other:
+            case PlatformError::Kind::HeldByAnother:
                 noteNotQueued(name, queue, opened.error().message);
                 break;
         }
@@ -322,7 +327,8 @@ std::expected<void, TransferError> SendCycle::copyIntoBothQueues(FolderFiles fil
     });
     if (files.empty()) return {};
     if (auto flushed = FileCopy::flushFileSystemOf(m_inputs.dirs.forFtp); !flushed) {
-        return std::unexpected(TransferError{flushed.error().message});
+        return std::unexpected(
+            TransferError{TransferError::Kind::LocalFile, flushed.error().message});
     }
 
     // Where the original cannot be renamed (another file system, a second name), it is copied

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "settings/delivery_type.h"
 #include "transfer/working_dirs.h"
 
 namespace ferrybox {
@@ -18,7 +19,8 @@ class SettingsStore;
 struct SendCycleInputs {
     WorkingDirs dirs;
     std::string exportDir;  // EditLocalDir
-    int deliveryType = 0;   // 0 e-mail, 1 FTP, 2 both; any other value selects no channel
+    // A number that is no DeliveryType (data.ini edited by hand) selects no channel.
+    DeliveryType deliveryType = DeliveryType::Email;
     // A null channel is one that this program cannot use yet: its queue waits, and the channel
     // counts as not delivered.
     DeliveryChannel* emailChannel = nullptr;

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -13,13 +14,17 @@
 namespace ferrybox {
 namespace {
 
-std::expected<std::string, std::string> readWhole(const std::filesystem::path& path) {
+std::optional<std::string> readWhole(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
-    if (!in || !(content << in.rdbuf()))
-        return std::unexpected("Не удалось прочитать файл корневых сертификатов " +
-                               DisplayPath(path));
+    if (!in || !(content << in.rdbuf())) return std::nullopt;
     return content.str();
+}
+
+TransferError refusedByTls(const std::filesystem::path& caFile) {
+    return TransferError{
+        TransferError::Kind::Setting,
+        "Библиотека TLS не принимает файл корневых сертификатов " + DisplayPath(caFile)};
 }
 
 // libcurl over OpenSSL keeps the store it built from a CA file (not from a blob) in the multi
@@ -34,18 +39,20 @@ bool cachesCaFile(const CurlHandle& handle) {
 
 // CURLOPT_CAINFO_BLOB replaces the system's bundle, so the extra CA goes into one blob together
 // with that bundle to be trusted beside it, not instead of it.
-std::expected<void, std::string> trustExtraCa(const CurlHandle& handle,
-                                              const std::filesystem::path& extra,
-                                              bool systemRootsToo) {
+std::expected<void, TransferError> trustExtraCa(const CurlHandle& handle,
+                                                const std::filesystem::path& extra,
+                                                bool systemRootsToo) {
     auto extraPem = readWhole(extra);
-    if (!extraPem) return std::unexpected(extraPem.error());
+    if (!extraPem)
+        return std::unexpected(
+            TransferError{TransferError::Kind::LocalFile,
+                          "Не удалось прочитать файл корневых сертификатов " + DisplayPath(extra)});
     if (!systemRootsToo && cachesCaFile(handle)) {
         // The file alone: no folder of system roots beside it, which would also keep libcurl
         // from caching the store.
         handle.set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
         if (handle.set(CURLOPT_CAINFO, PathText::of(extra)) != CURLE_OK)
-            return std::unexpected("Библиотека TLS не принимает файл корневых сертификатов " +
-                                   DisplayPath(extra));
+            return std::unexpected(refusedByTls(extra));
         return {};
     }
     std::string bundle;
@@ -57,16 +64,15 @@ std::expected<void, std::string> trustExtraCa(const CurlHandle& handle,
     bundle += *extraPem;
     curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};
     if (handle.set(CURLOPT_CAINFO_BLOB, &blob) != CURLE_OK)
-        return std::unexpected("Библиотека TLS не принимает файл корневых сертификатов " +
-                               DisplayPath(extra));
+        return std::unexpected(refusedByTls(extra));
     return {};
 }
 
 }  // namespace
 
-std::expected<void, std::string> VerifiedTls::require(const CurlHandle& handle,
-                                                      const std::filesystem::path& extraCaFile,
-                                                      bool systemRootsToo) {
+std::expected<void, TransferError> VerifiedTls::require(const CurlHandle& handle,
+                                                        const std::filesystem::path& extraCaFile,
+                                                        bool systemRootsToo) {
     handle.set(CURLOPT_SSL_VERIFYPEER, 1L);
     handle.set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (extraCaFile.empty()) return {};

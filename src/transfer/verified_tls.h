@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "transfer/transfer_error.h"
+
 namespace ferrybox {
 
 class CurlHandle;
@@ -14,12 +16,12 @@ class CurlHandle;
 class VerifiedTls {
 public:
     // Sets the rule on a handle before it connects. A CA file that cannot be read or that the
-    // TLS library refuses fails with a text for the user; nothing has been sent by then.
-    // systemRootsToo false trusts the extra CA file alone: a narrower rule, for a first try
-    // that is cheap on every further connection of the handle (FTPS data connections).
-    static std::expected<void, std::string> require(const CurlHandle& handle,
-                                                    const std::filesystem::path& extraCaFile,
-                                                    bool systemRootsToo = true);
+    // TLS library refuses fails with a text for the user (LocalFile, Setting); nothing has been
+    // sent by then. systemRootsToo false trusts the extra CA file alone: a narrower rule, for a
+    // first try that is cheap on every further connection of the handle (FTPS data connections).
+    static std::expected<void, TransferError> require(const CurlHandle& handle,
+                                                      const std::filesystem::path& extraCaFile,
+                                                      bool systemRootsToo = true);
 };
 
 }  // namespace ferrybox

@@ -20,15 +20,20 @@ std::string_view trimmed(std::string_view text) {
 
 std::expected<MinisignPublicKey, UpdateError> MinisignPublicKey::parse(std::string_view line) {
     line = trimmed(line);
-    if (line.empty()) return std::unexpected(UpdateError{"no public key is configured"});
+    if (line.empty())
+        return std::unexpected(
+            UpdateError{UpdateError::Kind::Signature, "no public key is configured"});
     // 42 bytes take 56 base64 characters; a longer text cannot be a key.
     if (line.size() != 56)
-        return std::unexpected(UpdateError{"the public key is not a minisign key line"});
+        return std::unexpected(
+            UpdateError{UpdateError::Kind::Signature, "the public key is not a minisign key line"});
     auto bytes = Base64::decode(line);
     if (!bytes || bytes->size() != kDecodedSize)
-        return std::unexpected(UpdateError{"the public key is not valid base64 of a minisign key"});
+        return std::unexpected(UpdateError{UpdateError::Kind::Signature,
+                                           "the public key is not valid base64 of a minisign key"});
     if ((*bytes)[0] != 'E' || (*bytes)[1] != 'd')
-        return std::unexpected(UpdateError{"the public key is not an Ed25519 minisign key"});
+        return std::unexpected(UpdateError{UpdateError::Kind::Signature,
+                                           "the public key is not an Ed25519 minisign key"});
 
     MinisignPublicKey key;
     std::copy_n(bytes->begin() + 2, key.keyId.size(), key.keyId.begin());

@@ -30,40 +30,48 @@ std::vector<std::string_view> splitLines(std::string_view file) {
 
 std::expected<MinisignSignature, UpdateError> MinisignSignature::parse(std::string_view file) {
     if (file.size() > kMaxFileSize)
-        return std::unexpected(UpdateError{"the signature file is too large"});
+        return std::unexpected(
+            UpdateError{UpdateError::Kind::Signature, "the signature file is too large"});
     auto lines = splitLines(file);
     while (lines.size() > 4 && lines.back().empty()) lines.pop_back();
     if (lines.size() != 4)
-        return std::unexpected(UpdateError{"the signature file does not have four lines"});
+        return std::unexpected(UpdateError{UpdateError::Kind::Signature,
+                                           "the signature file does not have four lines"});
     if (!lines[0].starts_with(kUntrustedPrefix))
         return std::unexpected(
-            UpdateError{"the signature file does not start with an untrusted comment"});
+            UpdateError{UpdateError::Kind::Signature,
+                        "the signature file does not start with an untrusted comment"});
     if (!lines[2].starts_with(kTrustedPrefix))
-        return std::unexpected(UpdateError{"the signature file has no trusted comment"});
+        return std::unexpected(
+            UpdateError{UpdateError::Kind::Signature, "the signature file has no trusted comment"});
 
     auto body = Base64::decode(lines[1]);
     if (!body || body->size() != 2 + 8 + 64)
         return std::unexpected(
-            UpdateError{"the signature line is not valid base64 of a minisign signature"});
+            UpdateError{UpdateError::Kind::Signature,
+                        "the signature line is not valid base64 of a minisign signature"});
     MinisignSignature signature;
     if ((*body)[0] == 'E' && (*body)[1] == 'D') {
         signature.algorithm = Algorithm::Prehashed;
     } else if ((*body)[0] == 'E' && (*body)[1] == 'd') {
         signature.algorithm = Algorithm::Legacy;
     } else {
-        return std::unexpected(UpdateError{"the signature uses an unknown algorithm"});
+        return std::unexpected(
+            UpdateError{UpdateError::Kind::Signature, "the signature uses an unknown algorithm"});
     }
     std::copy_n(body->begin() + 2, signature.keyId.size(), signature.keyId.begin());
     std::copy_n(body->begin() + 10, signature.signature.size(), signature.signature.begin());
 
     auto comment = lines[2].substr(kTrustedPrefix.size());
     if (comment.size() > kMaxTrustedCommentSize)
-        return std::unexpected(UpdateError{"the trusted comment is too long"});
+        return std::unexpected(
+            UpdateError{UpdateError::Kind::Signature, "the trusted comment is too long"});
     signature.trustedComment = comment;
 
     auto global = Base64::decode(lines[3]);
     if (!global || global->size() != signature.globalSignature.size())
-        return std::unexpected(UpdateError{"the global signature is not valid base64 of 64 bytes"});
+        return std::unexpected(UpdateError{UpdateError::Kind::Signature,
+                                           "the global signature is not valid base64 of 64 bytes"});
     std::copy(global->begin(), global->end(), signature.globalSignature.begin());
     return signature;
 }

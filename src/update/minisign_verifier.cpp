@@ -35,11 +35,14 @@ bool MinisignVerifier::isAuthentic(std::string_view content, std::string_view si
 std::expected<void, UpdateError> MinisignVerifier::verify(std::string_view content,
                                                           std::string_view signatureFile,
                                                           const MinisignPublicKey& key) {
-    if (!sodiumReady()) return std::unexpected(UpdateError{"libsodium could not be initialised"});
+    if (!sodiumReady())
+        return std::unexpected(
+            UpdateError{UpdateError::Kind::Signature, "libsodium could not be initialised"});
     auto signature = MinisignSignature::parse(signatureFile);
     if (!signature) return std::unexpected(signature.error());
     if (signature->keyId != key.keyId)
-        return std::unexpected(UpdateError{"the file is signed with another key"});
+        return std::unexpected(
+            UpdateError{UpdateError::Kind::Signature, "the file is signed with another key"});
 
     bool fileHolds = false;
     if (signature->algorithm == MinisignSignature::Algorithm::Prehashed) {
@@ -49,13 +52,16 @@ std::expected<void, UpdateError> MinisignVerifier::verify(std::string_view conte
     } else {
         fileHolds = signatureHolds(signature->signature, bytesOf(content), content.size(), key);
     }
-    if (!fileHolds) return std::unexpected(UpdateError{"the signature does not match the file"});
+    if (!fileHolds)
+        return std::unexpected(
+            UpdateError{UpdateError::Kind::Signature, "the signature does not match the file"});
 
     // The trusted comment is covered too, so that it cannot be swapped between releases.
     std::vector<unsigned char> global(signature->signature.begin(), signature->signature.end());
     global.insert(global.end(), signature->trustedComment.begin(), signature->trustedComment.end());
     if (!signatureHolds(signature->globalSignature, global.data(), global.size(), key))
-        return std::unexpected(UpdateError{"the trusted comment is not signed"});
+        return std::unexpected(
+            UpdateError{UpdateError::Kind::Signature, "the trusted comment is not signed"});
     return {};
 }
 

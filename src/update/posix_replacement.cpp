@@ -58,7 +58,8 @@ std::expected<void, UpdateError> PosixReplacement::stage(std::string_view bytes)
     // The new executable runs with the permissions the old one was given.
     auto staged =
         AtomicFile::writeLike(stagedPathFor(m_paths.executable), bytes, m_paths.executable);
-    if (!staged) return std::unexpected(UpdateError{staged.error().message});
+    if (!staged)
+        return std::unexpected(UpdateError{UpdateError::Kind::Replacement, staged.error().message});
     return {};
 }
 
@@ -66,14 +67,16 @@ std::expected<void, UpdateError> PosixReplacement::start(
     std::string_view verifiedExecutable) const {
     // "kill -0 0" would answer for the whole process group and the script would never end.
     if (m_oldPid <= 0)
-        return std::unexpected(UpdateError{"The update needs the program's process id"});
+        return std::unexpected(UpdateError{UpdateError::Kind::Replacement,
+                                           "The update needs the program's process id"});
     if (auto staged = stage(verifiedExecutable); !staged) return staged;
     auto script = m_paths.tempDir / std::string(kScriptName);
     auto text = scriptText(m_oldPid, stagedPathFor(m_paths.executable), m_paths.executable,
                            m_paths.programDir);
     if (auto written = AtomicFile::write(script, text, AtomicFile::NewFileMode::OwnerOnly);
         !written) {
-        return std::unexpected(UpdateError{written.error().message});
+        return std::unexpected(
+            UpdateError{UpdateError::Kind::Replacement, written.error().message});
     }
     return m_launcher->startDetached(script, m_paths.programDir);
 }

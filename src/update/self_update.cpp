@@ -98,7 +98,9 @@ std::expected<bool, UpdateError> SelfUpdate::CheckPublishedVersion() {
     if (!DownloadToTemp(kVersionFileName)) return false;
     auto path = m_config.tempDir / PathText::fromText(kVersionFileName);
     auto bytes = readWhole(path, m_config.limits.maxBytes);
-    if (!bytes) return std::unexpected(UpdateError{"Cannot read " + PathText::of(path)});
+    if (!bytes)
+        return std::unexpected(
+            UpdateError{UpdateError::Kind::File, "Не удается прочитать " + PathText::of(path)});
     auto versionFile = VersionFile::parse(*bytes);
 
     ReadOwnFileVersion();

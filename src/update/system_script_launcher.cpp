@@ -9,7 +9,8 @@ namespace ferrybox {
 std::expected<void, UpdateError> SystemScriptLauncher::startDetached(
     const std::filesystem::path& script, const std::filesystem::path& workDir) {
     if (auto started = ShellStart::hidden(script, workDir); !started) {
-        return std::unexpected(UpdateError{started.error().message});
+        return std::unexpected(
+            UpdateError{UpdateError::Kind::Replacement, started.error().message});
     }
     return {};
 }

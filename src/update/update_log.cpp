@@ -14,7 +14,8 @@ std::expected<UpdateLog, UpdateError> UpdateLog::open(const std::filesystem::pat
                                                       const Clock& clock) {
     auto path = pathFor(tempDir, clock.now().date);
     auto loaded = TextFile::readLines(path);
-    if (!loaded) return std::unexpected(UpdateError{loaded.error().message});
+    if (!loaded)
+        return std::unexpected(UpdateError{UpdateError::Kind::File, loaded.error().message});
     return UpdateLog(std::move(path), clock, std::move(*loaded));
 }
 
@@ -42,11 +43,13 @@ std::expected<void, UpdateError> UpdateLog::save() const {
     auto folder = m_path.parent_path();
     std::error_code error;
     if (!std::filesystem::create_directory(folder, error) && error) {
-        return std::unexpected(
-            UpdateError{"Cannot create " + PathText::of(folder) + ": " + error.message()});
+        return std::unexpected(UpdateError{
+            UpdateError::Kind::File,
+            "Не удается создать папку " + PathText::of(folder) + ": " + error.message()});
     }
     auto written = TextFile::writeLines(m_path, m_lines);
-    if (!written) return std::unexpected(UpdateError{written.error().message});
+    if (!written)
+        return std::unexpected(UpdateError{UpdateError::Kind::File, written.error().message});
     return {};
 }
 

@@ -29,14 +29,16 @@ std::expected<void, UpdateError> WindowsReplacement::start(
     std::string_view verifiedExecutable) const {
     auto update = m_paths.tempDir / "ferrybox.tmp";
     if (auto written = AtomicFile::write(update, verifiedExecutable); !written) {
-        return std::unexpected(UpdateError{written.error().message});
+        return std::unexpected(
+            UpdateError{UpdateError::Kind::Replacement, written.error().message});
     }
     SystemShortPaths shortPaths;
     auto text = WindowsUpdateScript::bytes(withTrailingSeparator(PathText::of(m_paths.programDir)),
                                            PathText::of(m_paths.executable.filename()), shortPaths);
     auto script = m_paths.tempDir / std::string(kScriptName);
     if (auto written = AtomicFile::write(script, text); !written) {
-        return std::unexpected(UpdateError{written.error().message});
+        return std::unexpected(
+            UpdateError{UpdateError::Kind::Replacement, written.error().message});
     }
     return m_launcher->startDetached(script, m_paths.programDir);
 }

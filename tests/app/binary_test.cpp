@@ -372,7 +372,8 @@ TEST_F(BinaryTest, TheDesktopNeedsTheModuleOfItsOwnVersion) {
                    " belongs to version 0.0.0.1, this program is "
                    "version " +
                    build::kVersion + "\n"},
-          Case{"NotALibrary", program / "data.ini", "ferrybox: Cannot load " + module.string()}}) {
+          Case{"NotALibrary", program / "data.ini",
+               "ferrybox: Не удается загрузить " + module.string()}}) {
         writeSettings();
         std::filesystem::remove(module);
         if (moduleSource) std::filesystem::copy_file(*moduleSource, module);

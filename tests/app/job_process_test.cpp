@@ -214,7 +214,7 @@ TEST_F(JobProcessTest, AJobProcessThatGivesNoResultIsAnErrorNotACrash) {
     const Case cases[] = {
         {"/bin/true", "завершился с кодом 0, не вернув результата"},
         {killer, "прерван сигналом 9"},
-        {root / "missing", "Cannot start"},
+        {root / "missing", "Не удается запустить"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.executable.string());
@@ -224,6 +224,7 @@ TEST_F(JobProcessTest, AJobProcessThatGivesNoResultIsAnErrorNotACrash) {
         settings.exportDir = exportDir.string();
         auto result = broken.sendCycle(settings, dirs, nullptr);
         ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind, AppError::Kind::JobProcess);
         EXPECT_NE(result.error().message.find(c.expected), std::string::npos)
             << result.error().message;
         EXPECT_EQ(test::readFile(exportDir / "F1.txt"), "kept");

@@ -28,11 +28,11 @@ void Gate::pass() {
 
 DesktopServices::CycleFunction HeldCycle::function() {
     return [this](const LiveSettings&, const std::optional<WorkingDirs>&,
-                  ProgressSink* progress) -> std::expected<CycleResult, TransferError> {
+                  ProgressSink* progress) -> std::expected<CycleResult, AppError> {
         ++started;
         if (duringRun) duringRun(progress);
         gate.pass();
-        if (failure) return std::unexpected(TransferError{*failure});
+        if (failure) return std::unexpected(AppError{AppError::Kind::JobFailed, *failure});
         return CycleResult{.skipped = false,
                            .statusText = status,
                            .email = email,

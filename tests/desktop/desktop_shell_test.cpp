@@ -255,7 +255,7 @@ TEST_F(Shell, SettingsChosenWhileOpenChangesNothing) {
 
 TEST_F(Shell, ACycleAskedForWhileOneRunsIsSkippedAndTheWindowStaysResponsive) {
     bool updateChecked = false;
-    m_services.checkForUpdate = [&]() -> std::expected<bool, UpdateError> {
+    m_services.checkForUpdate = [&]() -> std::expected<bool, AppError> {
         updateChecked = true;
         return false;
     };
@@ -552,7 +552,7 @@ TEST_F(Shell, AResidentProgramWithoutItsWindowTakesASaveMadeElsewhere) {
 
 struct UpdateCase {
     const char* name;
-    std::expected<bool, UpdateError> handedOver;
+    std::expected<bool, AppError> handedOver;
     bool edited;
     QMessageBox::StandardButton answer;  // NoButton: no prompt expected
     int cycles;
@@ -564,8 +564,9 @@ TEST_F(Shell, CheckTickRunsTheUpdateCheckThenTheCycle) {
         {"no update", false, false, QMessageBox::NoButton, 1, false},
         {"update, nothing edited", true, false, QMessageBox::NoButton, 1, true},
         {"update, edits kept by Cancel", true, true, QMessageBox::Cancel, 1, false},
-        {"check failed: no cycle", std::unexpected(UpdateError{"disk full"}), false,
-         QMessageBox::Ok, 0, false},
+        {"check failed: no cycle",
+         std::unexpected(AppError{AppError::Kind::JobFailed, "disk full"}), false, QMessageBox::Ok,
+         0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -595,7 +596,7 @@ TEST_F(Shell, AnUnexpectedErrorShowsARussianSentenceWithItsDetail) {
     runGuarded(nullptr, [] { throw std::out_of_range("index 7"); });
     MessageBox::setNextAnswer(QMessageBox::Ok);
     runGuarded(nullptr, [] { throw 42; });
-    m_services.checkForUpdate = []() -> std::expected<bool, UpdateError> {
+    m_services.checkForUpdate = []() -> std::expected<bool, AppError> {
         throw std::runtime_error("no memory");
     };
     startShell(RunMode::Resident);

@@ -39,7 +39,7 @@ TEST(CurlLibrary, ALibraryThatCannotServeIsAnErrorNamingIt) {
         SCOPED_TRACE(fileName);
         auto library = CurlLibrary::open(fileName);
         ASSERT_FALSE(library);
-        EXPECT_NE(library.error().message.find(std::string("Cannot load ") + fileName),
+        EXPECT_NE(library.error().message.find(std::string("Не удается загрузить ") + fileName),
                   std::string::npos)
             << library.error().message;
         EXPECT_NE(library.error().message.find(reason), std::string::npos)

@@ -99,7 +99,7 @@ protected:
         FtpChannel ftpChannel(settings, kCodec, kLimits);
         auto status = SendCycle({.dirs = dirs,
                                  .exportDir = settings.exportDir,
-                                 .deliveryType = settings.deliveryType,
+                                 .deliveryType = static_cast<DeliveryType>(settings.deliveryType),
                                  .emailChannel = &email,
                                  .ftpChannel = &ftpChannel,
                                  .clock = clock,

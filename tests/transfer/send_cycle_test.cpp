@@ -43,7 +43,7 @@ protected:
                                                   std::chrono::milliseconds settle = {}) {
         SendCycle cycle({.dirs = dirs,
                          .exportDir = exportDir.string(),
-                         .deliveryType = deliveryType,
+                         .deliveryType = static_cast<DeliveryType>(deliveryType),
                          .emailChannel = emailChannel,
                          .ftpChannel = ftpChannel,
                          .settingsStore = &store,
@@ -305,7 +305,7 @@ TEST_F(SendCycleTest, AChannelWhoseSettingsAreUnusableFailsAloneAndTheOtherIsArc
         email = {};
         ftp = {};
         test::TestChannel& faulty = c.emailFault ? email : ftp;
-        TransferError fault{"'' is not a valid integer value"};
+        TransferError fault{TransferError::Kind::Setting, "'' is not a valid integer value"};
         if (c.faultFoundLate) {
             faulty.answer = std::unexpected(fault);
         } else {

@@ -109,7 +109,7 @@ TEST(WindowsFiles, ALockHeldKeepsOthersOutUntilReleased) {
     ASSERT_TRUE(first.has_value());
     auto second = FileLock::acquire(lockFile, FileLock::Wait::DontBlock);
     ASSERT_FALSE(second.has_value());
-    EXPECT_TRUE(second.error().message.empty()) << second.error().message;
+    EXPECT_EQ(second.error().kind, PlatformError::Kind::HeldByAnother) << second.error().message;
     { auto released = std::move(*first); }
     EXPECT_TRUE(FileLock::acquire(lockFile, FileLock::Wait::DontBlock).has_value());
 }

@@ -111,12 +111,13 @@ std::expected<JobRequest, AppError> JobRequest::decode(std::string_view text) {
         // A request that cannot be read whole must not run with half its settings.
         if (!decodeLine(request, fields)) {
             // Named by its tag only: a line may hold a password.
-            return std::unexpected(AppError{"unreadable job request line: " + fields[0]});
+            return std::unexpected(
+                AppError{AppError::Kind::JobRequest, "unreadable job request line: " + fields[0]});
         }
         kindSeen = kindSeen || fields[0] == "kind";
     }
     if (!kindSeen || request.programDir.empty()) {
-        return std::unexpected(AppError{"incomplete job request"});
+        return std::unexpected(AppError{AppError::Kind::JobRequest, "incomplete job request"});
     }
     return request;
 }

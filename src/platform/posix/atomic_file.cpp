@@ -15,8 +15,8 @@ namespace ferrybox {
 namespace {
 
 PlatformError errorFor(const std::filesystem::path& target, std::string_view what) {
-    return PlatformError{"Cannot write " + target.string() + ": " + std::string(what) + ": " +
-                         std::strerror(errno)};
+    return PlatformError{"Не удается записать " + target.string() + ": " + std::string(what) +
+                         ": " + std::strerror(errno)};
 }
 
 void syncDirectory(const std::filesystem::path& directory) {
@@ -34,18 +34,18 @@ std::expected<void, PlatformError> writeWithPermissions(const std::filesystem::p
     auto directory = target.parent_path();
     std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
     int descriptor = ::mkstemp(pattern.data());
-    if (descriptor < 0) return std::unexpected(errorFor(target, "temporary file"));
+    if (descriptor < 0) return std::unexpected(errorFor(target, "временный файл"));
 
     bool ok = ::fchmod(descriptor, permissions) == 0 && PosixWrite::all(descriptor, bytes) &&
               ::fsync(descriptor) == 0;
-    auto failure = errorFor(target, "data");
+    auto failure = errorFor(target, "данные");
     if (::close(descriptor) != 0 && ok) {
         ok = false;
-        failure = errorFor(target, "close");
+        failure = errorFor(target, "закрытие");
     }
     if (ok && ::rename(pattern.c_str(), target.c_str()) != 0) {
         ok = false;
-        failure = errorFor(target, "rename");
+        failure = errorFor(target, "переименование");
     }
     if (!ok) {
         ::unlink(pattern.c_str());
@@ -90,7 +90,7 @@ std::expected<void, PlatformError> AtomicFile::writeLike(const std::filesystem::
                                                          const std::filesystem::path& model) {
     struct stat modelInfo {};
     if (::stat(model.c_str(), &modelInfo) != 0)
-        return std::unexpected(errorFor(target, "permissions of " + model.string()));
+        return std::unexpected(errorFor(target, "права доступа как у " + model.string()));
     return writeWithPermissions(target, bytes, modelInfo.st_mode & 07777);
 }
 

@@ -19,7 +19,8 @@ namespace ferrybox {
 namespace {
 
 PlatformError startError(const std::filesystem::path& executable, int error) {
-    return PlatformError{"Cannot start " + executable.string() + ": " + std::strerror(error)};
+    return PlatformError{"Не удается запустить " + executable.string() + ": " +
+                         std::strerror(error)};
 }
 
 std::vector<std::string> environmentWith(const std::string& variable, const std::string& value) {

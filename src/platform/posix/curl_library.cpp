@@ -17,8 +17,8 @@ std::expected<CurlLibrary, PlatformError> openAndInitialise() {
     // Done here, once and before any handle exists, rather than implicitly by whichever
     // thread happens to create the first handle.
     if (CURLcode code = library->globalInit(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
-        return std::unexpected(PlatformError{std::string("Cannot initialise ") + kLibcurl + ": " +
-                                             library->easyStrerror(code)});
+        return std::unexpected(PlatformError{std::string("Не удается инициализировать ") +
+                                             kLibcurl + ": " + library->easyStrerror(code)});
     }
     return library;
 }

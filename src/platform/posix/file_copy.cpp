@@ -19,8 +19,8 @@ namespace {
 
 PlatformError copyError(const std::filesystem::path& source, const std::filesystem::path& target,
                         int error) {
-    return PlatformError{"Cannot copy " + source.string() + " to " + target.string() + ": " +
-                         std::strerror(error)};
+    return PlatformError{"Не удается скопировать " + source.string() + " в " + target.string() +
+                         ": " + std::strerror(error)};
 }
 
 bool copyByReadAndWrite(int from, off_t offset, int to) {
@@ -128,8 +128,8 @@ std::expected<void, PlatformError> FileCopy::flushFileSystemOf(
     const std::filesystem::path& directory) {
     Descriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid() || ::syncfs(folder.get()) != 0) {
-        return std::unexpected(PlatformError{"Cannot flush " + directory.string() +
-                                             " to disk: " + std::strerror(errno)});
+        return std::unexpected(PlatformError{"Не удается сбросить на диск " + directory.string() +
+                                             ": " + std::strerror(errno)});
     }
     return {};
 }

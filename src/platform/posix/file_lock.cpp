@@ -14,8 +14,8 @@ std::expected<FileLock, PlatformError> FileLock::acquire(const std::filesystem::
                                                          Wait wait) {
     int descriptor = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor < 0) {
-        return std::unexpected(PlatformError{"Cannot open lock file " + lockFile.string() + ": " +
-                                             std::strerror(errno)});
+        return std::unexpected(PlatformError{"Не удается открыть файл блокировки " +
+                                             lockFile.string() + ": " + std::strerror(errno)});
     }
     int operation = LOCK_EX | (wait == Wait::DontBlock ? LOCK_NB : 0);
     int result;
@@ -25,9 +25,13 @@ std::expected<FileLock, PlatformError> FileLock::acquire(const std::filesystem::
     if (result != 0) {
         int error = errno;
         ::close(descriptor);
-        if (error == EWOULDBLOCK) return std::unexpected(PlatformError{});
-        return std::unexpected(
-            PlatformError{"Cannot lock " + lockFile.string() + ": " + std::strerror(error)});
+        if (error == EWOULDBLOCK) {
+            return std::unexpected(
+                PlatformError{"Файл блокировки " + lockFile.string() + " занят другим процессом",
+                              PlatformError::Kind::HeldByAnother});
+        }
+        return std::unexpected(PlatformError{"Не удается заблокировать " + lockFile.string() +
+                                             ": " + std::strerror(error)});
     }
     return FileLock(descriptor);
 }

@@ -33,8 +33,8 @@ Outcome classifyLink(int result) {
 
 PlatformError moveError(const std::filesystem::path& source, const std::filesystem::path& target,
                         int error) {
-    return PlatformError{"Cannot move " + source.string() + " to " + target.string() + ": " +
-                         std::strerror(error)};
+    return PlatformError{"Не удается переместить " + source.string() + " в " + target.string() +
+                         ": " + std::strerror(error)};
 }
 
 // Gives a finished copy the target's name, failing when that name exists. Answers false with

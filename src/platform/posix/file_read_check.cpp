@@ -13,7 +13,7 @@ namespace {
 
 PlatformError refusal(int error) {
     // O_NOFOLLOW answers ELOOP for a symbolic link.
-    return PlatformError{error == ELOOP ? "not a regular file" : std::strerror(error)};
+    return PlatformError{error == ELOOP ? "это не обычный файл" : std::strerror(error)};
 }
 
 }  // namespace

@@ -8,8 +8,8 @@ bool IsFirstInstance(const std::filesystem::path& lockFile, std::optional<FileLo
         held.emplace(std::move(*lock));
         return true;
     }
-    // An empty message means another holder has it; anything else is a failure to open.
-    return !lock.error().message.empty();
+    // A lock file that cannot be opened counts as being first.
+    return lock.error().kind != PlatformError::Kind::HeldByAnother;
 }
 
 }  // namespace ferrybox

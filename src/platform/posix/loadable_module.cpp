@@ -21,7 +21,7 @@ std::expected<LoadableModule, PlatformError> LoadableModule::open(
     void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         return std::unexpected(
-            PlatformError{"Cannot load " + file.string() + ": " + lastLoaderError()});
+            PlatformError{"Не удается загрузить " + file.string() + ": " + lastLoaderError()});
     return LoadableModule(handle, file);
 }
 
@@ -30,7 +30,7 @@ std::expected<void*, PlatformError> LoadableModule::symbol(const char* name) con
     void* address = ::dlsym(m_handle, name);
     if (!address)
         return std::unexpected(
-            PlatformError{"Cannot load " + m_file.string() + ": " + lastLoaderError()});
+            PlatformError{"Не удается загрузить " + m_file.string() + ": " + lastLoaderError()});
     return address;
 }
 

@@ -12,8 +12,8 @@ std::expected<void, PlatformError> OwnerOnlyFolder::make(const std::filesystem::
     if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {};
     // The umask can only take bits away, so a new folder is set to 0700 once it exists.
     if (::mkdir(folder.c_str(), 0700) != 0 || ::chmod(folder.c_str(), 0700) != 0) {
-        return std::unexpected(
-            PlatformError{"Cannot create " + folder.string() + ": " + std::strerror(errno)});
+        return std::unexpected(PlatformError{"Не удается создать папку " + folder.string() + ": " +
+                                             std::strerror(errno)});
     }
     return {};
 }

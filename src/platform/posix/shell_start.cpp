@@ -61,8 +61,8 @@ std::expected<void, PlatformError> ShellStart::hidden(const std::filesystem::pat
     char* argv[] = {shell.data(), scriptPath.data(), nullptr};
 
     auto failed = [&](const std::string& what, int code) {
-        return std::unexpected(PlatformError{"Cannot start the script " + scriptPath + ": " + what +
-                                             ": " + std::strerror(code)});
+        return std::unexpected(PlatformError{"Не удается запустить сценарий " + scriptPath + ": " +
+                                             what + ": " + std::strerror(code)});
     };
     int nullDevice = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (nullDevice < 0) return failed("/dev/null", errno);
@@ -106,7 +106,7 @@ std::expected<void, PlatformError> ShellStart::hidden(const std::filesystem::pat
     if (got <= 0) return {};
     switch (failure.step) {
         case kChangeFolder:
-            return failed("cannot enter " + folder, failure.code);
+            return failed("нет доступа к папке " + folder, failure.code);
         case kFork:
             return failed("fork", failure.code);
         default:

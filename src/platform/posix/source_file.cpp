@@ -15,7 +15,7 @@ namespace ferrybox {
 namespace {
 
 PlatformError refusal(const std::filesystem::path& path, int error, PlatformError::Kind kind) {
-    return PlatformError{"Cannot open " + path.string() + ": " + std::strerror(error), kind};
+    return PlatformError{"Не удается открыть " + path.string() + ": " + std::strerror(error), kind};
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ std::expected<SourceFile, PlatformError> SourceFile::open(const std::filesystem:
     }
     if (!S_ISREG(info.st_mode)) {
         return std::unexpected(
-            PlatformError{"Cannot open " + path.string() + ": not a regular file",
+            PlatformError{"Не удается открыть " + path.string() + ": это не обычный файл",
                           PlatformError::Kind::NotRegularFile});
     }
     // Reads of a regular file never wait anyway; the flag goes so that none ends in EAGAIN.

@@ -14,7 +14,7 @@ namespace ferrybox {
 namespace {
 
 PlatformError errorFor(const std::filesystem::path& path, std::string_view what) {
-    return PlatformError{"Cannot " + std::string(what) + " " + WideText::pathText(path) + ": " +
+    return PlatformError{"Не удается " + std::string(what) + " " + WideText::pathText(path) + ": " +
                          std::strerror(errno)};
 }
 
@@ -37,20 +37,20 @@ std::expected<AppendFile, PlatformError> AppendFile::open(const std::filesystem:
     int descriptor =
         ::_wopen(path.c_str(), _O_RDWR | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
                  _S_IREAD | _S_IWRITE);
-    if (descriptor < 0) return std::unexpected(errorFor(path, "open"));
+    if (descriptor < 0) return std::unexpected(errorFor(path, "открыть"));
     return AppendFile(path, descriptor);
 }
 
 std::expected<std::string, PlatformError> AppendFile::tail(std::size_t count) const {
     long long size = ::_lseeki64(m_descriptor, 0, SEEK_END);
-    if (size < 0) return std::unexpected(errorFor(m_path, "read"));
+    if (size < 0) return std::unexpected(errorFor(m_path, "прочитать"));
     std::string bytes(std::min(count, static_cast<std::size_t>(size)), '\0');
     if (bytes.empty()) return bytes;
     auto offset = size - static_cast<long long>(bytes.size());
     if (::_lseeki64(m_descriptor, offset, SEEK_SET) != offset ||
         ::_read(m_descriptor, bytes.data(), static_cast<unsigned>(bytes.size())) !=
             static_cast<int>(bytes.size())) {
-        return std::unexpected(errorFor(m_path, "read"));
+        return std::unexpected(errorFor(m_path, "прочитать"));
     }
     return bytes;
 }
@@ -60,10 +60,10 @@ std::expected<void, PlatformError> AppendFile::append(std::string_view bytes) {
     while (!bytes.empty()) {
         auto chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30));
         int written = ::_write(m_descriptor, bytes.data(), chunk);
-        if (written <= 0) return std::unexpected(errorFor(m_path, "write"));
+        if (written <= 0) return std::unexpected(errorFor(m_path, "записать"));
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    if (::_commit(m_descriptor) != 0) return std::unexpected(errorFor(m_path, "write"));
+    if (::_commit(m_descriptor) != 0) return std::unexpected(errorFor(m_path, "записать"));
     return {};
 }
 

@@ -15,8 +15,8 @@ namespace {
 constexpr std::size_t kRandomPart = 6;
 
 PlatformError errorFor(const std::filesystem::path& target, std::string_view what, DWORD code) {
-    return PlatformError{"Cannot write " + WideText::pathText(target) + ": " + std::string(what) +
-                         ": " + WideText::errorText(code)};
+    return PlatformError{"Не удается записать " + WideText::pathText(target) + ": " +
+                         std::string(what) + ": " + WideText::errorText(code)};
 }
 
 std::wstring temporaryName(const std::filesystem::path& target) {
@@ -67,20 +67,20 @@ std::expected<void, PlatformError> AtomicFile::write(const std::filesystem::path
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
     }
-    if (!file.valid()) return std::unexpected(errorFor(target, "temporary file", ::GetLastError()));
+    if (!file.valid()) return std::unexpected(errorFor(target, "временный файл", ::GetLastError()));
 
     bool ok = writeAll(file.get(), bytes) && ::FlushFileBuffers(file.get());
     DWORD code = ::GetLastError();
-    auto failure = errorFor(target, "data", code);
+    auto failure = errorFor(target, "данные", code);
     if (!file.close() && ok) {
         ok = false;
-        failure = errorFor(target, "close", ::GetLastError());
+        failure = errorFor(target, "закрытие", ::GetLastError());
     }
     // Write-through: the rename itself reaches the disk before this returns.
     if (ok && !::MoveFileExW(temporary.c_str(), target.c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ok = false;
-        failure = errorFor(target, "rename", ::GetLastError());
+        failure = errorFor(target, "переименование", ::GetLastError());
     }
     if (!ok) {
         ::DeleteFileW(temporary.c_str());

@@ -14,7 +14,7 @@ namespace ferrybox {
 namespace {
 
 PlatformError startError(const std::filesystem::path& executable, DWORD code) {
-    return PlatformError{"Cannot start " + WideText::pathText(executable) + ": " +
+    return PlatformError{"Не удается запустить " + WideText::pathText(executable) + ": " +
                          WideText::errorText(code)};
 }
 

@@ -35,8 +35,8 @@ CurlLibrary linkedLibrary() {
 std::expected<CurlLibrary, PlatformError> initialised() {
     CurlLibrary library = linkedLibrary();
     if (CURLcode code = library.globalInit(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
-        return std::unexpected(
-            PlatformError{std::string("Cannot initialise libcurl: ") + library.easyStrerror(code)});
+        return std::unexpected(PlatformError{std::string("Не удается инициализировать libcurl: ") +
+                                             library.easyStrerror(code)});
     }
     return library;
 }

@@ -15,7 +15,7 @@ namespace {
 
 PlatformError copyError(const std::filesystem::path& source, const std::filesystem::path& target,
                         DWORD code) {
-    return PlatformError{"Cannot copy " + WideText::pathText(source) + " to " +
+    return PlatformError{"Не удается скопировать " + WideText::pathText(source) + " в " +
                          WideText::pathText(target) + ": " + WideText::errorText(code)};
 }
 

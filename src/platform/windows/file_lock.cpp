@@ -18,7 +18,7 @@ std::expected<FileLock, PlatformError> FileLock::acquire(const std::filesystem::
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return std::unexpected(PlatformError{"Cannot open lock file " +
+        return std::unexpected(PlatformError{"Не удается открыть файл блокировки " +
                                              WideText::pathText(lockFile) + ": " +
                                              WideText::errorText(::GetLastError())});
     }
@@ -29,16 +29,20 @@ std::expected<FileLock, PlatformError> FileLock::acquire(const std::filesystem::
         DWORD code = ::GetLastError();
         ::CloseHandle(file);
         if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) {
-            return std::unexpected(PlatformError{});
+            return std::unexpected(PlatformError{
+                "Файл блокировки " + WideText::pathText(lockFile) + " занят другим процессом",
+                PlatformError::Kind::HeldByAnother});
         }
-        return std::unexpected(PlatformError{"Cannot lock " + WideText::pathText(lockFile) + ": " +
+        return std::unexpected(PlatformError{"Не удается заблокировать " +
+                                             WideText::pathText(lockFile) + ": " +
                                              WideText::errorText(code)});
     }
     int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR);
     if (descriptor < 0) {
         ::CloseHandle(file);
-        return std::unexpected(
-            PlatformError{"Cannot lock " + WideText::pathText(lockFile) + ": no descriptor"});
+        return std::unexpected(PlatformError{"Не удается заблокировать " +
+                                             WideText::pathText(lockFile) +
+                                             ": нет дескриптора файла"});
     }
     return FileLock(descriptor);
 }

@@ -12,7 +12,7 @@ namespace {
 
 PlatformError moveError(const std::filesystem::path& source, const std::filesystem::path& target,
                         DWORD code) {
-    return PlatformError{"Cannot move " + WideText::pathText(source) + " to " +
+    return PlatformError{"Не удается переместить " + WideText::pathText(source) + " в " +
                          WideText::pathText(target) + ": " + WideText::errorText(code)};
 }
 

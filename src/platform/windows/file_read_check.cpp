@@ -22,7 +22,7 @@ std::expected<void, PlatformError> FileReadCheck::regularAndReadable(
     bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     bool reparsePoint = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if (folder || reparsePoint || ::GetFileType(file.get()) != FILE_TYPE_DISK) {
-        return std::unexpected(PlatformError{"not a regular file"});
+        return std::unexpected(PlatformError{"это не обычный файл"});
     }
     return {};
 }

@@ -15,7 +15,8 @@ std::expected<void, PlatformError> OwnerOnlyFolder::make(const std::filesystem::
         return {};
     }
     if (!::CreateDirectoryW(folder.c_str(), nullptr)) {
-        return std::unexpected(PlatformError{"Cannot create " + WideText::pathText(folder) + ": " +
+        return std::unexpected(PlatformError{"Не удается создать папку " +
+                                             WideText::pathText(folder) + ": " +
                                              WideText::errorText(::GetLastError())});
     }
     return {};

@@ -16,8 +16,8 @@ std::expected<void, PlatformError> ShellStart::hidden(const std::filesystem::pat
         ::ShellExecuteW(nullptr, L"open", file.c_str(), nullptr, workDir.c_str(), SW_HIDE));
     // Values up to 32 are the shell's error codes.
     if (result <= 32) {
-        return std::unexpected(PlatformError{"Cannot start " + WideText::pathText(file) + ": " +
-                                             WideText::errorText(::GetLastError())});
+        return std::unexpected(PlatformError{"Не удается запустить " + WideText::pathText(file) +
+                                             ": " + WideText::errorText(::GetLastError())});
     }
     return {};
 }

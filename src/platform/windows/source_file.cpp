@@ -12,7 +12,7 @@ namespace {
 
 PlatformError refusal(const std::filesystem::path& path, const std::string& reason,
                       PlatformError::Kind kind) {
-    return PlatformError{"Cannot open " + WideText::pathText(path) + ": " + reason, kind};
+    return PlatformError{"Не удается открыть " + WideText::pathText(path) + ": " + reason, kind};
 }
 
 std::uint64_t joined(DWORD high, DWORD low) {
@@ -37,13 +37,13 @@ std::expected<SourceFile, PlatformError> SourceFile::open(const std::filesystem:
             refusal(path, WideText::errorText(::GetLastError()), PlatformError::Kind::Other));
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        return std::unexpected(
-            refusal(path, "a symbolic link or junction", PlatformError::Kind::SymbolicLink));
+        return std::unexpected(refusal(path, "это символическая ссылка или точка соединения",
+                                       PlatformError::Kind::SymbolicLink));
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
         ::GetFileType(file.get()) != FILE_TYPE_DISK) {
         return std::unexpected(
-            refusal(path, "not a regular file", PlatformError::Kind::NotRegularFile));
+            refusal(path, "это не обычный файл", PlatformError::Kind::NotRegularFile));
     }
     // FILETIME counts 100 ns steps.
     auto written = joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);

@@ -55,14 +55,18 @@ EmailChannel::EmailChannel(LiveSettings settings, PasswordCodec codec)
 
 std::expected<void, TransferError> EmailChannel::checkSettings() const {
     auto password = m_codec.decode(m_settings.smtpPassStored);
-    if (!password) return std::unexpected(TransferError{password.error().message});
+    if (!password)
+        return std::unexpected(
+            TransferError{TransferError::Kind::Setting, password.error().message});
     return {};
 }
 
-std::expected<EmailChannel::Envelope, std::string> EmailChannel::envelope(
+std::expected<EmailChannel::Envelope, TransferError> EmailChannel::envelope(
     std::string password) const {
     auto options = SmtpSessionOptions::fromSettings(m_settings, std::move(password));
-    if (!options) return std::unexpected(options.error() + ": письмо не отправлено");
+    if (!options)
+        return std::unexpected(TransferError{options.error().kind,
+                                             options.error().message + ": письмо не отправлено"});
     auto from = MailAddress::parse(m_settings.emailFrom, "адрес отправителя");
     if (!from) return std::unexpected(from.error());
     auto to = MailAddress::parse(m_settings.emailTo, "адрес получателя");
@@ -74,20 +78,22 @@ std::expected<bool, TransferError> EmailChannel::deliver(SendLog& log, const Fol
                                                          ProgressSink* progress) {
     // Outside the failure guard: a stored password that cannot be decoded ends the cycle.
     auto password = m_codec.decode(m_settings.smtpPassStored);
-    if (!password) return std::unexpected(TransferError{password.error().message});
+    if (!password)
+        return std::unexpected(
+            TransferError{TransferError::Kind::Setting, password.error().message});
 
     // Every file is named in the log before the connection is opened, so a failed delivery
     // lists the whole queue and then the reason.
     for (const auto& name : files.names) log.add(kFileLogPrefix + DisplayPath(files.pathOf(name)));
     auto prepared = envelope(std::move(*password));
     if (!prepared) {
-        log.add(prepared.error());
+        log.add(prepared.error().message);
         return false;
     }
 
     MailMessage whole(prepared->from, prepared->to, files, progress);
     if (auto readable = whole.prepare(); !readable) {
-        log.add(readable.error());
+        log.add(readable.error().message);
         return false;
     }
     auto sent = SmtpSession(prepared->options).send(whole);
@@ -95,7 +101,7 @@ std::expected<bool, TransferError> EmailChannel::deliver(SendLog& log, const Fol
         reportPartDelivered(files);
         return true;
     }
-    if (sent.error().kind != SmtpFailure::Kind::OverSizeLimit) {
+    if (sent.error().kind != TransferError::Kind::TooLarge) {
         log.add(sent.error().message);
         return false;
     }
@@ -135,7 +141,7 @@ bool EmailChannel::deliverInParts(SendLog& log, const FolderFiles& files, const 
         MailMessage message(envelope.from, envelope.to, part, &queueProgress);
         // A file that went missing since the first attempt fails the message before it starts.
         if (auto readable = message.prepare(); !readable) {
-            log.add(readable.error());
+            log.add(readable.error().message);
             return false;
         }
         if (auto sent = SmtpSession(envelope.options).send(message); !sent) {

@@ -6,6 +6,7 @@
 #include "transfer/email/mail_address.h"
 #include "transfer/email/smtp_failure.h"
 #include "transfer/email/smtp_session_options.h"
+#include "transfer/transfer_error.h"
 
 namespace ferrybox {
 
@@ -35,7 +36,7 @@ private:
         MailAddress to;
     };
 
-    std::expected<Envelope, std::string> envelope(std::string password) const;
+    std::expected<Envelope, TransferError> envelope(std::string password) const;
     bool deliverInParts(SendLog& log, const FolderFiles& files, const Envelope& envelope,
                         const MailMessage& whole, const SmtpFailure& refusal,
                         ProgressSink* progress) const;

@@ -30,12 +30,14 @@ std::expected<EmailTestOutcome, TransferError> EmailConnectionCheck::run() const
     // A password typed but not saved is tried.
     auto password =
         PasswordBox::effective(m_settings.smtpPassBox, m_settings.smtpPassStored, m_codec);
-    if (!password) return std::unexpected(TransferError{password.error().message});
+    if (!password)
+        return std::unexpected(
+            TransferError{TransferError::Kind::Setting, password.error().message});
 
     // Exactly the connection and login of a delivery with these settings, so that "Все Ок!"
     // means a delivery would get in; only the password may be the one typed and not saved.
     auto options = SmtpSessionOptions::fromSettings(m_settings, std::move(*password));
-    if (!options) return failed(options.error());
+    if (!options) return failed(options.error().message);
     auto greeted = SmtpSession(std::move(*options)).greet();
     if (!greeted) return failed(greeted.error().message);
     return EmailTestOutcome{EmailTestOutcome::Kind::Passed, kPassed};

@@ -7,10 +7,11 @@
 namespace ferrybox {
 namespace {
 
-std::string refusal(std::string_view fieldName) {
-    return "Поле \"" + std::string(fieldName) +
-           "\" содержит перевод строки, нулевой символ или лишние угловые скобки: письмо не "
-           "отправлено";
+TransferError refusal(std::string_view fieldName) {
+    return TransferError{TransferError::Kind::Setting,
+                         "Поле \"" + std::string(fieldName) +
+                             "\" содержит перевод строки, нулевой символ или лишние угловые "
+                             "скобки: письмо не отправлено"};
 }
 
 }  // namespace
@@ -19,8 +20,8 @@ bool hasLineBreakOrNul(std::string_view text) {
     return std::ranges::any_of(text, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
-std::expected<MailAddress, std::string> MailAddress::parse(std::string_view text,
-                                                           std::string_view fieldName) {
+std::expected<MailAddress, TransferError> MailAddress::parse(std::string_view text,
+                                                             std::string_view fieldName) {
     if (hasLineBreakOrNul(text)) return std::unexpected(refusal(fieldName));
     auto core = Blanks::trim(text);
     auto open = core.find('<');

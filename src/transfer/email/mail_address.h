@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "transfer/transfer_error.h"
+
 namespace ferrybox {
 
 // An address from the e-mail tab as it goes into the message and onto the SMTP envelope.
@@ -15,8 +17,8 @@ struct MailAddress {
     // Accepts "addr", "<addr>" and "Name <addr>". Refuses, with a text for the send log, what
     // could add a command or a header: CR, LF, NUL, and angle brackets anywhere else.
     // fieldName names the box in that text ("адрес получателя").
-    static std::expected<MailAddress, std::string> parse(std::string_view text,
-                                                         std::string_view fieldName);
+    static std::expected<MailAddress, TransferError> parse(std::string_view text,
+                                                           std::string_view fieldName);
 };
 
 // A user name or host for the SMTP dialogue: refuses CR, LF and NUL.

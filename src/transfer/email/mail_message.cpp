@@ -25,8 +25,9 @@ std::string mimeBoundary() {
     return boundary;
 }
 
-std::string unreadable(const std::filesystem::path& file, const std::string& why) {
-    return "Не удалось прочитать файл " + DisplayPath(file) + ": " + why;
+TransferError unreadable(const std::filesystem::path& file, const std::string& why) {
+    return TransferError{TransferError::Kind::LocalFile,
+                         "Не удалось прочитать файл " + DisplayPath(file) + ": " + why};
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ void MailMessage::releaseCurlParts() {
     m_recipients = nullptr;
 }
 
-std::expected<void, std::string> MailMessage::prepare() {
+std::expected<void, TransferError> MailMessage::prepare() {
     m_sizes.clear();
     m_sizes.reserve(m_files.size());
     m_progress.totalBytes = 0;
@@ -64,8 +65,8 @@ std::expected<void, std::string> MailMessage::prepare() {
     return {};
 }
 
-std::expected<void, std::string> MailMessage::attachTo(const CurlLibrary& curl, CURL* handle,
-                                                       const std::string& messageDomain) {
+std::expected<void, TransferError> MailMessage::attachTo(const CurlLibrary& curl, CURL* handle,
+                                                         const std::string& messageDomain) {
     // A second attempt on a new connection starts from a clean slate.
     releaseCurlParts();
     m_curl = &curl;
@@ -73,7 +74,9 @@ std::expected<void, std::string> MailMessage::attachTo(const CurlLibrary& curl, 
     m_progress.failure.clear();
 
     m_recipients = curl.slistAppend(m_recipients, m_to.envelope.c_str());
-    if (!m_recipients) return std::unexpected("Недостаточно памяти для письма");
+    if (!m_recipients)
+        return std::unexpected(
+            TransferError{TransferError::Kind::Library, "Недостаточно памяти для письма"});
     composeStream(messageDomain);
 
     curl.easySetopt(handle, CURLOPT_MAIL_FROM, m_from.envelope.c_str());

@@ -12,6 +12,7 @@
 #include "transfer/email/mail_address.h"
 #include "transfer/email/message_stream.h"
 #include "transfer/folder_files.h"
+#include "transfer/transfer_error.h"
 
 namespace ferrybox {
 
@@ -33,12 +34,12 @@ public:
     MailMessage& operator=(const MailMessage&) = delete;
 
     // Sizes every file, so that one that is gone or unreadable fails before any connection.
-    std::expected<void, std::string> prepare();
+    std::expected<void, TransferError> prepare();
 
     // Hands envelope and message to a libcurl handle. messageDomain goes into Message-ID.
     // The message must outlive the handle's transfer.
-    std::expected<void, std::string> attachTo(const CurlLibrary& curl, CURL* handle,
-                                              const std::string& messageDomain);
+    std::expected<void, TransferError> attachTo(const CurlLibrary& curl, CURL* handle,
+                                                const std::string& messageDomain);
 
     // The message's bytes in all, as attachTo() composed it.
     std::uint64_t size() const { return m_size; }

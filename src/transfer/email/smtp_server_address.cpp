@@ -21,13 +21,15 @@ bool isIpv6Char(unsigned char c) {
            c == '.';
 }
 
-std::string refusal(std::string_view text) {
+TransferError refusal(std::string_view text) {
     // Shown as a path would be, so a line break typed into the box stays on one log line.
-    return "Адрес smtp сервера \"" + DisplayPath(std::string(text)) +
-           "\" не годится: допустимы имя или IP-адрес сервера и, через двоеточие, номер порта";
+    return TransferError{
+        TransferError::Kind::Setting,
+        "Адрес smtp сервера \"" + DisplayPath(std::string(text)) +
+            "\" не годится: допустимы имя или IP-адрес сервера и, через двоеточие, номер порта"};
 }
 
-std::expected<int, std::string> parsePort(std::string_view portText, std::string_view whole) {
+std::expected<int, TransferError> parsePort(std::string_view portText, std::string_view whole) {
     int port = 0;
     auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
     if (portText.empty() || error != std::errc{} || end != portText.data() + portText.size() ||
@@ -38,7 +40,7 @@ std::expected<int, std::string> parsePort(std::string_view portText, std::string
 
 }  // namespace
 
-std::expected<SmtpServerAddress, std::string> SmtpServerAddress::parse(std::string_view text) {
+std::expected<SmtpServerAddress, TransferError> SmtpServerAddress::parse(std::string_view text) {
     SmtpServerAddress address;
     std::string_view rest;
     if (text.starts_with('[')) {

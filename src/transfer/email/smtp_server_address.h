@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "transfer/transfer_error.h"
+
 namespace ferrybox {
 
 // Where the SMTP server is: the host of the e-mail tab's server box and its port, 25 unless
@@ -15,7 +17,7 @@ struct SmtpServerAddress {
     // "host", "host:port", "[v6]" or "[v6]:port". Refuses anything that could change what the
     // URL given to libcurl means (user info, a path, control characters) with a text for the
     // send log. An empty text gives an empty host; connecting reports that.
-    static std::expected<SmtpServerAddress, std::string> parse(std::string_view text);
+    static std::expected<SmtpServerAddress, TransferError> parse(std::string_view text);
 
     // The host as a URL authority wants it: IPv6 addresses in brackets.
     std::string urlHost() const;

@@ -217,17 +217,19 @@ public:
         const auto& offered = m_listeners.capabilities;
         // libcurl goes on without a login when the server lists no AUTH at all.
         if (m_mechanism != Mechanism::None && !m_listeners.loginSent && m_options.loginRequired) {
-            m_stop = SmtpFailure{SmtpFailure::Kind::Failed, noLoginText(m_options, offered)};
+            m_stop =
+                SmtpFailure{{TransferError::Kind::LoginRefused, noLoginText(m_options, offered)}};
             return;
         }
         auto limit = offered.sizeLimit();
         if (m_messageSize > 0 && limit && m_messageSize > MessageSplit::budgetFor(*limit)) {
-            m_stop =
-                SmtpFailure{SmtpFailure::Kind::OverSizeLimit,
-                            "Письмо (" + std::to_string(m_messageSize) +
-                                " байт) больше, чем принимает SMTP сервер " +
-                                m_options.server.shown() + " (" + std::to_string(*limit) + " байт)",
-                            *limit, m_messageSize};
+            m_stop = SmtpFailure{
+                {TransferError::Kind::TooLarge, "Письмо (" + std::to_string(m_messageSize) +
+                                                    " байт) больше, чем принимает SMTP сервер " +
+                                                    m_options.server.shown() + " (" +
+                                                    std::to_string(*limit) + " байт)"},
+                *limit,
+                m_messageSize};
         }
     }
 
@@ -261,22 +263,25 @@ std::expected<void, SmtpFailure> SmtpSession::greet() { return run(nullptr); }
 std::expected<void, SmtpFailure> SmtpSession::send(MailMessage& message) { return run(&message); }
 
 std::expected<void, SmtpFailure> SmtpSession::run(MailMessage* message) {
-    auto failed = [](std::string text) {
-        return std::unexpected(SmtpFailure{SmtpFailure::Kind::Failed, std::move(text)});
+    auto failed = [](TransferError::Kind kind, std::string text) {
+        return std::unexpected(SmtpFailure{{kind, std::move(text)}});
     };
-    if (m_options.server.host.empty()) return failed("Не указан smtp сервер");
+    if (m_options.server.host.empty())
+        return failed(TransferError::Kind::Setting, "Не указан smtp сервер");
     const std::string domain = ehloName();
     const bool implicitTls = m_options.server.implicitTls();
     const std::string url = std::string(implicitTls ? "smtps://" : "smtp://") +
                             m_options.server.urlHost() + ":" +
                             std::to_string(m_options.server.port) + "/" + domain;
 
-    auto attempt = [&](Mechanism mechanism) -> std::expected<Attempt, std::string> {
+    auto attempt = [&](Mechanism mechanism) -> std::expected<Attempt, TransferError> {
         Attempt result;
         Listeners listeners;
         auto created = CurlHandle::create();
         if (!created)
-            return std::unexpected("Не удалось запустить libcurl: " + created.error().message);
+            return std::unexpected(
+                TransferError{TransferError::Kind::Library,
+                              "Не удалось запустить libcurl: " + created.error().message});
         CurlHandle& handle = *created;
         handle.set(CURLOPT_URL, url);
         handle.set(CURLOPT_PROTOCOLS_STR, implicitTls ? "smtps" : "smtp");
@@ -340,7 +345,7 @@ std::expected<void, SmtpFailure> SmtpSession::run(MailMessage* message) {
 
     Mechanism mechanism = m_options.login ? Mechanism::Login : Mechanism::None;
     auto result = attempt(mechanism);
-    if (!result) return failed(result.error());
+    if (!result) return std::unexpected(SmtpFailure{result.error()});
     // libcurl told to use LOGIN gives up when the server lists AUTH without LOGIN, before it
     // sends any credentials. Then PLAIN where the server lists it; else, where a login is not
     // required, the same work once more without one (the server then refuses the sender itself
@@ -350,25 +355,27 @@ std::expected<void, SmtpFailure> SmtpSession::run(MailMessage* message) {
         if (result->capabilities.offersAuth("PLAIN")) {
             mechanism = Mechanism::Plain;
         } else if (m_options.loginRequired) {
-            return failed(LoginGate::noLoginText(m_options, result->capabilities));
+            return failed(TransferError::Kind::LoginRefused,
+                          LoginGate::noLoginText(m_options, result->capabilities));
         } else {
             mechanism = Mechanism::None;
         }
         result = attempt(mechanism);
-        if (!result) return failed(result.error());
+        if (!result) return std::unexpected(SmtpFailure{result.error()});
     }
     if (result->stop) return std::unexpected(*result->stop);
     if (result->code == CURLE_OK) return {};
 
-    if (message && !message->readFailure().empty()) return failed(message->readFailure());
-    if (result->silence) return failed(*result->silence);
+    if (message && !message->readFailure().empty())
+        return failed(TransferError::Kind::LocalFile, message->readFailure());
+    if (result->silence) return failed(TransferError::Kind::TimedOut, *result->silence);
     auto text = curlFailureText(result->code,
                                 result->reply.code() >= 400 ? result->reply.text() : std::string());
     // Which check the certificate failed (issuer, host name) is in the verifier's own words.
     if (!result->tlsReason.empty())
-        return failed("SMTP " + m_options.server.shown() + ": " + text + " (" + result->tlsReason +
-                      ")");
-    return failed(text);
+        return failed(curlFailureKind(result->code), "SMTP " + m_options.server.shown() + ": " +
+                                                         text + " (" + result->tlsReason + ")");
+    return failed(curlFailureKind(result->code), text);
 }
 
 }  // namespace ferrybox

@@ -20,7 +20,7 @@ public:
     // Connects, greets, switches to TLS and logs in as the options say, then QUIT.
     std::expected<void, SmtpFailure> greet();
     // The same, then MAIL FROM / RCPT TO / DATA with the message. A message larger than the
-    // server's SIZE limit allows is not begun: OverSizeLimit, with the limit.
+    // server's SIZE limit allows is not begun: TooLarge, with the limit.
     std::expected<void, SmtpFailure> send(MailMessage& message);
 
 private:

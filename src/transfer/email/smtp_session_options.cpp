@@ -5,12 +5,14 @@
 
 namespace ferrybox {
 
-std::expected<SmtpSessionOptions, std::string> SmtpSessionOptions::fromSettings(
+std::expected<SmtpSessionOptions, TransferError> SmtpSessionOptions::fromSettings(
     const LiveSettings& settings, std::string password) {
     auto server = SmtpServerAddress::parse(settings.smtpServer);
     if (!server) return std::unexpected(server.error());
     if (hasLineBreakOrNul(settings.smtpLogin))
-        return std::unexpected("Логин smtp сервера содержит перевод строки или нулевой символ");
+        return std::unexpected(
+            TransferError{TransferError::Kind::Setting,
+                          "Логин smtp сервера содержит перевод строки или нулевой символ"});
 
     SmtpSessionOptions options;
     options.server = std::move(*server);

@@ -7,6 +7,7 @@
 
 #include "settings/live_settings.h"
 #include "transfer/email/smtp_server_address.h"
+#include "transfer/transfer_error.h"
 
 namespace ferrybox {
 
@@ -33,8 +34,8 @@ struct SmtpSessionOptions {
     // From the e-mail tab's server, user name, boxes and CA file, with this password. A server
     // text or user name that could change the session's commands is refused with a text for
     // the user.
-    static std::expected<SmtpSessionOptions, std::string> fromSettings(const LiveSettings& settings,
-                                                                       std::string password);
+    static std::expected<SmtpSessionOptions, TransferError> fromSettings(
+        const LiveSettings& settings, std::string password);
 };
 
 }  // namespace ferrybox

@@ -22,12 +22,14 @@ std::expected<int, TransferError> parsePort(std::string_view text) {
     int port = 0;
     if (!allDigits ||
         std::from_chars(text.data(), text.data() + text.size(), port).ec != std::errc{}) {
-        return std::unexpected(TransferError{"Порт '" + std::string(text) +
-                                             "' в адресе FTP-сервера не является целым числом"});
+        return std::unexpected(TransferError{
+            TransferError::Kind::Setting,
+            "Порт '" + std::string(text) + "' в адресе FTP-сервера не является целым числом"});
     }
     if (port < 1 || port > 65535) {
-        return std::unexpected(TransferError{"Порт '" + std::string(text) +
-                                             "' в адресе FTP-сервера вне пределов от 1 до 65535"});
+        return std::unexpected(TransferError{
+            TransferError::Kind::Setting,
+            "Порт '" + std::string(text) + "' в адресе FTP-сервера вне пределов от 1 до 65535"});
     }
     return port;
 }

@@ -91,7 +91,8 @@ std::expected<void, TransferError> FtpChannel::uploadAll(FtpConversation& sessio
     if (!features) return std::unexpected(features.error());
     if (!features->size)
         log.add(session
-                    .failure("сервер не предлагает команду SIZE (её нет в ответе на FEAT), "
+                    .failure(TransferError::Kind::CommandRefused,
+                             "сервер не предлагает команду SIZE (её нет в ответе на FEAT), "
                              "размер выгруженных файлов не сверяется")
                     .message);
     auto bytesSent = bytesSentTo(progress);
@@ -102,11 +103,12 @@ std::expected<void, TransferError> FtpChannel::uploadAll(FtpConversation& sessio
         if (!session.coding().toServer(name.storeAs)) {
             // One name the server cannot be given never holds back the rest of the queue.
             log.add(session
-                        .failure("имя файла " + DisplayPath(file) +
-                                 " не записывается в кодировке " +
-                                 std::string(session.coding().name()) +
-                                 ", а сервер не предлагает UTF-8 (в ответе на FEAT нет UTF8); "
-                                 "файл остается в очереди")
+                        .failure(TransferError::Kind::LocalFile,
+                                 "имя файла " + DisplayPath(file) +
+                                     " не записывается в кодировке " +
+                                     std::string(session.coding().name()) +
+                                     ", а сервер не предлагает UTF-8 (в ответе на FEAT нет UTF8); "
+                                     "файл остается в очереди")
                         .message);
             m_heldBack.push_back(files.names[index]);
             continue;

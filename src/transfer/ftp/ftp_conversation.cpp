@@ -37,15 +37,20 @@ std::expected<std::unique_ptr<FtpConversation>, TransferError> FtpConversation::
     return std::make_unique<FtpSession>(std::move(*plain));
 }
 
-TransferError FtpConversation::failure(std::string_view why, bool timedOut) const {
-    return TransferError{"FTP " + m_where + ": " + std::string(why), timedOut};
+TransferError FtpConversation::failure(TransferError::Kind kind, std::string_view why) const {
+    return TransferError{kind, "FTP " + m_where + ": " + std::string(why)};
+}
+
+TransferError FtpConversation::failure(const TransferError& step) const {
+    return failure(step.kind, step.message);
 }
 
 std::expected<FtpReply, TransferError> FtpConversation::command(std::string_view line) {
     auto reply = ask(line);
     if (!reply) return reply;
     if (!reply->isSuccess())
-        return std::unexpected(failure(std::string(line) + ": " + reply->text));
+        return std::unexpected(
+            failure(TransferError::Kind::CommandRefused, std::string(line) + ": " + reply->text));
     return reply;
 }
 
@@ -64,9 +69,11 @@ std::expected<FtpFeatures, TransferError> FtpConversation::enterUploadDir(
     auto changeDir = "CWD " + std::string(remoteDir);
     if (!m_coding.toServer(remoteDir))
         return std::unexpected(failure(
+            TransferError::Kind::Setting,
             changeDir + ": в имени удаленного каталога есть знаки, которых нет в кодировке " +
-            std::string(m_coding.name()) +
-            ", а сервер не предлагает UTF-8 (в ответе на FEAT нет UTF8); ничего не отправлено"));
+                std::string(m_coding.name()) +
+                ", а сервер не предлагает UTF-8 (в ответе на FEAT нет UTF8); ничего не "
+                "отправлено"));
     // Two commands on purpose: a directory without a leading "/" is taken from the server's
     // root, whatever the login directory is.
     for (const auto& line : {std::string(kTransferType), std::string("CWD /"), changeDir}) {
@@ -83,11 +90,13 @@ std::expected<void, TransferError> FtpConversation::checkStoredSize(std::string_
     auto stored = sizeOf(*reply);
     if (!stored)
         return std::unexpected(
-            failure(line + ": в ответе нет размера файла (" + reply->text + ")"));
+            failure(TransferError::Kind::CommandRefused,
+                    line + ": в ответе нет размера файла (" + reply->text + ")"));
     if (*stored != localSize)
         return std::unexpected(failure(
+            TransferError::Kind::CommandRefused,
             line + ": сервер ответил 226, но хранит " + std::to_string(*stored) + " байт из " +
-            std::to_string(localSize) + " отправленных; файл остается в очереди"));
+                std::to_string(localSize) + " отправленных; файл остается в очереди"));
     return {};
 }
 

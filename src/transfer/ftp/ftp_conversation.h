@@ -60,7 +60,9 @@ public:
 
     const FtpNameCoding& coding() const { return m_coding; }
     // "FTP host:port: <why>"
-    TransferError failure(std::string_view why, bool timedOut = false) const;
+    TransferError failure(TransferError::Kind kind, std::string_view why) const;
+    // A step's own failure, its text led by "FTP host:port: ".
+    TransferError failure(const TransferError& step) const;
 
 protected:
     explicit FtpConversation(std::string where) : m_where(std::move(where)) {}

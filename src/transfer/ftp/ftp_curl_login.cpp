@@ -13,15 +13,19 @@ namespace ferrybox {
 std::expected<CurlHandle, TransferError> FtpCurlLogin::handleFor(const FtpAddress& address,
                                                                  const std::string& path,
                                                                  const char* scheme) {
-    if (address.host.empty()) return std::unexpected(TransferError{"Не задан адрес FTP-сервера"});
+    if (address.host.empty())
+        return std::unexpected(
+            TransferError{TransferError::Kind::Setting, "Не задан адрес FTP-сервера"});
     auto handle = CurlHandle::create();
     if (!handle)
         return std::unexpected(
-            TransferError{"Не удалось запустить FTP-клиент: " + handle.error().message});
+            TransferError{TransferError::Kind::Library,
+                          "Не удалось запустить FTP-клиент: " + handle.error().message});
     if (!handle->setServer(scheme, address.host, address.port) ||
         (!path.empty() && !handle->setEncodedPath(path)))
         return std::unexpected(
-            TransferError{"Адрес FTP-сервера '" + address.host + "' задан неверно"});
+            TransferError{TransferError::Kind::Setting,
+                          "Адрес FTP-сервера '" + address.host + "' задан неверно"});
     return std::move(*handle);
 }
 

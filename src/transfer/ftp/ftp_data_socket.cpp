@@ -17,7 +17,8 @@ std::expected<sockaddr_in, TransferError> ipv4Address(const std::string& ipv4, i
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     if (::inet_pton(AF_INET, ipv4.c_str(), &address.sin_addr) != 1)
-        return std::unexpected(TransferError{"'" + ipv4 + "' не является адресом IPv4"});
+        return std::unexpected(TransferError{TransferError::Kind::Connection,
+                                             "'" + ipv4 + "' не является адресом IPv4"});
     return address;
 }
 
@@ -28,7 +29,8 @@ constexpr std::size_t kFileStep = 256 * 1024;
 
 TransferError stalled(std::chrono::milliseconds stallLimit) {
     return TransferError{
-        "Передача остановилась: сервер ничего не принял за " + secondsText(stallLimit), true};
+        TransferError::Kind::TimedOut,
+        "Передача остановилась: сервер ничего не принял за " + secondsText(stallLimit)};
 }
 
 }  // namespace
@@ -40,25 +42,28 @@ std::expected<FtpDataSocket, TransferError> FtpDataSocket::connectTo(
     FtpDataSocket socket(nonBlockingSocket());
     auto where = ipv4 + ":" + std::to_string(port);
     if (socket.m_descriptor < 0)
-        return std::unexpected(TransferError{"Не удалось открыть канал данных" +
-                                             systemReason(SocketCalls::lastError())});
+        return std::unexpected(TransferError{
+            TransferError::Kind::Connection,
+            "Не удалось открыть канал данных" + systemReason(SocketCalls::lastError())});
     if (::connect(socket.m_descriptor, reinterpret_cast<const sockaddr*>(&*address),
                   sizeof *address) != 0 &&
         !SocketCalls::connectInProgress(SocketCalls::lastError())) {
-        return std::unexpected(TransferError{"Не удалось открыть канал данных к " + where +
-                                             systemReason(SocketCalls::lastError())});
+        return std::unexpected(TransferError{
+            TransferError::Kind::Connection,
+            "Не удалось открыть канал данных к " + where + systemReason(SocketCalls::lastError())});
     }
     if (!waitForSocket(socket.m_descriptor, SocketWait::Event::Writable, limit)) {
-        return std::unexpected(TransferError{
-            "Не удалось открыть канал данных к " + where + ": нет ответа за " + secondsText(limit),
-            true});
+        return std::unexpected(TransferError{TransferError::Kind::TimedOut,
+                                             "Не удалось открыть канал данных к " + where +
+                                                 ": нет ответа за " + secondsText(limit)});
     }
     int error = 0;
     socklen_t size = sizeof error;
     ::getsockopt(socket.m_descriptor, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
     if (error != 0) {
         return std::unexpected(
-            TransferError{"Не удалось открыть канал данных к " + where + systemReason(error)});
+            TransferError{TransferError::Kind::Connection,
+                          "Не удалось открыть канал данных к " + where + systemReason(error)});
     }
     return socket;
 }
@@ -71,8 +76,9 @@ std::expected<FtpDataSocket, TransferError> FtpDataSocket::listenOn(const std::s
         ::bind(socket.m_descriptor, reinterpret_cast<const sockaddr*>(&*address),
                sizeof *address) != 0 ||
         ::listen(socket.m_descriptor, 1) != 0) {
-        return std::unexpected(TransferError{"Не удалось открыть порт для канала данных на " +
-                                             ipv4 + systemReason(SocketCalls::lastError())});
+        return std::unexpected(TransferError{TransferError::Kind::Connection,
+                                             "Не удалось открыть порт для канала данных на " +
+                                                 ipv4 + systemReason(SocketCalls::lastError())});
     }
     return socket;
 }
@@ -115,12 +121,14 @@ std::expected<FtpDataSocket, TransferError> FtpDataSocket::acceptOne(
     std::chrono::milliseconds limit) const {
     if (!waitForSocket(m_descriptor, SocketWait::Event::Readable, limit)) {
         return std::unexpected(
-            TransferError{"Сервер не открыл канал данных за " + secondsText(limit), true});
+            TransferError{TransferError::Kind::TimedOut,
+                          "Сервер не открыл канал данных за " + secondsText(limit)});
     }
     FtpDataSocket accepted(SocketCalls::acceptNonBlocking(m_descriptor));
     if (accepted.m_descriptor < 0) {
-        return std::unexpected(TransferError{"Не удалось принять канал данных" +
-                                             systemReason(SocketCalls::lastError())});
+        return std::unexpected(TransferError{
+            TransferError::Kind::Connection,
+            "Не удалось принять канал данных" + systemReason(SocketCalls::lastError())});
     }
     return accepted;
 }
@@ -136,7 +144,8 @@ std::expected<void, TransferError> FtpDataSocket::sendAll(std::span<const char> 
         int error = sent < 0 ? SocketCalls::lastError() : 0;
         if (sent < 0 && SocketCalls::interrupted(error)) continue;
         if (sent < 0 && !SocketCalls::wouldBlock(error)) {
-            return std::unexpected(TransferError{"Канал данных оборвался" + systemReason(error)});
+            return std::unexpected(TransferError{TransferError::Kind::Connection,
+                                                 "Канал данных оборвался" + systemReason(error)});
         }
         if (!waitForSocket(m_descriptor, SocketWait::Event::Writable, stallLimit)) {
             return std::unexpected(stalled(stallLimit));

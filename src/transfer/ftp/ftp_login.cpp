@@ -17,7 +17,9 @@ std::expected<FtpLogin, TransferError> FtpLogin::fromSettings(const LiveSettings
     auto address = FtpAddress::parse(settings.ftpServer, protocol->defaultPort());
     if (!address) return std::unexpected(address.error());
     auto password = PasswordBox::effective(settings.ftpPassBox, settings.ftpPassStored, codec);
-    if (!password) return std::unexpected(TransferError{password.error().message});
+    if (!password)
+        return std::unexpected(
+            TransferError{TransferError::Kind::Setting, password.error().message});
     return FtpLogin{*address,
                     settings.ftpLogin,
                     *password,

@@ -28,9 +28,10 @@ std::expected<FtpProtocol, TransferError> FtpProtocol::of(const LiveSettings& se
     if (protocol == kSftpSetting) return FtpProtocol(Kind::Sftp);
     if (protocol.empty()) return FtpProtocol(settings.ftpTls ? Kind::Ftps : Kind::Ftp);
     return std::unexpected(TransferError{
+        TransferError::Kind::Setting,
         "Протокол '" + settings.ftpProtocol +
-        "' в data.ini (FTP/Protocol) неизвестен; выберите протокол на вкладке FTP: FTP, FTPS "
-        "или SFTP"});
+            "' в data.ini (FTP/Protocol) неизвестен; выберите протокол на вкладке FTP: FTP, FTPS "
+            "или SFTP"});
 }
 
 void FtpProtocol::choose(LiveSettings& settings, Kind kind) {

@@ -55,8 +55,9 @@ std::optional<int> passivePort(const std::string& replyText) {
 
 // In the words the send cycle uses for a queued file it cannot read.
 TransferError unreadable(const std::filesystem::path& file, const PlatformError& error) {
-    return TransferError{"Файл " + DisplayPath(file) + " не удается прочитать (" + error.message +
-                         ")"};
+    return TransferError{
+        TransferError::Kind::LocalFile,
+        "Файл " + DisplayPath(file) + " не удается прочитать (" + error.message + ")"};
 }
 
 std::string portArgument(std::string ipv4, int port) {
@@ -185,9 +186,10 @@ std::expected<FtpSession, TransferError> FtpSession::open(const FtpLogin& login,
                           (result == CURLE_OPERATION_TIMEDOUT && state->lastReply.empty());
         // The user name says which login was refused; the password is never shown.
         auto who = result == CURLE_LOGIN_DENIED ? " (логин '" + login.user + "')" : std::string();
-        return std::unexpected(
-            TransferError{"FTP " + where + who + ": " +
-                          curlFailureText(result, unanswered ? std::string() : state->lastReply)});
+        return std::unexpected(TransferError{
+            curlFailureKind(result),
+            "FTP " + where + who + ": " +
+                curlFailureText(result, unanswered ? std::string() : state->lastReply)});
     }
 
     char* serverIp = nullptr;
@@ -196,7 +198,8 @@ std::expected<FtpSession, TransferError> FtpSession::open(const FtpLogin& login,
     curl.info(CURLINFO_PRIMARY_IP, &serverIp);
     curl.info(CURLINFO_LOCAL_IP, &localIp);
     if (state->socket == CURL_SOCKET_BAD || !serverIp || !localIp)
-        return std::unexpected(TransferError{"FTP " + where + ": соединение потеряно"});
+        return std::unexpected(TransferError{TransferError::Kind::Connection,
+                                             "FTP " + where + ": соединение потеряно"});
     state->serverIp = serverIp;
     state->localIp = localIp;
     state->loggedIn = true;
@@ -213,17 +216,18 @@ std::expected<void, TransferError> FtpSession::sendLine(std::string_view line) {
             if (!waitForSocket(m_state->socket, SocketWait::Event::Writable,
                                m_state->limits.read)) {
                 m_state->usable = false;
-                return std::unexpected(TransferError{std::string(line) +
+                return std::unexpected(TransferError{TransferError::Kind::TimedOut,
+                                                     std::string(line) +
                                                          ": сервер не принимал данные " +
-                                                         secondsText(m_state->limits.read),
-                                                     true});
+                                                         secondsText(m_state->limits.read)});
             }
             continue;
         }
         if (result != CURLE_OK) {
             m_state->usable = false;
-            return std::unexpected(TransferError{std::string(line) + ": соединение оборвалось (" +
-                                                 curlFailureText(result) + ")"});
+            return std::unexpected(TransferError{
+                TransferError::Kind::Connection,
+                std::string(line) + ": соединение оборвалось (" + curlFailureText(result) + ")"});
         }
         rest.remove_prefix(sent);
     }
@@ -242,8 +246,9 @@ std::expected<FtpReply, TransferError> FtpSession::readReply(std::string_view li
         if (!reply) {
             m_state->usable = false;
             return std::unexpected(
-                TransferError{std::string(line) + ": ответ сервера длиннее " +
-                              std::to_string(FtpReplyReader::kMaxReplyBytes / 1024) + " КБ"});
+                TransferError{TransferError::Kind::CommandRefused,
+                              std::string(line) + ": ответ сервера длиннее " +
+                                  std::to_string(FtpReplyReader::kMaxReplyBytes / 1024) + " КБ"});
         }
         if (*reply) {
             (*reply)->text = m_coding.fromServer((*reply)->text);
@@ -259,9 +264,9 @@ std::expected<FtpReply, TransferError> FtpSession::readReply(std::string_view li
             if (left.count() <= 0 ||
                 !waitForSocket(m_state->socket, SocketWait::Event::Readable, left)) {
                 m_state->usable = false;
-                return std::unexpected(TransferError{std::string(line) + ": сервер не ответил за " +
-                                                         secondsText(m_state->limits.read),
-                                                     true});
+                return std::unexpected(TransferError{TransferError::Kind::TimedOut,
+                                                     std::string(line) + ": сервер не ответил за " +
+                                                         secondsText(m_state->limits.read)});
             }
             continue;
         }
@@ -269,7 +274,8 @@ std::expected<FtpReply, TransferError> FtpSession::readReply(std::string_view li
             m_state->usable = false;
             std::string why =
                 result != CURLE_OK ? curlFailureText(result) : "сервер закрыл соединение";
-            return std::unexpected(TransferError{std::string(line) + ": " + why});
+            return std::unexpected(
+                TransferError{TransferError::Kind::Connection, std::string(line) + ": " + why});
         }
         m_state->replies.add(std::string_view(buffer.data(), received));
     }
@@ -284,8 +290,9 @@ std::expected<FtpReply, TransferError> FtpSession::exchange(std::string_view lin
         if (preliminary == kMaxPreliminaryReplies) {
             m_state->usable = false;
             return std::unexpected(TransferError{
+                TransferError::Kind::CommandRefused,
                 std::string(line) + ": сервер без конца присылает предварительные ответы (" +
-                reply->text + ")"});
+                    reply->text + ")"});
         }
         reply = readReply(line, deadline);
     }
@@ -295,13 +302,14 @@ std::expected<FtpReply, TransferError> FtpSession::exchange(std::string_view lin
 std::expected<FtpReply, TransferError> FtpSession::require(std::string_view line) {
     auto reply = exchange(line);
     if (reply && !reply->isSuccess())
-        return std::unexpected(TransferError{std::string(line) + ": " + reply->text});
+        return std::unexpected(TransferError{TransferError::Kind::CommandRefused,
+                                             std::string(line) + ": " + reply->text});
     return reply;
 }
 
 std::expected<FtpReply, TransferError> FtpSession::ask(std::string_view line) {
     auto reply = exchange(line);
-    if (!reply) return std::unexpected(failure(reply.error().message, reply.error().timedOut));
+    if (!reply) return std::unexpected(failure(reply.error()));
     return reply;
 }
 
@@ -312,6 +320,7 @@ std::expected<FtpDataSocket, TransferError> FtpSession::prepareDataConnection() 
         auto port = passivePort(reply->text);
         if (!port)
             return std::unexpected(TransferError{
+                TransferError::Kind::CommandRefused,
                 "PASV: в ответе нет порта для канала данных (ответ сервера: " + reply->text + ")"});
         return FtpDataSocket::connectTo(m_state->serverIp, *port, m_state->limits.connect);
     }
@@ -326,7 +335,7 @@ std::expected<void, TransferError> FtpSession::store(const std::filesystem::path
                                                      std::string_view remoteName,
                                                      const BytesSent& progress) {
     auto stored = storeFile(localFile, remoteName, progress);
-    if (!stored) return std::unexpected(failure(stored.error().message, stored.error().timedOut));
+    if (!stored) return std::unexpected(failure(stored.error()));
     return {};
 }
 
@@ -345,18 +354,20 @@ std::expected<void, TransferError> FtpSession::storeFile(const std::filesystem::
     auto start = readReply(storLine);
     if (!start) return std::unexpected(start.error());
     if (!start->isPreliminary())
-        return std::unexpected(TransferError{storLine + ": " + start->text});
+        return std::unexpected(
+            TransferError{TransferError::Kind::CommandRefused, storLine + ": " + start->text});
     if (!m_state->passive) {
         auto accepted = data->acceptOne(m_state->limits.read);
         if (!accepted)
-            return std::unexpected(TransferError{storLine + ": " + accepted.error().message});
+            return std::unexpected(
+                TransferError{accepted.error().kind, storLine + ": " + accepted.error().message});
         data = std::move(accepted);
     }
 
     if (auto sent = sendFile(*data, file, m_state->limits.read, progress); !sent) {
-        auto broken = TransferError{storLine + ": " + sent.error().message, sent.error().timedOut};
+        auto broken = TransferError{sent.error().kind, storLine + ": " + sent.error().message};
         // A stalled server still waits for the file, not for a command.
-        if (broken.timedOut) {
+        if (broken.kind == TransferError::Kind::TimedOut) {
             m_state->usable = false;
             return std::unexpected(broken);
         }
@@ -364,13 +375,16 @@ std::expected<void, TransferError> FtpSession::storeFile(const std::filesystem::
         // connection; its words beat the socket's.
         { FtpDataSocket dropped = std::move(*data); }
         if (auto reply = readReply(storLine); reply && !reply->isSuccess())
-            return std::unexpected(TransferError{storLine + ": " + reply->text});
+            return std::unexpected(
+                TransferError{TransferError::Kind::CommandRefused, storLine + ": " + reply->text});
         return std::unexpected(broken);
     }
     data->finish();
     auto done = readReply(storLine);
     if (!done) return std::unexpected(done.error());
-    if (!done->isSuccess()) return std::unexpected(TransferError{storLine + ": " + done->text});
+    if (!done->isSuccess())
+        return std::unexpected(
+            TransferError{TransferError::Kind::CommandRefused, storLine + ": " + done->text});
     return {};
 }
 

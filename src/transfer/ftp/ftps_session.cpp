@@ -168,15 +168,17 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::connect(
     // it; passive mode is the one FTPS works in through firewalls anyway.
     if (!login.passive)
         return std::unexpected(TransferError{
+            TransferError::Kind::Setting,
             "FTP " + where +
-            ": шифрованное соединение (FTPS) работает только в пассивном режиме обмена; "
-            "включите «пассивный режим обмена». Ничего не отправлено"});
+                ": шифрованное соединение (FTPS) работает только в пассивном режиме обмена; "
+                "включите «пассивный режим обмена». Ничего не отправлено"});
 
     auto state = std::make_unique<State>(std::move(*handle));
     state->where = where;
     CurlHandle& curl = state->curl;
     if (auto verified = VerifiedTls::require(curl, login.caFile, systemRootsToo); !verified)
-        return std::unexpected(TransferError{"FTP " + where + ": " + verified.error()});
+        return std::unexpected(
+            TransferError{verified.error().kind, "FTP " + where + ": " + verified.error().message});
 
     state->readSeconds = FtpCurlLogin::seconds(limits);
     FtpCurlLogin::apply(curl, login, limits);
@@ -213,15 +215,17 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::connect(
     if (state->loginRefused(result)) {
         // The user name says which login was refused; the password is never shown.
         auto reply = state->loginRefusal.empty() ? state->lastReply : state->loginRefusal;
-        return std::unexpected(TransferError{"FTP " + where + " (логин '" + login.user +
-                                             "'): " + curlFailureText(CURLE_LOGIN_DENIED, reply)});
+        return std::unexpected(TransferError{TransferError::Kind::LoginRefused,
+                                             "FTP " + where + " (логин '" + login.user + "'): " +
+                                                 curlFailureText(CURLE_LOGIN_DENIED, reply)});
     }
     if (result != CURLE_OK) {
         if (result == CURLE_USE_SSL_FAILED)
-            return std::unexpected(
-                TransferError{"FTP " + where +
-                              ": сервер не поддерживает шифрованное соединение (AUTH TLS); логин и "
-                              "пароль не отправлены"});
+            return std::unexpected(TransferError{
+                TransferError::Kind::Connection,
+                "FTP " + where +
+                    ": сервер не поддерживает шифрованное соединение (AUTH TLS); логин и "
+                    "пароль не отправлены"});
         bool unanswered = result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_CONNECT ||
                           isTlsSetupFailure(result) ||
                           (result == CURLE_OPERATION_TIMEDOUT && state->lastReply.empty());
@@ -229,7 +233,8 @@ std::expected<std::unique_ptr<FtpsSession>, TransferError> FtpsSession::connect(
         // Which check the certificate failed (host name, issuer) is in libcurl's own words.
         certificateRejected = isTlsSetupFailure(result);
         if (certificateRejected) text += " (" + curl.errorText(result) + ")";
-        return std::unexpected(TransferError{"FTP " + where + ": " + text});
+        return std::unexpected(
+            TransferError{curlFailureKind(result), "FTP " + where + ": " + text});
     }
     state->loggedIn = true;
     return std::unique_ptr<FtpsSession>(new FtpsSession(std::move(state)));
@@ -247,7 +252,7 @@ CURLcode FtpsSession::perform() {
 TransferError FtpsSession::stepFailure(std::string_view step, CURLcode code) const {
     std::string prefix = std::string(step) + ": ";
     if (m_state->reconnectRefused || !m_state->curl.get())
-        return failure(prefix + "соединение оборвалось");
+        return failure(TransferError::Kind::Connection, prefix + "соединение оборвалось");
     switch (code) {
         case CURLE_QUOTE_ERROR:
         case CURLE_UPLOAD_FAILED:
@@ -256,17 +261,19 @@ TransferError FtpsSession::stepFailure(std::string_view step, CURLcode code) con
         case CURLE_FTP_WEIRD_PASV_REPLY:
             // A refusal: the server's own words say it best.
             if (!m_state->lastReply.empty())
-                return failure(prefix + m_coding.fromServer(m_state->lastReply));
+                return failure(TransferError::Kind::CommandRefused,
+                               prefix + m_coding.fromServer(m_state->lastReply));
             break;
         case CURLE_OPERATION_TIMEDOUT:
             // The server neither answered nor took a byte of the file for that long.
-            return failure(prefix + "сервер молчит и не принимает данные дольше " +
-                               std::to_string(m_state->readSeconds) + " с",
-                           true);
+            return failure(TransferError::Kind::TimedOut,
+                           prefix + "сервер молчит и не принимает данные дольше " +
+                               std::to_string(m_state->readSeconds) + " с");
         default:
             break;
     }
-    return failure(prefix + curlFailureText(code, m_coding.fromServer(m_state->lastReply)));
+    return failure(curlFailureKind(code),
+                   prefix + curlFailureText(code, m_coding.fromServer(m_state->lastReply)));
 }
 
 std::expected<FtpReply, TransferError> FtpsSession::ask(std::string_view line) {
@@ -290,7 +297,8 @@ std::expected<void, TransferError> FtpsSession::store(const std::filesystem::pat
     CurlHandle& curl = m_state->curl;
     if (auto opened = m_state->upload.begin(curl, localFile, progress); !opened)
         return std::unexpected(
-            failure("Не удалось прочитать файл " + DisplayPath(localFile) + ": " + opened.error()));
+            failure(TransferError::Kind::LocalFile,
+                    "Не удалось прочитать файл " + DisplayPath(localFile) + ": " + opened.error()));
     CURLcode result = CURLE_SEND_ERROR;
     if (curl.get() &&
         curl.setEncodedPath("/" + urlPathSegment(m_coding.lineToServer(remoteName)))) {
@@ -304,8 +312,10 @@ std::expected<void, TransferError> FtpsSession::store(const std::filesystem::pat
         curl.setEncodedPath("/");
     }
     if (int readErrno = m_state->upload.end(); readErrno != 0)
-        return std::unexpected(failure(step + ": не удалось прочитать файл " +
-                                       DisplayPath(localFile) + ": " + std::strerror(readErrno)));
+        return std::unexpected(
+            failure(TransferError::Kind::LocalFile, step + ": не удалось прочитать файл " +
+                                                        DisplayPath(localFile) + ": " +
+                                                        std::strerror(readErrno)));
     if (result != CURLE_OK) return std::unexpected(stepFailure(step, result));
     return {};
 }

@@ -96,9 +96,10 @@ std::expected<std::unique_ptr<SftpSession>, TransferError> SftpSession::open(
     if (!handle) return std::unexpected(handle.error());
     if (!librarySpeaksSftp(handle->library()))
         return std::unexpected(TransferError{
+            TransferError::Kind::Library,
             "SFTP " + where +
-            ": библиотека libcurl этой установки не поддерживает SFTP (собрана без libssh2); "
-            "выберите на вкладке FTP другой протокол или обновите программу"});
+                ": библиотека libcurl этой установки не поддерживает SFTP (собрана без libssh2); "
+                "выберите на вкладке FTP другой протокол или обновите программу"});
 
     auto state = std::make_unique<State>(std::move(*handle));
     state->where = where;
@@ -137,23 +138,27 @@ std::expected<std::unique_ptr<SftpSession>, TransferError> SftpSession::open(
                        : "сервер показал ключ " + refused + ", а закреплен " + login.hostKey +
                              ": это может быть чужой сервер; проверьте ключ у администратора "
                              "сервера";
-        return std::unexpected(session->failure(why + ". Логин и пароль не отправлены"));
+        return std::unexpected(session->failure(TransferError::Kind::Connection,
+                                                why + ". Логин и пароль не отправлены"));
     }
     if (result == CURLE_LOGIN_DENIED)
         return std::unexpected(session->failure(
+            TransferError::Kind::LoginRefused,
             "сервер отказал во входе (логин '" + login.user + "'" +
-            (login.keyFile.empty() ? std::string() : ", ключ " + DisplayPath(login.keyFile)) +
-            ")"));
+                (login.keyFile.empty() ? std::string() : ", ключ " + DisplayPath(login.keyFile)) +
+                ")"));
     if (result == CURLE_OPERATION_TIMEDOUT)
-        return std::unexpected(session->failure(
-            "сервер не ответил за " + std::to_string((limits.connect.count() + 999) / 1000) + " с",
-            true));
-    return std::unexpected(session->failure(curlFailureText(result) + " (" +
-                                            session->m_state->curl.errorText(result) + ")"));
+        return std::unexpected(
+            session->failure(TransferError::Kind::TimedOut,
+                             "сервер не ответил за " +
+                                 std::to_string((limits.connect.count() + 999) / 1000) + " с"));
+    return std::unexpected(session->failure(
+        curlFailureKind(result),
+        curlFailureText(result) + " (" + session->m_state->curl.errorText(result) + ")"));
 }
 
-TransferError SftpSession::failure(std::string_view why, bool timedOut) const {
-    return TransferError{"SFTP " + m_state->where + ": " + std::string(why), timedOut};
+TransferError SftpSession::failure(TransferError::Kind kind, std::string_view why) const {
+    return TransferError{kind, "SFTP " + m_state->where + ": " + std::string(why)};
 }
 
 std::expected<void, TransferError> SftpSession::perform(std::string_view step,
@@ -165,14 +170,16 @@ std::expected<void, TransferError> SftpSession::perform(std::string_view step,
     auto prefix = std::string(step) + ": ";
     switch (result) {
         case CURLE_OPERATION_TIMEDOUT:
-            return std::unexpected(failure(prefix + "сервер молчит и не принимает данные дольше " +
-                                               std::to_string(m_state->readSeconds) + " с",
-                                           true));
+            return std::unexpected(failure(TransferError::Kind::TimedOut,
+                                           prefix + "сервер молчит и не принимает данные дольше " +
+                                               std::to_string(m_state->readSeconds) + " с"));
         case CURLE_REMOTE_FILE_NOT_FOUND:
-            return std::unexpected(failure(prefix + "нет такого файла или каталога"));
+            return std::unexpected(failure(TransferError::Kind::CommandRefused,
+                                           prefix + "нет такого файла или каталога"));
         default:
             return std::unexpected(
-                failure(prefix + curlFailureText(result) + " (" + curl.errorText(result) + ")"));
+                failure(curlFailureKind(result),
+                        prefix + curlFailureText(result) + " (" + curl.errorText(result) + ")"));
     }
 }
 
@@ -187,7 +194,8 @@ std::expected<void, TransferError> SftpSession::store(const std::filesystem::pat
     CurlHandle& curl = m_state->curl;
     if (auto opened = m_state->upload.begin(curl, localFile, progress); !opened)
         return std::unexpected(
-            failure("Не удалось прочитать файл " + DisplayPath(localFile) + ": " + opened.error()));
+            failure(TransferError::Kind::LocalFile,
+                    "Не удалось прочитать файл " + DisplayPath(localFile) + ": " + opened.error()));
     curl.set(CURLOPT_NOBODY, 0L);
     curl.set(CURLOPT_UPLOAD, 1L);
     curl.set(CURLOPT_NOPROGRESS, 0L);
@@ -196,8 +204,10 @@ std::expected<void, TransferError> SftpSession::store(const std::filesystem::pat
     curl.set(CURLOPT_UPLOAD, 0L);
     curl.set(CURLOPT_NOBODY, 1L);
     if (int readErrno = m_state->upload.end(); readErrno != 0)
-        return std::unexpected(failure("запись " + path + ": не удалось прочитать файл " +
-                                       DisplayPath(localFile) + ": " + std::strerror(readErrno)));
+        return std::unexpected(failure(TransferError::Kind::LocalFile,
+                                       "запись " + path + ": не удалось прочитать файл " +
+                                           DisplayPath(localFile) + ": " +
+                                           std::strerror(readErrno)));
     return stored;
 }
 
@@ -209,11 +219,14 @@ std::expected<void, TransferError> SftpSession::checkStoredSize(const std::strin
     if (m_state->curl.info(CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &stored) != CURLE_OK) stored = -1;
     // libcurl reports a stored size of 0 as unknown; an empty file cannot arrive cut short.
     if (stored < 0 && localSize == 0) return {};
-    if (stored < 0) return std::unexpected(failure(step + ": сервер не сообщил размер файла"));
+    if (stored < 0)
+        return std::unexpected(failure(TransferError::Kind::CommandRefused,
+                                       step + ": сервер не сообщил размер файла"));
     if (static_cast<std::uint64_t>(stored) != localSize)
-        return std::unexpected(failure(step + ": сервер хранит " + std::to_string(stored) +
-                                       " байт из " + std::to_string(localSize) +
-                                       " отправленных; файл остается в очереди"));
+        return std::unexpected(failure(TransferError::Kind::CommandRefused,
+                                       step + ": сервер хранит " + std::to_string(stored) +
+                                           " байт из " + std::to_string(localSize) +
+                                           " отправленных; файл остается в очереди"));
     return {};
 }
 

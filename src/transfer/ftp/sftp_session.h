@@ -48,7 +48,7 @@ public:
     void close();
 
     // "SFTP host:port: <why>"
-    TransferError failure(std::string_view why, bool timedOut = false) const;
+    TransferError failure(TransferError::Kind kind, std::string_view why) const;
 
 private:
     struct State;

@@ -10,6 +10,8 @@
 #include "platform/code_page_1251.h"
 #include "transfer/folder_files_of.h"
 #include "transfer/ftp/ftp_channel.h"
+#include "transfer/ftp/ftp_conversation.h"
+#include "transfer/ftp/ftp_login.h"
 
 namespace ferrybox {
 namespace {
@@ -138,8 +140,42 @@ TEST_F(FtpConnectionCheckTest, SetUpFaultsAreErrorsForTheErrorBox) {
         auto result = check(settings);
         ASSERT_FALSE(result);
         EXPECT_THAT(result.error().message, HasSubstr(message));
+        EXPECT_EQ(result.error().kind, TransferError::Kind::Setting);
     }
     EXPECT_THAT(server.commands(), IsEmpty());
+}
+
+TEST_F(FtpConnectionCheckTest, EachFailedStepSaysWhichKindOfFailureItIs) {
+    auto& server = startServer();
+    auto wrongPassword = server.settings("/");
+    wrongPassword.ftpPassBox = "/HIDE/";
+    wrongPassword.ftpPassStored = kCodec.encode("wrong");
+    auto unreachable = server.settings("/");
+    unreachable.ftpServer = "127.0.0.1:" + std::to_string(test::closedPort());
+    struct Case {
+        const char* name;
+        LiveSettings settings;
+        TransferError::Kind kind;
+    };
+    const Case cases[] = {{"refused login", wrongPassword, TransferError::Kind::LoginRefused},
+                          {"closed port", unreachable, TransferError::Kind::Connection}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto login = FtpLogin::fromSettings(c.settings, kCodec);
+        ASSERT_TRUE(login);
+        auto session = FtpConversation::open(*login, FtpLimits());
+        ASSERT_FALSE(session);
+        EXPECT_EQ(session.error().kind, c.kind) << session.error().message;
+    }
+
+    auto login = FtpLogin::fromSettings(server.settings("/"), kCodec);
+    ASSERT_TRUE(login);
+    auto session = FtpConversation::open(*login, FtpLimits());
+    ASSERT_TRUE(session) << session.error().message;
+    auto refused = (*session)->command("CWD missing");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, TransferError::Kind::CommandRefused) << refused.error().message;
+    EXPECT_TRUE((*session)->quit());
 }
 
 TEST_F(FtpConnectionCheckTest, RefusesALineBreakInTheRemoteDirectory) {
