@@ -103,7 +103,7 @@ void DesktopShell::makeWindow() {
     m_about = std::make_unique<AboutBox>(m_window.get());
     connectWindow();
     placeWindow();
-    m_window->ComboBoxTipUploadChange();
+    m_window->showTabsForDeliveryType();
     m_window->showFirstTab();
     m_window->setTestButtonsEnabled(!m_jobs.busy());
     if (!m_trayAvailable) {
@@ -264,7 +264,7 @@ void DesktopShell::requestClose() {
 bool DesktopShell::closeQuery() {
     // A window never made holds no edits, so there is nothing to ask.
     if (!m_window) return true;
-    return m_window->FormCloseQuery();
+    return m_window->mayClose();
 }
 
 void DesktopShell::endWhenIdle() {

@@ -42,8 +42,8 @@ void EmailPage::build() {
     m_emailLogin->setEnabled(false);
     m_emailPass->setEnabled(false);
     m_smtpMark = new FieldMark("MarkSmtp");
-    connect(m_emailFrom, &QLineEdit::textChanged, this, [this] { EditEmailFromChange(); });
-    connect(m_smtpAuth, &QCheckBox::clicked, this, [this] { CheckBoxSmtpAuthClick(); });
+    connect(m_emailFrom, &QLineEdit::textChanged, this, [this] { copySenderToLogin(); });
+    connect(m_smtpAuth, &QCheckBox::clicked, this, [this] { enableLoginFields(); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
@@ -90,16 +90,16 @@ void EmailPage::showValues() {
 }
 
 void EmailPage::followValues() {
-    CheckBoxSmtpAuthClick();
+    enableLoginFields();
     checkSmtpAddress();
 }
 
-void EmailPage::EditEmailFromChange() {
+void EmailPage::copySenderToLogin() {
     if (refreshing()) return;
     m_emailLogin->setText(m_emailFrom->text());
 }
 
-void EmailPage::CheckBoxSmtpAuthClick() {
+void EmailPage::enableLoginFields() {
     bool authenticate = m_smtpAuth->isChecked();
     m_emailLogin->setEnabled(authenticate);
     m_emailPass->setEnabled(authenticate);

@@ -19,9 +19,9 @@ public:
     QList<QWidget*> keyboardOrder() const override;
     // The sender is copied into the login at every change, whether the login can be edited or
     // not.
-    void EditEmailFromChange();
+    void copySenderToLogin();
     // The login and the password can be edited exactly when the server asks for a login.
-    void CheckBoxSmtpAuthClick();
+    void enableLoginFields();
     ConnectionTestRow& testRow() { return m_testRow; }
 
 protected:

@@ -77,7 +77,7 @@ void GeneralPage::build() {
     connect(m_localDirMark, &FieldMark::fixChosen, this, [this] { makeExportFolder(); });
     m_chooseDir = named(new QToolButton, "SpeedButton1");
     m_chooseDir->setText(QStringLiteral("..."));
-    connect(m_chooseDir, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(m_chooseDir, &QToolButton::clicked, this, [this] { chooseExportFolder(); });
 
     m_deliveryType = named(new QComboBox, "ComboBoxTipUpload");
     m_deliveryType->addItem(AppIcons::image(AppIcons::Email), QStringLiteral("Email"));
@@ -263,7 +263,7 @@ void GeneralPage::followValues() {
 
 void GeneralPage::setFolderChooser(PathChooser chooser) { m_chooser = std::move(chooser); }
 
-void GeneralPage::SpeedButton1Click() {
+void GeneralPage::chooseExportFolder() {
     QString start = m_localDir->text();
     if (!QFileInfo(start).isDir()) start.clear();
     QString chosen = m_chooser(window(), QStringLiteral("Выберите директорию."), start);

@@ -28,7 +28,7 @@ public:
     QList<QWidget*> keyboardOrder() const override;
     void setFolderChooser(PathChooser chooser);
     // The "..." beside the export folder: a folder chooser that starts at the folder named.
-    void SpeedButton1Click();
+    void chooseExportFolder();
     // The mark beside the folder follows the folder as it is on disk: a setting that stops
     // every pass is seen before Save, never after.
     void checkExportFolder();

@@ -102,7 +102,7 @@ void SettingsWindow::addPages() {
 
 void SettingsWindow::connectPages() {
     connect(m_general, &GeneralPage::deliveryTypePicked, this,
-            [this] { ComboBoxTipUploadChange(); });
+            [this] { showTabsForDeliveryType(); });
     connect(m_email->testRow().test(), &QPushButton::clicked, this,
             &SettingsWindow::emailTestRequested);
     connect(m_ftp->testRow().test(), &QPushButton::clicked, this,
@@ -182,14 +182,14 @@ void SettingsWindow::hideWindow() {
     }
 }
 
-void SettingsWindow::SpeedButton1Click() { m_general->SpeedButton1Click(); }
+void SettingsWindow::chooseExportFolder() { m_general->chooseExportFolder(); }
 
 void SettingsWindow::pinFtpHostKey(const QString& fingerprint) {
     m_ftp->pinHostKey(fingerprint);
     m_pages->setCurrentWidget(m_ftp);
 }
 
-void SettingsWindow::ComboBoxTipUploadChange() {
+void SettingsWindow::showTabsForDeliveryType() {
     std::optional<DeliveryType> type = m_general->deliveryType();
     m_pages->setTabVisible(m_pages->indexOf(m_email), type != DeliveryType::Ftp);
     m_pages->setTabVisible(m_pages->indexOf(m_ftp), type != DeliveryType::Email);
@@ -200,7 +200,7 @@ bool SettingsWindow::saveSettings() { return m_edits.save(); }
 
 bool SettingsWindow::reloadSettings() { return m_edits.reload(); }
 
-void SettingsWindow::UpdateShortcuts() {
+void SettingsWindow::applyShortcuts() {
     // A shortcut that exists is never rewritten, whatever it points to.
     auto update = [this](bool wanted, const std::filesystem::path& shortcut) {
         bool present = ShortcutFile::exists(shortcut);
@@ -213,7 +213,7 @@ void SettingsWindow::UpdateShortcuts() {
 
 void SettingsWindow::closeWindow() { m_edits.close(); }
 
-bool SettingsWindow::FormCloseQuery() { return m_edits.closeQuery(); }
+bool SettingsWindow::mayClose() { return m_edits.closeQuery(); }
 
 SettingsEditView::Answer SettingsWindow::askSaveChanges() {
     switch (MessageBox::askSaveChanges(this)) {
@@ -235,14 +235,14 @@ void SettingsWindow::showModel() { refreshFromModel(); }
 void SettingsWindow::settingsApplied() { emit timersNeedArming(); }
 
 void SettingsWindow::settingsSaved() {
-    UpdateShortcuts();
+    applyShortcuts();
     showSaved();
 }
 
-void SettingsWindow::followDeliveryType() { ComboBoxTipUploadChange(); }
+void SettingsWindow::followDeliveryType() { showTabsForDeliveryType(); }
 
 void SettingsWindow::showEvent(QShowEvent* event) {
-    m_email->CheckBoxSmtpAuthClick();
+    m_email->enableLoginFields();
     // The folder may have come or gone while the window was hidden.
     m_general->checkExportFolder();
     QWidget::showEvent(event);

@@ -57,17 +57,19 @@ public:
     // The line under the buttons that confirms a save, while it shows; empty when hidden.
     QString savedText() const;
 
-    // Handlers of the controls, named after the controls.
-    void SpeedButton1Click();
-    void ComboBoxTipUploadChange();
+    // The folder chooser behind the export folder's button.
+    void chooseExportFolder();
+    // Only the tabs of the channels the delivery type uses, and the tray's Send picture for it.
+    void showTabsForDeliveryType();
     // Save; false when the file could not be written (the error box was shown).
     bool saveSettings();
     void closeWindow();
     // Asks about unsaved changes before the program ends; false refuses the end.
-    bool FormCloseQuery();
+    bool mayClose();
     // LoadSettings into the model and the controls; false when loading stopped on an error.
     bool reloadSettings();
-    void UpdateShortcuts();
+    // Creates or removes the start-up and desktop shortcuts as the model asks.
+    void applyShortcuts();
 
 signals:
     // The delivery type changed the picture of the tray's Send item.

@@ -272,7 +272,7 @@ TEST_F(Window, FolderChooserStartsOnlyAtAnExistingFolder) {
                 offeredStart = start;
                 return c.answer;
             });
-        m_shell->window().SpeedButton1Click();
+        m_shell->window().chooseExportFolder();
         EXPECT_EQ(offeredCaption, "Выберите директорию.") << c.name;
         EXPECT_EQ(offeredStart, c.expectedStart) << c.name;
         EXPECT_EQ(edit->text(), c.expectedText) << c.name;
