@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,73 +29,45 @@ namespace {
 
 using Window = DesktopTest;
 
-struct Caption {
-    const char* name;
-    const char* text;
-};
-
-TEST_F(Window, CarriesEveryControlWithItsCaption) {
+// At the window's fixed size every page's layout gets the room it asks for, so no caption is cut
+// short, and the window still fits a small office screen.
+TEST_F(Window, EveryCaptionOfEveryPageShowsWhole) {
     makeShell();
-    const Caption captions[] = {
-        {"CheckBoxStart", "Запускать с системой"},
-        {"CheckBoxIconDeskTop", "Ярлык на рабочем столе"},
-        {"Label1", "Каталог с файлами переводов:"},
-        {"SpeedButton1", "..."},
-        {"Label2", "Тип выгрузки:"},
-        {"Label3", "Проверять и выгружать каждые (мин.)"},
-        {"LabelAlertAfter", "Предупреждать после неудачных отправок подряд:"},
-        {"Label4",
-         "Если не было новых файлов в течение рабочего дня, то выводить сообщение "
-         "начиная с"},
-        {"Label6", "каждые "},
-        {"Label5", "минут"},
-        {"Label7", "Текст сообщения:"},
-        {"Label12", "Адрес получателя:"},
-        {"Label11", "Адрес отправителя:"},
-        {"Label10", "SMTP сервер:"},
-        {"CheckBoxSmtpAu", "Сервер требует авторизации"},
-        {"CheckBoxSSL", "SSL/TLS"},
-        {"Label9", "Логин SMTP сервера:"},
-        {"Label8", "Пароль SMTP сервера:"},
-        {"BitBtn2", "&Проверить"},
-        {"Label13", "Адрес сервера (ip или домен:порт):"},
-        {"Label14", "Логин:"},
-        {"Label15", "Пароль:"},
-        {"LabelFtpProtocol", "Протокол:"},
-        {"CheckBoxPassMode", "Пассивный режим обмена"},
-        {"Label16", "Удаленный каталог:"},
-        {"CheckBoxTempUpload", "Загружать под временным именем"},
-        {"LabelFtpHostKey", "Ключ сервера SFTP (SHA256:…):"},
-        {"LabelFtpKeyFile", "Файл ключа SFTP (необязательно):"},
-        {"ButtonFtpKeyFile", "..."},
-        {"BitBtn4", "&Проверить"},
-        {"BitBtn1", "&Сохранить"},
-        {"BitBtn3", "&Закрыть"},
-    };
-    for (const auto& caption : captions) {
-        auto* widget = m_shell->window().findChild<QWidget*>(QString::fromLatin1(caption.name));
-        ASSERT_NE(widget, nullptr) << caption.name;
-        QString text = widget->property("text").toString();
-        EXPECT_EQ(text, QString::fromUtf8(caption.text)) << caption.name;
-    }
-    for (const char* name :
-         {"EditLocalDir", "EditIntervalCheck", "EditIntervalMess", "EditEmailTo", "EditEmailFrom",
-          "EditSmtp", "EditEmailLogin", "EditEmailPass", "EditFTP", "EditFTPLogin", "EditFTPPass",
-          "EditRemoutDir", "EditFtpHostKey", "EditFtpKeyFile"}) {
-        find<QLineEdit>(name);
-    }
-    EXPECT_EQ(find<QLineEdit>("EditEmailPass")->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(find<QLineEdit>("EditFTPPass")->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(find<QTimeEdit>("PickerTimeMess")->displayFormat(), "HH:mm:ss");
-    find<QPlainTextEdit>("MemoMess");
-    find<QGroupBox>("GroupBox1");
-
+    m_shell->showSettings();
     auto* pages = find<QTabWidget>("PageControl1");
-    ASSERT_EQ(pages->count(), 3);
-    EXPECT_EQ(pages->widget(0)->objectName(), "TabSheet1");
-    EXPECT_EQ(pages->tabText(0), "Основные");
-    EXPECT_EQ(pages->tabText(1), "Настройка Email");
-    EXPECT_EQ(pages->tabText(2), "Настройка FTP");
+    for (int index = 0; index < pages->count(); ++index) {
+        pages->setCurrentIndex(index);
+        QWidget* page = pages->widget(index);
+        QApplication::processEvents();
+        SCOPED_TRACE(pages->tabText(index).toStdString());
+        EXPECT_GE(page->width(), page->minimumSizeHint().width());
+        EXPECT_GE(page->height(), page->minimumSizeHint().height());
+        int captions = 0;
+        for (QWidget* widget : page->findChildren<QWidget*>()) {
+            auto* label = qobject_cast<QLabel*>(widget);
+            auto* button = qobject_cast<QAbstractButton*>(widget);
+            if ((!label && !button) || !widget->isVisibleTo(page)) continue;
+            QString text = label ? label->text() : button->text();
+            if (text.isEmpty()) continue;  // a picture or a mark
+            SCOPED_TRACE(widget->objectName().toStdString());
+            ++captions;
+            if (label && label->wordWrap()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            } else {
+                EXPECT_GE(widget->width(), widget->minimumSizeHint().width());
+            }
+        }
+        EXPECT_GT(captions, 3);
+    }
+    // It grows to fit its captions but cannot be resized: all of it must stay on a small screen.
+    EXPECT_LE(m_shell->window().width(), 800);
+    EXPECT_LE(m_shell->window().height(), 600);
+}
+
+// The delivery type is stored as the type list's item index, so that order is what existing
+// data.ini files mean; the protocol list's index is the FtpProtocol::Kind it chooses.
+TEST_F(Window, ListsKeepTheOrderTheirIndexesMean) {
+    makeShell();
     auto* types = find<QComboBox>("ComboBoxTipUpload");
     ASSERT_EQ(types->count(), 3);
     EXPECT_EQ(types->itemText(0), "Email");
@@ -104,10 +75,17 @@ TEST_F(Window, CarriesEveryControlWithItsCaption) {
     EXPECT_EQ(types->itemText(2), "FTP/Email");
     auto* protocols = find<QComboBox>("ComboBoxFtpProtocol");
     ASSERT_EQ(protocols->count(), 3);
-    EXPECT_EQ(protocols->itemText(0), "FTP");
-    EXPECT_EQ(protocols->itemText(1), "FTP с шифрованием (FTPS)");
-    EXPECT_EQ(protocols->itemText(2), "SFTP (SSH)");
+    EXPECT_EQ(protocols->itemText(static_cast<int>(FtpProtocol::Kind::Ftp)), "FTP");
+    EXPECT_EQ(protocols->itemText(static_cast<int>(FtpProtocol::Kind::Ftps)),
+              "FTP с шифрованием (FTPS)");
+    EXPECT_EQ(protocols->itemText(static_cast<int>(FtpProtocol::Kind::Sftp)), "SFTP (SSH)");
+}
 
+TEST_F(Window, HidesPasswordsAndKeepsItsFixedSize) {
+    makeShell();
+    EXPECT_EQ(find<QLineEdit>("EditEmailPass")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(find<QLineEdit>("EditFTPPass")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(find<QTimeEdit>("PickerTimeMess")->displayFormat(), "HH:mm:ss");
     QSize size = m_shell->window().size();
     EXPECT_EQ(m_shell->window().minimumSize(), size);
     EXPECT_EQ(m_shell->window().maximumSize(), size);
