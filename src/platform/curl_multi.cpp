@@ -17,7 +17,7 @@ void CurlMulti::close() {
     m_multi = nullptr;
 }
 
-CURLcode CurlMulti::perform(const CurlHandle& easy, const std::function<bool()>& betweenSteps) {
+CURLcode CurlMulti::perform(const CurlHandle& easy, const std::function<Wait()>& beforeWait) {
     m_library = &easy.library();
     if (!m_multi) m_multi = m_library->multiInit();
     if (!m_multi || !easy.get() || m_library->multiAddHandle(m_multi, easy.get()) != CURLM_OK)
@@ -30,8 +30,11 @@ CURLcode CurlMulti::perform(const CurlHandle& easy, const std::function<bool()>&
             break;
         }
         if (running == 0) break;
-        int waitMs = betweenSteps && betweenSteps() ? 0 : kLongestWaitMs;
-        if (m_library->multiPoll(m_multi, nullptr, 0, waitMs, nullptr) != CURLM_OK) {
+        Wait wait = beforeWait ? beforeWait() : Wait{};
+        curl_waitfd extra{wait.orReadable, CURL_WAIT_POLLIN, 0};
+        bool watchExtra = wait.orReadable != CURL_SOCKET_BAD;
+        if (m_library->multiPoll(m_multi, watchExtra ? &extra : nullptr, watchExtra ? 1u : 0u,
+                                 wait.none ? 0 : kLongestWaitMs, nullptr) != CURLM_OK) {
             result = CURLE_RECV_ERROR;
             break;
         }

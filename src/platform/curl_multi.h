@@ -21,10 +21,17 @@ public:
     CurlMulti& operator=(const CurlMulti&) = delete;
     ~CurlMulti();
 
-    // One transfer, as curl_easy_perform would run it. betweenSteps() runs after each step
-    // while the transfer goes on, outside any libcurl callback; while it returns true, the next
-    // step follows at once instead of after a wait for the network.
-    CURLcode perform(const CurlHandle& easy, const std::function<bool()>& betweenSteps);
+    // What the caller asks of the wait before the next step.
+    struct Wait {
+        bool none = false;  // the next step follows at once
+        // Ends the wait as soon as this socket has bytes to read, beside the sockets libcurl
+        // watches itself.
+        curl_socket_t orReadable = CURL_SOCKET_BAD;
+    };
+
+    // One transfer, as curl_easy_perform would run it. beforeWait() runs after each step while
+    // the transfer goes on, outside any libcurl callback, and shapes the wait for the next one.
+    CURLcode perform(const CurlHandle& easy, const std::function<Wait()>& beforeWait);
     // Closes the kept connection (libcurl says QUIT on an FTP one as it goes).
     void close();
 

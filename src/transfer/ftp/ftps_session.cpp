@@ -55,6 +55,13 @@ struct FtpsSession::State {
     // its socket, and watches no socket for it: curl_easy_perform then sleeps a whole second
     // (poll(..., 1000)) before every upload. Meanwhile the next step follows at once.
     bool dataConnectionDue = false;
+    // From the data connection's socket until the next reply on the control connection.
+    // libcurl 7.88 sends TYPE (before the first upload of a session) after it has opened the
+    // data connection and begun its TLS handshake, and then watches only the data socket; but
+    // the server shakes hands on it only after STOR, which follows TYPE's reply. libcurl would
+    // find that reply only when its own timer runs out (200 ms), so the wait also ends when the
+    // control connection has something to read.
+    bool controlReplyDue = false;
 
     CurlUploadSource upload;
 
@@ -66,6 +73,7 @@ struct FtpsSession::State {
         auto* state = static_cast<State*>(self);
         if (!state->loggedIn && !state->noteLoginReply(line)) return 0;
         state->lastReply = line;
+        state->controlReplyDue = false;
         if (line.starts_with("227")) state->dataConnectionDue = true;
         if (!state->stepReplies.empty()) state->stepReplies += ' ';
         state->stepReplies += line;
@@ -121,14 +129,20 @@ struct FtpsSession::State {
     }
 
     static int onSocket(void* self, curl_socket_t, curlsocktype) {
-        static_cast<State*>(self)->dataConnectionDue = false;
+        auto* state = static_cast<State*>(self);
+        state->dataConnectionDue = false;
+        state->controlReplyDue = state->loggedIn;
         return CURL_SOCKOPT_OK;
     }
 
     CURLcode perform() {
         return multi.perform(curl, [this] {
             armQuitOnRefusal();
-            return dataConnectionDue;
+            CurlMulti::Wait wait{.none = dataConnectionDue};
+            curl_socket_t control = CURL_SOCKET_BAD;
+            if (controlReplyDue && curl.info(CURLINFO_ACTIVESOCKET, &control) == CURLE_OK)
+                wait.orReadable = control;
+            return wait;
         });
     }
 
@@ -246,6 +260,7 @@ CURLcode FtpsSession::perform() {
     m_state->reconnectRefused = false;
     if (!m_state->curl.get()) return CURLE_SEND_ERROR;
     m_state->dataConnectionDue = false;
+    m_state->controlReplyDue = false;
     return m_state->perform();
 }
 
