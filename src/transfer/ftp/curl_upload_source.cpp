@@ -33,10 +33,16 @@ std::expected<void, TransferError> CurlUploadSource::begin(CurlHandle& curl,
     m_reported = 0;
     m_progress = &progress;
     curl.set(CURLOPT_INFILESIZE_LARGE, m_total);
+    curl.set(CURLOPT_NOBODY, 0L);
+    curl.set(CURLOPT_UPLOAD, 1L);
+    curl.set(CURLOPT_NOPROGRESS, 0L);
     return {};
 }
 
-std::expected<void, TransferError> CurlUploadSource::end() {
+std::expected<void, TransferError> CurlUploadSource::end(CurlHandle& curl) {
+    curl.set(CURLOPT_NOPROGRESS, 1L);
+    curl.set(CURLOPT_UPLOAD, 0L);
+    curl.set(CURLOPT_NOBODY, 1L);
     m_file.reset();
     m_progress = nullptr;
     if (m_readErrno == 0) return {};

@@ -24,13 +24,14 @@ public:
 
     // Points the handle's read and progress callbacks here, once per handle.
     void attachTo(CurlHandle& curl);
-    // Opens the file first, so a file that cannot be read leaves nothing on the server. Sets the
-    // upload size on the handle.
+    // Opens the file first, so a file that cannot be read leaves nothing on the server. Turns
+    // the handle's next transfer into an upload of this file, with its size and progress.
     std::expected<void, TransferError> begin(CurlHandle& curl, const std::filesystem::path& file,
                                              const BytesSent& progress);
-    // Closes the file; an error when the upload stopped because the file could not be read to
-    // its end. Its message goes after the name of the step.
-    std::expected<void, TransferError> end();
+    // Closes the file and turns the handle back to transfers without a body; an error when the
+    // upload stopped because the file could not be read to its end. Its message goes after the
+    // name of the step.
+    std::expected<void, TransferError> end(CurlHandle& curl);
 
 private:
     static std::size_t readFile(char* buffer, std::size_t size, std::size_t count, void* self);

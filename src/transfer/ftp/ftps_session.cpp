@@ -298,16 +298,10 @@ std::expected<void, TransferError> FtpsSession::store(const std::filesystem::pat
     CURLcode result = CURLE_SEND_ERROR;
     if (curl.get() &&
         curl.setEncodedPath("/" + urlPathSegment(m_coding.lineToServer(remoteName)))) {
-        curl.set(CURLOPT_NOBODY, 0L);
-        curl.set(CURLOPT_UPLOAD, 1L);
-        curl.set(CURLOPT_NOPROGRESS, 0L);
         result = perform();
-        curl.set(CURLOPT_NOPROGRESS, 1L);
-        curl.set(CURLOPT_UPLOAD, 0L);
-        curl.set(CURLOPT_NOBODY, 1L);
         curl.setEncodedPath("/");
     }
-    if (auto read = m_state->upload.end(); !read)
+    if (auto read = m_state->upload.end(curl); !read)
         return std::unexpected(failure(read.error().kind, step + ": " + read.error().message));
     if (result != CURLE_OK) return std::unexpected(stepFailure(step, result));
     return {};

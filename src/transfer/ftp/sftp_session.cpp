@@ -193,14 +193,8 @@ std::expected<void, TransferError> SftpSession::store(const std::filesystem::pat
     CurlHandle& curl = m_state->curl;
     if (auto opened = m_state->upload.begin(curl, localFile, progress); !opened)
         return std::unexpected(failure(opened.error().kind, opened.error().message));
-    curl.set(CURLOPT_NOBODY, 0L);
-    curl.set(CURLOPT_UPLOAD, 1L);
-    curl.set(CURLOPT_NOPROGRESS, 0L);
     auto stored = perform("запись " + path, path);
-    curl.set(CURLOPT_NOPROGRESS, 1L);
-    curl.set(CURLOPT_UPLOAD, 0L);
-    curl.set(CURLOPT_NOBODY, 1L);
-    if (auto read = m_state->upload.end(); !read)
+    if (auto read = m_state->upload.end(curl); !read)
         return std::unexpected(
             failure(read.error().kind, "запись " + path + ": " + read.error().message));
     return stored;
