@@ -17,9 +17,7 @@ struct ChannelPass {
 };
 
 struct CycleResult {
-    // A cycle was already running in this process, so this request did nothing.
-    bool skipped = false;
-    // The status text for the tray hint; empty when skipped.
+    // The status text for the tray hint.
     std::string statusText;
     ChannelPass email;
     ChannelPass ftp;
@@ -32,6 +30,8 @@ struct CycleResult {
     // The send log could not be written (a full disk): the reason, then the lines it lacks, one
     // a line; empty when it was written. The pass itself went on.
     std::string unwrittenLog;
+
+    friend bool operator==(const CycleResult&, const CycleResult&) = default;
 };
 
 }  // namespace ferrybox

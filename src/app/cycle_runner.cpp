@@ -55,14 +55,11 @@ std::chrono::milliseconds CycleRunner::settleInterval(const LiveSettings& settin
 std::expected<CycleResult, TransferError> CycleRunner::run(LiveSettings settings,
                                                            const std::optional<WorkingDirs>& dirs,
                                                            ProgressSink* progress) {
+    // Each process runs one cycle at a time; a second one from within the first would wait for
+    // the lock file that the first holds, for ever.
     if (m_running.exchange(true))
-        return CycleResult{.skipped = true,
-                           .statusText = {},
-                           .email = {},
-                           .ftp = {},
-                           .stopReason = {},
-                           .queueFailure = {},
-                           .unwrittenLog = {}};
+        return std::unexpected(TransferError{
+            TransferError::Kind::LocalFile, "Отправка уже идёт, повторный запрос не выполняется."});
     RunningFlag running(m_running);
 
     if (auto ready = checkFolders(dirs); !ready) return std::unexpected(ready.error());

@@ -19,7 +19,7 @@ class Clock;
 class ProgressSink;
 
 // Runs send cycles for one program folder, from any thread: a request while a cycle of this
-// runner is running is skipped, and a cycle of another process on the same folder is waited
+// runner is running is refused, and a cycle of another process on the same folder is waited
 // for. A one-shot run and each job process make one for their pass.
 class CycleRunner {
 public:
@@ -32,7 +32,7 @@ public:
                 ChannelFactory makeChannels = MakeDeliveryChannels);
 
     // settings is the snapshot the cycle works with. Fails without running when the working
-    // folders are not in place.
+    // folders are not in place or a cycle of this runner is running.
     std::expected<CycleResult, TransferError> run(LiveSettings settings,
                                                   const std::optional<WorkingDirs>& dirs,
                                                   ProgressSink* progress = nullptr);

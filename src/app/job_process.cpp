@@ -88,10 +88,7 @@ std::expected<CycleResult, AppError> JobProcess::sendCycle(const LiveSettings& s
     cycle.dirs = dirs;
     auto message = run(cycle, progress);
     if (!message) return std::unexpected(message.error());
-    if (const auto* done = std::get_if<CycleDoneMessage>(&*message)) {
-        return CycleResult{done->skipped,    done->statusText,   done->email,       done->ftp,
-                           done->stopReason, done->queueFailure, done->unwrittenLog};
-    }
+    if (auto* done = std::get_if<CycleDoneMessage>(&*message)) return std::move(done->result);
     if (const auto* failed = std::get_if<CycleFailedMessage>(&*message)) {
         return std::unexpected(AppError{AppError::Kind::JobFailed, failed->message});
     }

@@ -65,9 +65,7 @@ JobMessage sendCycle(const JobRequest& request, LineWriter& writer) {
     LineProgress progress(writer);
     auto result = runner.run(request.settings, request.dirs, &progress);
     if (!result) return CycleFailedMessage{result.error().message};
-    return CycleDoneMessage{result->skipped,     result->statusText, result->email,
-                            result->ftp,         result->stopReason, result->queueFailure,
-                            result->unwrittenLog};
+    return CycleDoneMessage{std::move(*result)};
 }
 
 JobMessage updateCheck(const JobRequest& request) {

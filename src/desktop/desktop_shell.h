@@ -68,7 +68,8 @@ public:
     void exitProgram();
     // The one way to end the program: the close query first, then the end once no job runs.
     void requestClose();
-    // false when skipped (another job runs) or refused (no working folders).
+    // false when no cycle started: the program is ending, another job runs, or the working
+    // folders are missing.
     bool startSendCycle();
 
 signals:

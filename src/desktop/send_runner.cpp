@@ -94,12 +94,10 @@ bool SendRunner::ensureWorkingDirs() {
 }
 
 void SendRunner::cycleFinished(const std::expected<CycleResult, AppError>& result) {
-    if (!result || result->skipped) {
+    if (!result) {
         // The progress shown meanwhile must not stay as if the cycle were still running.
         m_tray.setHint(m_hintBeforeCycle);
-        if (!result) {
-            MessageBox::critical(m_access.dialogParent(), fromUtf8(result.error().message));
-        }
+        MessageBox::critical(m_access.dialogParent(), fromUtf8(result.error().message));
         return;
     }
     recordPass(*result);

@@ -29,7 +29,7 @@ public:
     const ChannelAlerts& alerts() const { return m_alerts; }
     // Send: while a cycle runs the user is told so; while another job runs it waits for it.
     void sendNow();
-    // false when skipped (another job runs) or refused (no working folders).
+    // false when no cycle started: another job runs, or the working folders are missing.
     bool launchSendCycle();
     // The worker is free: a Send asked for meanwhile runs now.
     void sendIfWaiting();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <vector>
 
 namespace ferrybox {
 namespace {
@@ -12,6 +13,20 @@ std::optional<int> parseField(std::string_view text) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+// The numbers between the separators of "17:00:00" or "01.01.2000"; nothing when one is no
+// number of up to four digits or there are more than three.
+std::optional<std::vector<int>> parseFields(std::string_view text, char separator) {
+    std::vector<int> fields;
+    for (;;) {
+        auto end = text.find(separator);
+        auto field = parseField(text.substr(0, end));
+        if (!field || fields.size() == 3) return std::nullopt;
+        fields.push_back(*field);
+        if (end == std::string_view::npos) return fields;
+        text.remove_prefix(end + 1);
+    }
 }
 
 bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -29,19 +44,13 @@ std::string formatTime(const TimeOfDay& time) {
     return text;
 }
 
+// The seconds may be left out: "17:00".
 std::optional<TimeOfDay> parseTime(std::string_view text) {
-    auto firstColon = text.find(':');
-    if (firstColon == std::string_view::npos) return std::nullopt;
-    auto secondColon = text.find(':', firstColon + 1);
-    auto hour = parseField(text.substr(0, firstColon));
-    auto minute = parseField(text.substr(firstColon + 1, secondColon == std::string_view::npos
-                                                             ? std::string_view::npos
-                                                             : secondColon - firstColon - 1));
-    std::optional<int> second = 0;
-    if (secondColon != std::string_view::npos) second = parseField(text.substr(secondColon + 1));
-    if (!hour || !minute || !second) return std::nullopt;
-    if (*hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
-    return TimeOfDay{*hour, *minute, *second};
+    auto fields = parseFields(text, ':');
+    if (!fields || fields->size() < 2) return std::nullopt;
+    TimeOfDay time{(*fields)[0], (*fields)[1], fields->size() == 3 ? (*fields)[2] : 0};
+    if (time.hour > 23 || time.minute > 59 || time.second > 59) return std::nullopt;
+    return time;
 }
 
 std::string formatDate(const CivilDate& date) {
@@ -51,17 +60,12 @@ std::string formatDate(const CivilDate& date) {
 }
 
 std::optional<CivilDate> parseDate(std::string_view text) {
-    auto firstDot = text.find('.');
-    if (firstDot == std::string_view::npos) return std::nullopt;
-    auto secondDot = text.find('.', firstDot + 1);
-    if (secondDot == std::string_view::npos) return std::nullopt;
-    auto day = parseField(text.substr(0, firstDot));
-    auto month = parseField(text.substr(firstDot + 1, secondDot - firstDot - 1));
-    auto year = parseField(text.substr(secondDot + 1));
-    if (!day || !month || !year) return std::nullopt;
-    if (*month < 1 || *month > 12 || *year < 1) return std::nullopt;
-    if (*day < 1 || *day > daysInMonth(*year, *month)) return std::nullopt;
-    return CivilDate{*year, *month, *day};
+    auto fields = parseFields(text, '.');
+    if (!fields || fields->size() != 3) return std::nullopt;
+    CivilDate date{(*fields)[2], (*fields)[1], (*fields)[0]};
+    if (date.month < 1 || date.month > 12 || date.year < 1) return std::nullopt;
+    if (date.day < 1 || date.day > daysInMonth(date.year, date.month)) return std::nullopt;
+    return date;
 }
 
 std::string formatStamp(const TimeOfDay& time) { return formatTime(time); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/environment.h"
 
@@ -22,6 +23,9 @@ public:
     // where it is.
     static std::filesystem::path perUserFolder(const Environment& environment);
 
+    // FERRYBOX_HOME made absolute (as it is where that fails); nothing when it is not set.
+    static std::optional<std::filesystem::path> configuredHome(const Environment& environment);
+
     // FERRYBOX_HOME when it is set; else the executable's folder for a portable copy, or the
     // per-user folder for an installed one. Touches nothing.
     static std::filesystem::path choose(const std::filesystem::path& executable,
@@ -30,6 +34,10 @@ public:
     // choose(), with a per-user folder made owner-only at the first start.
     static std::filesystem::path locate(const std::filesystem::path& executable,
                                         const Environment& environment);
+
+private:
+    // Makes the per-user folder where it is missing, owner-only where the system needs that said.
+    static void createPerUserFolder(const std::filesystem::path& folder);
 };
 
 }  // namespace ferrybox

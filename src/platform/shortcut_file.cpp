@@ -89,12 +89,7 @@ std::string ShortcutFile::execValue(const std::filesystem::path& targetExe,
 ShortcutFile::Details ShortcutFile::detailsFor(const std::filesystem::path& targetExe,
                                                const Environment& environment) {
     Details details;
-    if (auto home = environment.get("FERRYBOX_HOME")) {
-        std::error_code error;
-        auto configured = PathText::fromText(*home);
-        auto absolute = std::filesystem::absolute(configured, error);
-        details.home = error ? configured : absolute;
-    }
+    if (auto home = ProgramFolder::configuredHome(environment)) details.home = *home;
     details.icon = ProgramFolder::isInstalledCopy(targetExe) ? kIconName : iconBeside(targetExe);
     return details;
 }

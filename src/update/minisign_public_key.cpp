@@ -22,18 +22,27 @@ std::expected<MinisignPublicKey, UpdateError> MinisignPublicKey::parse(std::stri
     line = trimmed(line);
     if (line.empty())
         return std::unexpected(
-            UpdateError{UpdateError::Kind::Signature, "no public key is configured"});
+            UpdateError{UpdateError::Kind::Signature,
+                        "В программу не встроен открытый ключ обновлений — обновления не "
+                        "устанавливаются; нужна сборка с ключом издателя "
+                        "(FERRYBOX_UPDATE_PUBLIC_KEY)"});
     // 42 bytes take 56 base64 characters; a longer text cannot be a key.
     if (line.size() != 56)
-        return std::unexpected(
-            UpdateError{UpdateError::Kind::Signature, "the public key is not a minisign key line"});
+        return std::unexpected(UpdateError{
+            UpdateError::Kind::Signature,
+            "Встроенный открытый ключ обновлений не похож на ключ minisign: нужна вторая "
+            "строка файла .pub из 56 знаков; пересоберите программу с верным ключом"});
     auto bytes = Base64::decode(line);
     if (!bytes || bytes->size() != kDecodedSize)
-        return std::unexpected(UpdateError{UpdateError::Kind::Signature,
-                                           "the public key is not valid base64 of a minisign key"});
+        return std::unexpected(UpdateError{
+            UpdateError::Kind::Signature,
+            "Встроенный открытый ключ обновлений не является ключом minisign в base64 — "
+            "пересоберите программу со второй строкой файла .pub издателя"});
     if ((*bytes)[0] != 'E' || (*bytes)[1] != 'd')
-        return std::unexpected(UpdateError{UpdateError::Kind::Signature,
-                                           "the public key is not an Ed25519 minisign key"});
+        return std::unexpected(
+            UpdateError{UpdateError::Kind::Signature,
+                        "Встроенный открытый ключ обновлений не является ключом Ed25519 формата "
+                        "minisign — пересоберите программу с ключом издателя"});
 
     MinisignPublicKey key;
     std::copy_n(bytes->begin() + 2, key.keyId.size(), key.keyId.begin());

@@ -37,12 +37,16 @@ std::expected<void, UpdateError> MinisignVerifier::verify(std::string_view conte
                                                           const MinisignPublicKey& key) {
     if (!sodiumReady())
         return std::unexpected(
-            UpdateError{UpdateError::Kind::Signature, "libsodium could not be initialised"});
+            UpdateError{UpdateError::Kind::Signature,
+                        "Не удается инициализировать libsodium, подпись обновления не проверить — "
+                        "переустановите программу"});
     auto signature = MinisignSignature::parse(signatureFile);
     if (!signature) return std::unexpected(signature.error());
     if (signature->keyId != key.keyId)
         return std::unexpected(
-            UpdateError{UpdateError::Kind::Signature, "the file is signed with another key"});
+            UpdateError{UpdateError::Kind::Signature,
+                        "Обновление подписано не ключом издателя, встроенным в программу — файл "
+                        "подменён или издатель сменил ключ"});
 
     bool fileHolds = false;
     if (signature->algorithm == MinisignSignature::Algorithm::Prehashed) {
@@ -54,14 +58,17 @@ std::expected<void, UpdateError> MinisignVerifier::verify(std::string_view conte
     }
     if (!fileHolds)
         return std::unexpected(
-            UpdateError{UpdateError::Kind::Signature, "the signature does not match the file"});
+            UpdateError{UpdateError::Kind::Signature,
+                        "Подпись не совпадает с файлом — файл обновления изменён или повреждён"});
 
     // The trusted comment is covered too, so that it cannot be swapped between releases.
     std::vector<unsigned char> global(signature->signature.begin(), signature->signature.end());
     global.insert(global.end(), signature->trustedComment.begin(), signature->trustedComment.end());
     if (!signatureHolds(signature->globalSignature, global.data(), global.size(), key))
         return std::unexpected(
-            UpdateError{UpdateError::Kind::Signature, "the trusted comment is not signed"});
+            UpdateError{UpdateError::Kind::Signature,
+                        "Доверенный комментарий подписи не заверен ключом издателя — файл подписи "
+                        "изменён"});
     return {};
 }
 

@@ -65,7 +65,6 @@ TEST_F(CycleRunnerTest, RunsACycleWithTheChannelsItMakes) {
     auto result = runner.run(settings, dirs);
 
     ASSERT_TRUE(result) << result.error().message;
-    EXPECT_FALSE(result->skipped);
     EXPECT_EQ(result->statusText,
               "10:15:00 Отправка файлов.\n10:15:00 Отправка файлов на Email завершена.");
     EXPECT_TRUE(std::filesystem::exists(dirs.sents / "F1.txt"));
@@ -129,7 +128,7 @@ TEST_F(CycleRunnerTest, AFileTheChannelHeldBackStaysQueuedAndThePassSaysSo) {
     EXPECT_FALSE(std::filesystem::exists(dirs.sents / "F2.txt"));
 }
 
-TEST_F(CycleRunnerTest, ARequestWhileACycleRunsIsSkipped) {
+TEST_F(CycleRunnerTest, ARequestWhileACycleRunsIsRefused) {
     test::writeFile(exportDir / "F1.txt", "x");
     CycleRunner runner(program, clock, testChannel());
     std::optional<std::expected<CycleResult, TransferError>> nested;
@@ -137,14 +136,15 @@ TEST_F(CycleRunnerTest, ARequestWhileACycleRunsIsSkipped) {
 
     auto outer = runner.run(settings, dirs);
 
-    ASSERT_TRUE(outer);
-    EXPECT_FALSE(outer->skipped);
-    ASSERT_TRUE(nested && *nested);
-    EXPECT_TRUE((*nested)->skipped);
+    ASSERT_TRUE(outer) << outer.error().message;
+    ASSERT_TRUE(nested);
+    ASSERT_FALSE(*nested);
+    EXPECT_EQ(nested->error().kind, TransferError::Kind::LocalFile);
     EXPECT_EQ(email.calls.size(), 1u);
     // The flag is down again once the cycle is over.
     email.duringDelivery = nullptr;
-    EXPECT_FALSE(runner.run(settings, dirs)->skipped);
+    auto after = runner.run(settings, dirs);
+    EXPECT_TRUE(after) << after.error().message;
 }
 
 TEST_F(CycleRunnerTest, RefusesToRunWithoutItsFolders) {
@@ -173,7 +173,6 @@ TEST_F(CycleRunnerTest, WaitsForACycleOfAnotherProcess) {
     waiting.join();
 
     ASSERT_TRUE(result && *result);
-    EXPECT_FALSE((*result)->skipped);
     EXPECT_TRUE(std::filesystem::exists(dirs.sents / "F1.txt"));
 }
 

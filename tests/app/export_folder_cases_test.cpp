@@ -107,6 +107,24 @@ void writeIn(const std::filesystem::path& folder, const std::string& name) {
     test::writeFile(folder / name, name);
 }
 
+// F1.txt cannot be read: it stays in the export folder and F2.txt goes, whichever queues the
+// delivery type fills.
+Case unreadableFileStays(const char* name, int deliveryType) {
+    return {name,
+            deliveryType,
+            [](const auto& root) {
+                writeIn(root / "export", "F1.txt");
+                ::chmod((root / "export" / "F1.txt").c_str(), 0);
+                writeIn(root / "export", "F2.txt");
+            },
+            "export",
+            {"F1.txt"},
+            {},
+            {"F2.txt"},
+            "Не удалось поместить файл F1.txt",
+            3};
+}
+
 const Case kCases[] = {
     {"a link to a file outside stays",
      1,
@@ -120,32 +138,8 @@ const Case kCases[] = {
      {},
      {"F2.txt"},
      "F1.txt является символической ссылкой"},
-    {"an unreadable file stays, one queue",
-     1,
-     [](const auto& root) {
-         writeIn(root / "export", "F1.txt");
-         ::chmod((root / "export" / "F1.txt").c_str(), 0);
-         writeIn(root / "export", "F2.txt");
-     },
-     "export",
-     {"F1.txt"},
-     {},
-     {"F2.txt"},
-     "Не удалось поместить файл F1.txt",
-     3},
-    {"an unreadable file stays, two queues",
-     2,
-     [](const auto& root) {
-         writeIn(root / "export", "F1.txt");
-         ::chmod((root / "export" / "F1.txt").c_str(), 0);
-         writeIn(root / "export", "F2.txt");
-     },
-     "export",
-     {"F1.txt"},
-     {},
-     {"F2.txt"},
-     "Не удалось поместить файл F1.txt",
-     3},
+    unreadableFileStays("an unreadable file stays, one queue", 1),
+    unreadableFileStays("an unreadable file stays, two queues", 2),
     {"a line break in a name stays in the FTP queue",
      1,
      [](const auto& root) {

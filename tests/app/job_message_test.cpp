@@ -13,22 +13,21 @@ TEST(JobMessages, EachComesBackWholeFromItsOneLine) {
         FileStartedMessage{"FTP", 2, 3, "/export/E 2026 декабрь\t.txt"},
         BytesSentMessage{0, std::numeric_limits<std::uint64_t>::max()},
         CycleDoneMessage{
-            false, "10:15:00 Отправка файлов.\n10:15:00 Отправка завершена.", {}, {}, {}, {}, {}},
-        CycleDoneMessage{true, "", {}, {}, {}, {}, {}},
-        CycleDoneMessage{false,
-                         "10:15:00Директория /mnt/Выгрузка\t1 не существует!",
-                         {},
-                         {},
-                         "Директория /mnt/Выгрузка\t1 не существует!",
-                         {},
-                         {}},
-        CycleDoneMessage{false, "", {}, {}, {}, "Cannot copy /e/F1.txt: No space left\r\n", {}},
-        CycleDoneMessage{false, "", {}, {}, {}, {}, "No space left\n--------\n10:15:00 Отправка"},
+            {"10:15:00 Отправка файлов.\n10:15:00 Отправка завершена.", {}, {}, {}, {}, {}}},
+        CycleDoneMessage{},
+        CycleDoneMessage{{"10:15:00Директория /mnt/Выгрузка\t1 не существует!",
+                          {},
+                          {},
+                          "Директория /mnt/Выгрузка\t1 не существует!",
+                          {},
+                          {}}},
+        CycleDoneMessage{{"", {}, {}, {}, "Cannot copy /e/F1.txt: No space left\r\n", {}}},
+        CycleDoneMessage{{"", {}, {}, {}, {}, "No space left\n--------\n10:15:00 Отправка"}},
         CycleDoneMessage{
-            false, "10:15:00 Не удачная попытка выгрузки на FTP.",
-            ChannelPass{ChannelPass::Outcome::Delivered, "", true},
-            ChannelPass{ChannelPass::Outcome::Failed, "530 Login\tincorrect.\r\n", false},
-            "Новые файлы не берутся: не удается записать дату отправки (data.ini).", "", ""},
+            {"10:15:00 Не удачная попытка выгрузки на FTP.",
+             ChannelPass{ChannelPass::Outcome::Delivered, "", true},
+             ChannelPass{ChannelPass::Outcome::Failed, "530 Login\tincorrect.\r\n", false},
+             "Новые файлы не берутся: не удается записать дату отправки (data.ini).", "", ""}},
         CycleFailedMessage{"The working folder C:\\new\\ does not exist"},
         UpdateDoneMessage{true},
         UpdateDoneMessage{false},
@@ -51,12 +50,11 @@ TEST(JobMessages, EachComesBackWholeFromItsOneLine) {
 
 TEST(JobMessages, ALineNoJobProcessWritesIsNoMessage) {
     for (const char* line :
-         {"", "hello\tworld", "cycle", "cycle\t1", "cycle\tyes\tdone", "cycle\t0\tdone\textra",
-          "cycle\t0\tdone\t0\t\t0\t3\t\t0\t\t\t", "cycle\t0\tdone\t0\t\t2\t1\t\t0\t\t\t",
-          "cycle\t0\tdone\t0\t\t0\t1\t", "cycle\t0\tdone\t0\t\t0\t1\t\t0\t\t",
-          "cycle\t0\tdone\t0\t\t0\t1\t\t0\t\t\t\textra", "file\tFTP\tone\t2\tname",
-          "file\tFTP\t1\t2", "bytes\t-1\t5", "bytes\t1", "update\t2", "update-error", "test\t1",
-          "test\t1\tВсе Ок!"}) {
+         {"", "hello\tworld", "cycle", "cycle\t1", "cycle\tyes\tdone", "cycle\tdone\textra",
+          "cycle\tdone\t0\t\t0\t3\t\t0\t\t\t", "cycle\tdone\t0\t\t2\t1\t\t0\t\t\t",
+          "cycle\tdone\t0\t\t0\t1\t", "cycle\tdone\t0\t\t0\t1\t\t0\t\t",
+          "cycle\tdone\t0\t\t0\t1\t\t0\t\t\t\textra", "file\tFTP\tone\t2\tname", "file\tFTP\t1\t2",
+          "bytes\t-1\t5", "bytes\t1", "update\t2", "update-error", "test\t1", "test\t1\tВсе Ок!"}) {
         EXPECT_FALSE(JobMessages::decode(line)) << line;
     }
 }

@@ -121,7 +121,6 @@ TEST_F(JobProcessTest, DeliversOverFtpAndReportsProgressOnTheWay) {
     auto result = jobs.sendCycle(settings, dirs, &progress);
 
     ASSERT_TRUE(result) << result.error().message << server.log();
-    EXPECT_FALSE(result->skipped);
     EXPECT_FALSE(result->statusText.empty());
     EXPECT_EQ(test::readFile(server.root() / "in" / "F1.txt"), "first file");
     EXPECT_EQ(std::filesystem::file_size(server.root() / "in" / "L2.txt"), 200000u);

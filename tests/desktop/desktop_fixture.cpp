@@ -33,8 +33,7 @@ DesktopServices::CycleFunction HeldCycle::function() {
         if (duringRun) duringRun(progress);
         gate.pass();
         if (failure) return std::unexpected(AppError{AppError::Kind::JobFailed, *failure});
-        return CycleResult{.skipped = false,
-                           .statusText = status,
+        return CycleResult{.statusText = status,
                            .email = email,
                            .ftp = ftp,
                            .stopReason = stopReason,

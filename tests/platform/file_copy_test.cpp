@@ -12,19 +12,13 @@
 #include "platform/file_open.h"
 #include "platform/open_file.h"
 #include "platform/source_file.h"
+#include "support/folder_names.h"
 #include "support/temp_dir.h"
 
 namespace ferrybox {
 namespace {
 
-std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::namesIn;
 
 TEST(FileCopy, ReplacesTheTargetAndKeepsModeAndModificationTime) {
     test::TempDir dir;

@@ -6,7 +6,6 @@
 
 #include <iostream>
 #include <optional>
-#include <random>
 
 #include "ftp_sink.h"
 #include "mail_attachments.h"
@@ -15,6 +14,8 @@
 #include "platform/text_file.h"
 #include "settings/password_codec.h"
 #include "smtp_sink.h"
+#include "support/folder_names.h"
+#include "support/random_bytes.h"
 #include "support/temp_dir.h"
 #include "transfer/email/email_channel.h"
 #include "transfer/ftp/ftp_channel.h"
@@ -23,6 +24,7 @@
 namespace ferrybox {
 namespace {
 
+using test::namesIn;
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ContainsRegex;
@@ -46,20 +48,6 @@ struct FaultCase {
     std::string logText;  // a pattern for the failure line in the send log
     bool smtpTls = false;
 };
-
-std::string binaryBytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (auto& byte : bytes) byte = static_cast<char>(random());
-    return bytes;
-}
-
-std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    return names;
-}
 
 class ServerFaultTest : public ::testing::TestWithParam<FaultCase> {
 protected:
@@ -137,7 +125,7 @@ protected:
 TEST_P(ServerFaultTest, FailsKeepsTheQueueAndDeliversItOnceAfterRecovery) {
     const auto& fault = GetParam();
     const std::map<std::string, std::string> files{{"F1.txt", "first file\r\n"},
-                                                   {"Z2.bin", binaryBytes(200'000, 2)}};
+                                                   {"Z2.bin", test::randomBytes(200'000, 2)}};
     for (const auto& [name, bytes] : files) test::writeFile(exportDir / name, bytes);
     const bool ftpFails = fault.failing == Channel::Ftp;
     const auto failedQueue = ftpFails ? dirs.forFtp : dirs.forEmail;

@@ -9,6 +9,7 @@
 #include "platform/file_copy.h"
 #include "platform/text_file.h"
 #include "settings/settings_store.h"
+#include "support/folder_names.h"
 #include "support/immutable_flag.h"
 #include "support/temp_dir.h"
 #include "transfer/collect_files.h"
@@ -21,14 +22,7 @@ namespace {
 using Lines = std::vector<std::string>;
 using Names = std::vector<std::string>;
 
-Names namesIn(const std::filesystem::path& folder) {
-    Names names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::namesIn;
 
 class SendCycleTest : public ::testing::Test {
 protected:

@@ -103,23 +103,44 @@ TEST(MinisignParsers, RefuseMalformedInputWithAReason) {
     struct Case {
         const char* name;
         std::string text;
+        // A piece of the reason that tells this refusal from the others.
+        const char* reason;
     };
-    for (const auto& [name, text] : {
-             Case{"three lines", "untrusted comment: x\nRWQ=\ntrusted comment: x\n"},
-             Case{"five lines", "untrusted comment: x\na\ntrusted comment: x\nb\nc\n"},
-             Case{"no untrusted comment", "comment: x\nRWQ=\ntrusted comment: x\nAAAA\n"},
-             Case{"no trusted comment", "untrusted comment: x\nRWQ=\ncomment: x\nAAAA\n"},
-             Case{"bad base64", "untrusted comment: x\n!!!!\ntrusted comment: x\nAAAA\n"},
-             Case{"too large", std::string(MinisignSignature::kMaxFileSize + 1, 'a')},
+    for (const auto& [name, text, reason] : {
+             Case{"three lines", "untrusted comment: x\nRWQ=\ntrusted comment: x\n",
+                  "не четыре строки"},
+             Case{"five lines", "untrusted comment: x\na\ntrusted comment: x\nb\nc\n",
+                  "не четыре строки"},
+             Case{"no untrusted comment", "comment: x\nRWQ=\ntrusted comment: x\nAAAA\n",
+                  "не начинается"},
+             Case{"no trusted comment", "untrusted comment: x\nRWQ=\ncomment: x\nAAAA\n",
+                  "В третьей строке"},
+             Case{"bad base64", "untrusted comment: x\n!!!!\ntrusted comment: x\nAAAA\n",
+                  "Вторая строка"},
+             Case{"too large", std::string(MinisignSignature::kMaxFileSize + 1, 'a'),
+                  "слишком велик"},
          }) {
         auto parsed = MinisignSignature::parse(text);
         ASSERT_FALSE(parsed.has_value()) << name;
-        EXPECT_FALSE(parsed.error().message.empty()) << name;
+        EXPECT_EQ(parsed.error().kind, UpdateError::Kind::Signature) << name;
+        EXPECT_NE(parsed.error().message.find(reason), std::string::npos)
+            << name << ": " << parsed.error().message;
     }
-    for (std::string key : {"", "   ", "RWQ", "untrusted comment: minisign public key\n"}) {
+    struct KeyCase {
+        std::string key;
+        const char* reason;
+    };
+    for (const auto& [key, reason] : {
+             KeyCase{"", "не встроен"},
+             KeyCase{"   ", "не встроен"},
+             KeyCase{"RWQ", "56 знаков"},
+             KeyCase{"untrusted comment: minisign public key\n", "56 знаков"},
+         }) {
         auto parsed = MinisignPublicKey::parse(key);
         ASSERT_FALSE(parsed.has_value()) << key;
-        EXPECT_FALSE(parsed.error().message.empty());
+        EXPECT_EQ(parsed.error().kind, UpdateError::Kind::Signature) << key;
+        EXPECT_NE(parsed.error().message.find(reason), std::string::npos)
+            << key << ": " << parsed.error().message;
     }
 }
 

@@ -65,22 +65,20 @@ std::optional<BytesSentMessage> BytesSentMessage::fromFields(std::span<const std
 }
 
 std::vector<std::string> CycleDoneMessage::fields() const {
-    std::vector<std::string> fields{flagText(skipped), statusText};
-    for (const ChannelPass* pass : {&email, &ftp}) {
+    std::vector<std::string> fields{result.statusText};
+    for (const ChannelPass* pass : {&result.email, &result.ftp}) {
         fields.push_back(std::to_string(static_cast<int>(pass->outcome)));
         fields.push_back(pass->reason);
         fields.push_back(flagText(pass->leftAFileQueued));
     }
-    fields.push_back(stopReason);
-    fields.push_back(queueFailure);
-    fields.push_back(unwrittenLog);
+    fields.push_back(result.stopReason);
+    fields.push_back(result.queueFailure);
+    fields.push_back(result.unwrittenLog);
     return fields;
 }
 
 std::optional<CycleDoneMessage> CycleDoneMessage::fromFields(std::span<const std::string> fields) {
-    if (fields.size() != 11) return std::nullopt;
-    auto skipped = toFlag(fields[0]);
-    if (!skipped) return std::nullopt;
+    if (fields.size() != 10) return std::nullopt;
     auto pass = [&](std::size_t at) -> std::optional<ChannelPass> {
         auto outcome = toNumber(fields[at]);
         if (!outcome || *outcome > static_cast<std::uint64_t>(ChannelPass::Outcome::Failed)) {
@@ -91,10 +89,10 @@ std::optional<CycleDoneMessage> CycleDoneMessage::fromFields(std::span<const std
         return ChannelPass{static_cast<ChannelPass::Outcome>(*outcome), fields[at + 1],
                            *leftAFileQueued};
     };
-    auto email = pass(2);
-    auto ftp = pass(5);
+    auto email = pass(1);
+    auto ftp = pass(4);
     if (!email || !ftp) return std::nullopt;
-    return CycleDoneMessage{*skipped, fields[1], *email, *ftp, fields[8], fields[9], fields[10]};
+    return CycleDoneMessage{{fields[0], *email, *ftp, fields[7], fields[8], fields[9]}};
 }
 
 std::vector<std::string> CycleFailedMessage::fields() const { return {message}; }

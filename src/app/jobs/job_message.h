@@ -40,16 +40,10 @@ struct BytesSentMessage {
     friend bool operator==(const BytesSentMessage&, const BytesSentMessage&) = default;
 };
 
-// Result of a send cycle that ran, or was skipped because one was running.
+// Result of a send cycle that ran.
 struct CycleDoneMessage {
     static constexpr char kTag[] = "cycle";
-    bool skipped = false;
-    std::string statusText;
-    ChannelPass email;
-    ChannelPass ftp;
-    std::string stopReason;
-    std::string queueFailure;
-    std::string unwrittenLog;
+    CycleResult result;
 
     std::vector<std::string> fields() const;
     static std::optional<CycleDoneMessage> fromFields(std::span<const std::string> fields);

@@ -29,14 +29,6 @@ void syncFolderOf(const std::filesystem::path& path) {
 
 }  // namespace
 
-AppendFile::AppendFile(std::filesystem::path path, int descriptor)
-    : m_path(std::move(path)), m_descriptor(descriptor) {}
-
-AppendFile::AppendFile(AppendFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_descriptor(other.m_descriptor) {
-    other.m_descriptor = -1;
-}
-
 AppendFile::~AppendFile() {
     if (m_descriptor >= 0) ::close(m_descriptor);
 }

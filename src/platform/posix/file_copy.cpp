@@ -63,13 +63,6 @@ bool takeOverAttributes(int to, const struct stat& sourceInfo) {
 
 }  // namespace
 
-std::expected<void, PlatformError> FileCopy::copyReplacing(const std::filesystem::path& source,
-                                                           const std::filesystem::path& target) {
-    auto opened = SourceFile::open(source);
-    if (!opened) return std::unexpected(opened.error());
-    return copyReplacing(*opened, target);
-}
-
 std::expected<void, PlatformError> FileCopy::copyReplacing(const SourceFile& sourceFile,
                                                            const std::filesystem::path& target) {
     const auto& source = sourceFile.path();

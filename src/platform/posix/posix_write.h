@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <string_view>
+
+#include "platform/write_in_pieces.h"
 
 namespace ferrybox {
 
@@ -13,17 +13,10 @@ class PosixWrite {
 public:
     // False with errno set when the system refuses; retries what EINTR or a short write left.
     static bool all(int descriptor, std::string_view bytes) {
-        while (!bytes.empty()) {
-            // Windows' write takes an unsigned int count, so no piece is over 1 GiB.
-            auto piece = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), 1u << 30));
-            ssize_t written = ::write(descriptor, bytes.data(), piece);
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-        return true;
+        return WriteInPieces::all(descriptor, bytes,
+                                  [](int to, const char* data, unsigned int count) {
+                                      return static_cast<std::ptrdiff_t>(::write(to, data, count));
+                                  });
     }
 };
 

@@ -64,25 +64,9 @@ std::filesystem::path ProgramFolder::perUserFolder(const Environment& environmen
     return home / ".local" / "share" / "ferrybox";
 }
 
-std::filesystem::path ProgramFolder::choose(const std::filesystem::path& executable,
-                                            const Environment& environment) {
-    if (auto home = environment.get("FERRYBOX_HOME")) {
-        std::error_code error;
-        auto absolute = std::filesystem::absolute(*home, error);
-        return error ? std::filesystem::path(*home) : absolute;
-    }
-    if (isInstalledCopy(executable)) {
-        if (auto perUser = perUserFolder(environment); !perUser.empty()) return perUser;
-    }
-    return executable.parent_path();
-}
-
-std::filesystem::path ProgramFolder::locate(const std::filesystem::path& executable,
-                                            const Environment& environment) {
-    auto folder = choose(executable, environment);
-    if (environment.get("FERRYBOX_HOME") || folder == executable.parent_path()) return folder;
+void ProgramFolder::createPerUserFolder(const std::filesystem::path& folder) {
     std::error_code error;
-    if (std::filesystem::exists(folder, error)) return folder;
+    if (std::filesystem::exists(folder, error)) return;
     // The parents (~/.local, ~/.local/share) are ordinary folders: 0755 less the umask, never
     // writable by others even under umask 000, as create_directories' 0777 would be. Only the
     // program's own folder is closed to others.
@@ -92,7 +76,6 @@ std::filesystem::path ProgramFolder::locate(const std::filesystem::path& executa
         ::mkdir(parent.c_str(), 0755);
     }
     if (::mkdir(folder.c_str(), 0700) == 0) ::chmod(folder.c_str(), 0700);
-    return folder;
 }
 
 }  // namespace ferrybox

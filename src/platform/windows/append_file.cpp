@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/windows/crt_write.h"
 #include "platform/windows/wide_text.h"
 
 namespace ferrybox {
@@ -19,14 +20,6 @@ PlatformError errorFor(const std::filesystem::path& path, std::string_view what)
 }
 
 }  // namespace
-
-AppendFile::AppendFile(std::filesystem::path path, int descriptor)
-    : m_path(std::move(path)), m_descriptor(descriptor) {}
-
-AppendFile::AppendFile(AppendFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_descriptor(other.m_descriptor) {
-    other.m_descriptor = -1;
-}
 
 AppendFile::~AppendFile() {
     if (m_descriptor >= 0) ::_close(m_descriptor);
@@ -57,13 +50,8 @@ std::expected<std::string, PlatformError> AppendFile::tail(std::size_t count) co
 
 // _O_APPEND puts every write at the end, wherever tail() left the position.
 std::expected<void, PlatformError> AppendFile::append(std::string_view bytes) {
-    while (!bytes.empty()) {
-        auto chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        int written = ::_write(m_descriptor, bytes.data(), chunk);
-        if (written <= 0) return std::unexpected(errorFor(m_path, "записать"));
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    if (::_commit(m_descriptor) != 0) return std::unexpected(errorFor(m_path, "записать"));
+    if (!CrtWrite::all(m_descriptor, bytes) || ::_commit(m_descriptor) != 0)
+        return std::unexpected(errorFor(m_path, "записать"));
     return {};
 }
 

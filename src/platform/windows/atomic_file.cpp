@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "platform/windows/handle_write.h"
 #include "platform/windows/owned_handle.h"
 #include "platform/windows/wide_text.h"
 
@@ -26,16 +27,6 @@ std::wstring temporaryName(const std::filesystem::path& target) {
     std::wstring name = L"." + target.filename().native() + L".";
     for (std::size_t i = 0; i < kRandomPart; ++i) name += kLetters[random() % 62];
     return name;
-}
-
-bool writeAll(HANDLE file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        DWORD written = 0;
-        if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) return false;
-        bytes.remove_prefix(written);
-    }
-    return true;
 }
 
 }  // namespace
@@ -69,7 +60,7 @@ std::expected<void, PlatformError> AtomicFile::write(const std::filesystem::path
     }
     if (!file.valid()) return std::unexpected(errorFor(target, "временный файл", ::GetLastError()));
 
-    bool ok = writeAll(file.get(), bytes) && ::FlushFileBuffers(file.get());
+    bool ok = HandleWrite::all(file.get(), bytes) && ::FlushFileBuffers(file.get());
     DWORD code = ::GetLastError();
     auto failure = errorFor(target, "данные", code);
     if (!file.close() && ok) {

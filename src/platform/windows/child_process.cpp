@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/windows/handle_write.h"
 #include "platform/windows/owned_handle.h"
 #include "platform/windows/wide_text.h"
 
@@ -50,15 +51,6 @@ bool inheritablePipe(OwnedHandle& read, OwnedHandle& write, bool childReads) {
     read.reset(readEnd);
     write.reset(writeEnd);
     return ::SetHandleInformation(childReads ? writeEnd : readEnd, HANDLE_FLAG_INHERIT, 0);
-}
-
-void writeAll(HANDLE pipe, std::string_view bytes) {
-    while (!bytes.empty()) {
-        DWORD written = 0;
-        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
-        if (!::WriteFile(pipe, bytes.data(), chunk, &written, nullptr)) return;
-        bytes.remove_prefix(written);
-    }
 }
 
 void readLines(HANDLE output, const ChildProcess::LineHandler& onLine) {
@@ -112,7 +104,8 @@ std::expected<ChildProcess::Exit, PlatformError> ChildProcess::run(
     auto end = [process = processHandle.get()] { ::TerminateProcess(process, 1); };
     if (stopper && !stopper->attach(end)) end();
 
-    writeAll(inputOurs.get(), input);
+    // A child that ends before reading all of its input is told by its exit code and output.
+    (void)HandleWrite::all(inputOurs.get(), input);
     inputOurs.close();
     readLines(outputOurs.get(), onLine);
     // The handle closes when this returns; a late stop must not use it.

@@ -4,9 +4,11 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/source_file.h"
+#include "platform/windows/handle_write.h"
 #include "platform/windows/owned_handle.h"
 #include "platform/windows/wide_text.h"
 
@@ -26,16 +28,6 @@ std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
     return target.parent_path() / name;
 }
 
-bool writeAll(HANDLE to, const char* bytes, DWORD size) {
-    while (size > 0) {
-        DWORD written = 0;
-        if (!::WriteFile(to, bytes, size, &written, nullptr)) return false;
-        bytes += written;
-        size -= written;
-    }
-    return true;
-}
-
 // Reads by offset from the start, so one open file can be copied more than once.
 bool copyBytes(HANDLE from, HANDLE to) {
     std::vector<char> buffer(1 << 20);
@@ -50,7 +42,7 @@ bool copyBytes(HANDLE from, HANDLE to) {
             return false;
         }
         if (count == 0) return true;
-        if (!writeAll(to, buffer.data(), count)) return false;
+        if (!HandleWrite::all(to, std::string_view(buffer.data(), count))) return false;
         offset += count;
     }
 }
@@ -85,13 +77,6 @@ DWORD copyOpenFile(HANDLE from, const std::filesystem::path& target) {
 HANDLE handleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 }  // namespace
-
-std::expected<void, PlatformError> FileCopy::copyReplacing(const std::filesystem::path& source,
-                                                           const std::filesystem::path& target) {
-    auto opened = SourceFile::open(source);
-    if (!opened) return std::unexpected(opened.error());
-    return copyReplacing(*opened, target);
-}
 
 // Each copy is flushed on its own, so flushFileSystemOf() has nothing left to do.
 std::expected<void, PlatformError> FileCopy::copyReplacing(const SourceFile& source,

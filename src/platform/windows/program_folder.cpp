@@ -83,27 +83,9 @@ std::filesystem::path ProgramFolder::perUserFolder(const Environment& environmen
     return local.empty() ? local : local / L"ferrybox";
 }
 
-std::filesystem::path ProgramFolder::choose(const std::filesystem::path& executable,
-                                            const Environment& environment) {
-    if (auto home = environment.get("FERRYBOX_HOME")) {
-        std::filesystem::path configured(WideText::fromUtf8(*home));
-        std::error_code error;
-        auto absolute = std::filesystem::absolute(configured, error);
-        return error ? configured : absolute;
-    }
-    if (isInstalledCopy(executable)) {
-        if (auto perUser = perUserFolder(environment); !perUser.empty()) return perUser;
-    }
-    return executable.parent_path();
-}
-
-std::filesystem::path ProgramFolder::locate(const std::filesystem::path& executable,
-                                            const Environment& environment) {
-    auto folder = choose(executable, environment);
-    if (environment.get("FERRYBOX_HOME") || folder == executable.parent_path()) return folder;
-    // The per-user folder inherits the user's own access list from Local AppData.
+// The per-user folder inherits the user's own access list from Local AppData.
+void ProgramFolder::createPerUserFolder(const std::filesystem::path& folder) {
     ::CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
 }
 
 }  // namespace ferrybox

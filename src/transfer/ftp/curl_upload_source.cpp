@@ -6,6 +6,7 @@
 
 #include "platform/curl_handle.h"
 #include "platform/file_open.h"
+#include "transfer/display_path.h"
 
 namespace ferrybox {
 
@@ -16,11 +17,15 @@ void CurlUploadSource::attachTo(CurlHandle& curl) {
     curl.set(CURLOPT_XFERINFODATA, this);
 }
 
-std::expected<void, std::string> CurlUploadSource::begin(CurlHandle& curl,
-                                                         const std::filesystem::path& file,
-                                                         const BytesSent& progress) {
+std::expected<void, TransferError> CurlUploadSource::begin(CurlHandle& curl,
+                                                           const std::filesystem::path& file,
+                                                           const BytesSent& progress) {
     m_file.reset(FileOpen::forReading(file));
-    if (!m_file) return std::unexpected(std::string(std::strerror(errno)));
+    if (!m_file)
+        return std::unexpected(TransferError{
+            TransferError::Kind::LocalFile,
+            "Не удалось прочитать файл " + DisplayPath(file) + ": " + std::strerror(errno)});
+    m_path = file;
     std::error_code sizeError;
     auto size = std::filesystem::file_size(file, sizeError);
     m_readErrno = 0;
@@ -28,13 +33,22 @@ std::expected<void, std::string> CurlUploadSource::begin(CurlHandle& curl,
     m_reported = 0;
     m_progress = &progress;
     curl.set(CURLOPT_INFILESIZE_LARGE, m_total);
+    curl.set(CURLOPT_NOBODY, 0L);
+    curl.set(CURLOPT_UPLOAD, 1L);
+    curl.set(CURLOPT_NOPROGRESS, 0L);
     return {};
 }
 
-int CurlUploadSource::end() {
+std::expected<void, TransferError> CurlUploadSource::end(CurlHandle& curl) {
+    curl.set(CURLOPT_NOPROGRESS, 1L);
+    curl.set(CURLOPT_UPLOAD, 0L);
+    curl.set(CURLOPT_NOBODY, 1L);
     m_file.reset();
     m_progress = nullptr;
-    return m_readErrno;
+    if (m_readErrno == 0) return {};
+    return std::unexpected(TransferError{
+        TransferError::Kind::LocalFile,
+        "не удалось прочитать файл " + DisplayPath(m_path) + ": " + std::strerror(m_readErrno)});
 }
 
 std::size_t CurlUploadSource::readFile(char* buffer, std::size_t size, std::size_t count,

@@ -1,9 +1,7 @@
 #include "transfer/ftp/ftps_session.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/curl_handle.h"
 #include "platform/curl_multi.h"
@@ -311,26 +309,15 @@ std::expected<void, TransferError> FtpsSession::store(const std::filesystem::pat
     auto step = "STOR " + std::string(remoteName);
     CurlHandle& curl = m_state->curl;
     if (auto opened = m_state->upload.begin(curl, localFile, progress); !opened)
-        return std::unexpected(
-            failure(TransferError::Kind::LocalFile,
-                    "Не удалось прочитать файл " + DisplayPath(localFile) + ": " + opened.error()));
+        return std::unexpected(failure(opened.error().kind, opened.error().message));
     CURLcode result = CURLE_SEND_ERROR;
     if (curl.get() &&
         curl.setEncodedPath("/" + urlPathSegment(m_coding.lineToServer(remoteName)))) {
-        curl.set(CURLOPT_NOBODY, 0L);
-        curl.set(CURLOPT_UPLOAD, 1L);
-        curl.set(CURLOPT_NOPROGRESS, 0L);
         result = perform();
-        curl.set(CURLOPT_NOPROGRESS, 1L);
-        curl.set(CURLOPT_UPLOAD, 0L);
-        curl.set(CURLOPT_NOBODY, 1L);
         curl.setEncodedPath("/");
     }
-    if (int readErrno = m_state->upload.end(); readErrno != 0)
-        return std::unexpected(
-            failure(TransferError::Kind::LocalFile, step + ": не удалось прочитать файл " +
-                                                        DisplayPath(localFile) + ": " +
-                                                        std::strerror(readErrno)));
+    if (auto read = m_state->upload.end(curl); !read)
+        return std::unexpected(failure(read.error().kind, step + ": " + read.error().message));
     if (result != CURLE_OK) return std::unexpected(stepFailure(step, result));
     return {};
 }

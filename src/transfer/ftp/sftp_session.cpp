@@ -1,6 +1,5 @@
 #include "transfer/ftp/sftp_session.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "platform/curl_handle.h"
@@ -193,21 +192,11 @@ std::expected<void, TransferError> SftpSession::store(const std::filesystem::pat
                                                       const BytesSent& progress) {
     CurlHandle& curl = m_state->curl;
     if (auto opened = m_state->upload.begin(curl, localFile, progress); !opened)
-        return std::unexpected(
-            failure(TransferError::Kind::LocalFile,
-                    "Не удалось прочитать файл " + DisplayPath(localFile) + ": " + opened.error()));
-    curl.set(CURLOPT_NOBODY, 0L);
-    curl.set(CURLOPT_UPLOAD, 1L);
-    curl.set(CURLOPT_NOPROGRESS, 0L);
+        return std::unexpected(failure(opened.error().kind, opened.error().message));
     auto stored = perform("запись " + path, path);
-    curl.set(CURLOPT_NOPROGRESS, 1L);
-    curl.set(CURLOPT_UPLOAD, 0L);
-    curl.set(CURLOPT_NOBODY, 1L);
-    if (int readErrno = m_state->upload.end(); readErrno != 0)
-        return std::unexpected(failure(TransferError::Kind::LocalFile,
-                                       "запись " + path + ": не удалось прочитать файл " +
-                                           DisplayPath(localFile) + ": " +
-                                           std::strerror(readErrno)));
+    if (auto read = m_state->upload.end(curl); !read)
+        return std::unexpected(
+            failure(read.error().kind, "запись " + path + ": " + read.error().message));
     return stored;
 }
 

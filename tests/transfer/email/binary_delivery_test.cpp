@@ -13,13 +13,16 @@
 #include "platform/text_file.h"
 #include "settings/password_codec.h"
 #include "smtp_test_server.h"
+#include "support/folder_names.h"
 #include "support/program_run.h"
+#include "support/random_bytes.h"
 #include "support/temp_dir.h"
 #include "support/test_certificates.h"
 
 namespace ferrybox {
 namespace {
 
+using test::namesIn;
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -36,14 +39,6 @@ struct TypeCase {
     // FTPS with the test CA, and uploads under temporary names.
     bool securedFtp = false;
 };
-
-std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::ranges::sort(names);
-    return names;
-}
 
 // One pass of the real program without a display, its home and program folder under root.
 test::ProgramOutput runOnePass(const test::TempDir& root, const std::filesystem::path& program) {
@@ -92,10 +87,7 @@ TEST_P(BinaryDelivery, DeliversArchivesAndLogsTheWholePass) {
         std::filesystem::create_directories(folder);
     std::filesystem::create_directories(m_ftp.root() / "in");
     writeSettings(row.deliveryType);
-    std::mt19937 random(7);
-    std::string dbf(300000, '\0');
-    for (auto& byte : dbf) byte = static_cast<char>(random());
-    dbf += "\r\n\r\n";
+    std::string dbf = test::randomBytes(300000, 7) + "\r\n\r\n";
     const std::vector<std::pair<std::string, std::string>> dropped = {{"F1.dbf", dbf},
                                                                       {"z2.txt", "line\r\n"}};
     for (const auto& [name, bytes] : dropped) test::writeFile(m_export / name, bytes);

@@ -7,9 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <random>
-
 #include "smtp_test_server.h"
+#include "support/random_bytes.h"
 #include "support/temp_dir.h"
 #include "transfer/display_path.h"
 #include "transfer/email/smtp_server_address.h"
@@ -29,11 +28,8 @@ using ::testing::StartsWith;
 const PasswordCodec kCodec("Ab12Cd");
 
 std::string binaryBytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (auto& byte : bytes) byte = static_cast<char>(random());
     // Sequences that would end or corrupt the DATA section if sent raw.
-    return bytes + "\r\n.\r\n.\n\r\n";
+    return test::randomBytes(size, seed) + "\r\n.\r\n.\n\r\n";
 }
 
 using test::RecordingProgress;

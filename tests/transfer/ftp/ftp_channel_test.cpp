@@ -3,12 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <optional>
-#include <random>
 
-#include "ftp_test_server.h"
+#include "ftp_server_fixture.h"
 #include "platform/code_page_1251.h"
+#include "support/random_bytes.h"
 #include "support/temp_dir.h"
 #include "transfer/folder_files_of.h"
 #include "transfer/recording_progress.h"
@@ -32,27 +31,13 @@ using test::RecordingProgress;
 
 // Every byte value, and plenty of CR LF pairs that a text-mode transfer would rewrite.
 std::string binaryBytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (auto& byte : bytes) byte = static_cast<char>(random());
+    std::string bytes = test::randomBytes(size, seed);
     for (std::size_t at = 0; at + 1 < size; at += 1000) bytes.replace(at, 2, "\r\n");
     return bytes;
 }
 
-class FtpChannelTest : public ::testing::Test {
+class FtpChannelTest : public test::FtpServerFixture {
 protected:
-    void TearDown() override {
-        if (HasFailure() && m_server) {
-            std::cout << "--- FTP server log\n" << m_server->log() << "--- commands\n";
-            for (const auto& line : m_server->commands()) std::cout << line << "\n";
-        }
-    }
-
-    FtpTestServer& startServer(test::FtpTestServerOptions options = {}) {
-        m_server.emplace(std::move(options));
-        return *m_server;
-    }
-
     std::vector<std::filesystem::path> queue(
         const std::vector<std::pair<std::string, std::string>>& namesAndBytes) {
         std::vector<std::filesystem::path> files;
@@ -86,7 +71,6 @@ protected:
         return outcome;
     }
 
-    std::optional<FtpTestServer> m_server;
     test::TempDir m_queue;
 };
 

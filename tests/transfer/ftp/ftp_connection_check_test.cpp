@@ -3,10 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <optional>
-
-#include "ftp_test_server.h"
+#include "ftp_server_fixture.h"
 #include "platform/code_page_1251.h"
 #include "transfer/folder_files_of.h"
 #include "transfer/ftp/ftp_channel.h"
@@ -26,25 +23,11 @@ using ::testing::StartsWith;
 
 const PasswordCodec kCodec("Ab12Cd");
 
-class FtpConnectionCheckTest : public ::testing::Test {
+class FtpConnectionCheckTest : public test::FtpServerFixture {
 protected:
-    void TearDown() override {
-        if (HasFailure() && m_server) {
-            std::cout << "--- FTP server log\n" << m_server->log() << "--- commands\n";
-            for (const auto& line : m_server->commands()) std::cout << line << "\n";
-        }
-    }
-
-    FtpTestServer& startServer(test::FtpTestServerOptions options = {}) {
-        m_server.emplace(std::move(options));
-        return *m_server;
-    }
-
     static std::expected<std::string, TransferError> check(const LiveSettings& settings) {
         return FtpConnectionCheck(settings, kCodec).run();
     }
-
-    std::optional<FtpTestServer> m_server;
 };
 
 TEST_F(FtpConnectionCheckTest, SendsTheDeliverysSetUp) {

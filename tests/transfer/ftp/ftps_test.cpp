@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
-#include <optional>
 
-#include "ftp_test_server.h"
+#include "ftp_server_fixture.h"
 #include "support/temp_dir.h"
 #include "transfer/folder_files_of.h"
 #include "transfer/ftp/ftp_channel.h"
@@ -43,20 +41,8 @@ public:
     std::uint64_t total = 0;
 };
 
-class FtpsTest : public ::testing::Test {
+class FtpsTest : public test::FtpServerFixture {
 protected:
-    void TearDown() override {
-        if (HasFailure() && m_server) {
-            std::cout << "--- FTP server log\n" << m_server->log() << "--- commands\n";
-            for (const auto& line : m_server->commands()) std::cout << line << "\n";
-        }
-    }
-
-    FtpTestServer& startServer(test::FtpTestServerOptions options) {
-        m_server.emplace(std::move(options));
-        return *m_server;
-    }
-
     std::filesystem::path queued(const std::string& name, const std::string& bytes) {
         auto file = m_queue / name;
         test::writeFile(file, bytes);
@@ -86,7 +72,6 @@ protected:
         })) << ::testing::PrintToString(commands);
     }
 
-    std::optional<FtpTestServer> m_server;
     test::TempDir m_queue;
 };
 
