@@ -67,8 +67,9 @@ std::expected<void, UpdateError> PosixReplacement::start(
     std::string_view verifiedExecutable) const {
     // "kill -0 0" would answer for the whole process group and the script would never end.
     if (m_oldPid <= 0)
-        return std::unexpected(UpdateError{UpdateError::Kind::Replacement,
-                                           "The update needs the program's process id"});
+        return std::unexpected(
+            UpdateError{UpdateError::Kind::Replacement,
+                        "Обновление не запущено: неизвестен номер процесса программы"});
     if (auto staged = stage(verifiedExecutable); !staged) return staged;
     auto script = m_paths.tempDir / std::string(kScriptName);
     auto text = scriptText(m_oldPid, stagedPathFor(m_paths.executable), m_paths.executable,
