@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/path_text.h"
 #include "support/temp_dir.h"
 #include "transfer/display_path.h"
 
 namespace ferrybox {
 namespace {
+
+// The names a listing found, as text.
+std::vector<std::string> textsOf(const std::vector<FolderFiles::Name>& names) {
+    std::vector<std::string> texts;
+    for (const auto& name : names) texts.push_back(PathText::ofNative(name));
+    return texts;
+}
 
 TEST(CollectFiles, TakesFilesStartingWithZFLEInEitherCase) {
     struct Case {
@@ -28,7 +36,7 @@ TEST(CollectFiles, TakesRegularFilesAndLeavesFolders) {
 
     auto found = CollectFiles(dir.path());
 
-    EXPECT_EQ(found.files.names, std::vector<std::string>{"F1.txt"});
+    EXPECT_EQ(textsOf(found.files.names), std::vector<std::string>{"F1.txt"});
     EXPECT_EQ(found.files.pathAt(0), dir / "F1.txt");
     EXPECT_TRUE(found.links.empty());
     auto missing = CollectFiles(dir / "missing");
@@ -40,7 +48,7 @@ TEST(CollectFiles, ListsByNameWhateverOrderTheFolderKeeps) {
     const std::vector<std::string> created{"Z9", "E1", "F10", "F2", "Lb", "La"};
     for (const auto& name : created) test::writeFile(dir / name, "");
 
-    EXPECT_EQ(CollectFiles(dir.path()).files.names,
+    EXPECT_EQ(textsOf(CollectFiles(dir.path()).files.names),
               (std::vector<std::string>{"E1", "F10", "F2", "La", "Lb", "Z9"}));
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/file_copy.h"
+#include "platform/path_text.h"
 #include "platform/text_file.h"
 #include "support/temp_dir.h"
 #include "transfer/collect_files.h"
@@ -547,7 +548,7 @@ TEST_F(SendCycleTest, TheExportFolderCannotBeTheProgramsOwn) {
 TEST_F(SendCycleTest, AFileTheChannelHeldBackStaysQueuedAndTheRestIsArchived) {
     for (const auto* name : {"F1.txt", "F2.txt", "F3.txt"})
         test::writeFile(dirs.forFtp / name, name);
-    ftp.holdsBack = {"F2.txt"};
+    ftp.holdsBack = {PathText::fromText("F2.txt").native()};
 
     ASSERT_TRUE(run(1));
 
