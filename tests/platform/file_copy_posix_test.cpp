@@ -25,6 +25,13 @@ TEST(FileCopy, ACopyKeepsTheSourcesMode) {
               std::filesystem::perms(0640));
 }
 
+// The file system is reached through the folder; Windows flushes each copy as it is made and has
+// nothing left to flush.
+TEST(FileCopy, AFolderThatIsGoneCannotBeFlushed) {
+    test::TempDir dir;
+    EXPECT_FALSE(FileCopy::flushFileSystemOf(dir / "missing"));
+}
+
 TEST(FileMove, NeverRenamesASymbolicLink) {
     test::TempDir dir;
     std::filesystem::create_directory(dir / "queue");

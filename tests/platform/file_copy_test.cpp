@@ -58,7 +58,6 @@ TEST(FileCopy, RemovesOnlyLeftoverCopies) {
     FileCopy::removeLeftovers(dir.path());
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{".hidden", "F1.txt"}));
     EXPECT_TRUE(FileCopy::flushFileSystemOf(dir.path()));
-    EXPECT_FALSE(FileCopy::flushFileSystemOf(dir / "missing"));
 }
 
 TEST(FileMove, MovesButNeverReplaces) {

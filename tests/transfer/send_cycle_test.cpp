@@ -49,7 +49,8 @@ TEST_F(SendCycleTest, EmptyFoldersLogThatNothingIsNew) {
 }
 
 TEST_F(SendCycleTest, AMissingExportFolderLeavesTheQueuesAlone) {
-    auto missing = root / "Export";
+    // Names on Windows match whatever their case: "Export" would be the fixture's "export".
+    auto missing = root / "gone";
     exportDir = missing;
     test::writeFile(dirs.forEmail / "F1.txt", "waiting");
 
