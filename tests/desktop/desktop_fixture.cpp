@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "app/resolve_shortcut_paths.h"
 #include "app/working_dirs_setup.h"
 #include "desktop/message_box.h"
 #include "settings/settings_store.h"
@@ -44,8 +45,8 @@ DesktopServices::CycleFunction HeldCycle::function() {
 
 DesktopTest::DesktopTest() {
     m_state.programDir = m_dir.path();
-    m_state.shortcuts = ShortcutPaths{m_dir / "bin/ferrybox", m_dir / "autostart/ferrybox.desktop",
-                                      m_dir / "Desktop/ferrybox.desktop"};
+    m_state.shortcuts =
+        ResolveShortcutPaths(m_dir / "bin" / "ferrybox", {m_dir / "autostart", m_dir / "Desktop"});
     EXPECT_TRUE(SettingsStore(m_dir / "data.ini").LoadSettings(m_state.settings));
     m_state.settingsLoaded = true;
     m_state.dirs = WorkingDirsIn(m_dir.path());

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -10,10 +9,10 @@ namespace {
 class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
         // No session bus: the notices go to the tray's own balloon, whatever desktop runs the
         // tests, and nothing is started on demand.
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ferrybox-test-bus", 1);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ferrybox-test-bus");
         static int argc = 1;
         static char name[] = "desktop_test";
         static char* argv[] = {name, nullptr};

@@ -22,6 +22,7 @@
 #include "desktop_fixture.h"
 #include "settings/settings_store.h"
 #include "settings/settings_table.h"
+#include "shortcut_target.h"
 #include "transfer/ftp/ftp_protocol.h"
 
 namespace ferrybox::test {
@@ -292,7 +293,8 @@ TEST_F(Window, SaveMakesAndRemovesTheShortcuts) {
     save->click();
     ASSERT_TRUE(std::filesystem::exists(m_state.shortcuts.startup));
     ASSERT_TRUE(std::filesystem::exists(m_state.shortcuts.desktop));
-    EXPECT_NE(readFile(m_state.shortcuts.startup).find("Exec="), std::string::npos);
+    EXPECT_EQ(shortcutTarget(m_state.shortcuts.startup), m_state.shortcuts.exe);
+    EXPECT_EQ(shortcutTarget(m_state.shortcuts.desktop), m_state.shortcuts.exe);
 
     // An entry that is there already is never rewritten, whatever it holds.
     writeFile(m_state.shortcuts.desktop, "mine");

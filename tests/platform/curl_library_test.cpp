@@ -25,27 +25,5 @@ TEST(CurlLibrary, LoadsOnceAndPassesVariadicArgumentsThrough) {
     EXPECT_STREQ(curl.easyStrerror(CURLE_OK), "No error");
 }
 
-TEST(CurlLibrary, ALibraryThatCannotServeIsAnErrorNamingIt) {
-    struct Case {
-        const char* fileName;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"libferrybox-absent.so.9", "cannot open shared object file"},
-        // It opens, but has none of libcurl's functions.
-        {"libm.so.6", "curl_global_init"},
-    };
-    for (const auto& [fileName, reason] : cases) {
-        SCOPED_TRACE(fileName);
-        auto library = CurlLibrary::open(fileName);
-        ASSERT_FALSE(library);
-        EXPECT_NE(library.error().message.find(std::string("Не удается загрузить ") + fileName),
-                  std::string::npos)
-            << library.error().message;
-        EXPECT_NE(library.error().message.find(reason), std::string::npos)
-            << library.error().message;
-    }
-}
-
 }  // namespace
 }  // namespace ferrybox

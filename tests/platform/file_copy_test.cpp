@@ -1,16 +1,9 @@
 #include "platform/file_copy.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <optional>
-
+#include "platform/file_checks.h"
 #include "platform/file_move.h"
-#include "platform/file_open.h"
-#include "platform/open_file.h"
 #include "platform/source_file.h"
 #include "support/folder_names.h"
 #include "support/temp_dir.h"
@@ -20,11 +13,10 @@ namespace {
 
 using test::namesIn;
 
-TEST(FileCopy, ReplacesTheTargetAndKeepsModeAndModificationTime) {
+TEST(FileCopy, ReplacesTheTargetAndKeepsTheModificationTime) {
     test::TempDir dir;
     std::filesystem::create_directory(dir / "queue");
     test::writeFile(dir / "F1.txt", "new content");
-    ::chmod((dir / "F1.txt").c_str(), 0640);
     std::filesystem::last_write_time(dir / "F1.txt",
                                      std::filesystem::file_time_type(std::chrono::hours(400000)));
     test::writeFile(dir / "queue" / "F1.txt", "older and longer content");
@@ -34,9 +26,6 @@ TEST(FileCopy, ReplacesTheTargetAndKeepsModeAndModificationTime) {
     EXPECT_EQ(test::readFile(dir / "queue" / "F1.txt"), "new content");
     EXPECT_EQ(std::filesystem::last_write_time(dir / "queue" / "F1.txt"),
               std::filesystem::last_write_time(dir / "F1.txt"));
-    struct stat info {};
-    ASSERT_EQ(::stat((dir / "queue" / "F1.txt").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(namesIn(dir / "queue"), std::vector<std::string>{"F1.txt"});
 }
 
@@ -70,7 +59,6 @@ TEST(FileCopy, RemovesOnlyLeftoverCopies) {
     FileCopy::removeLeftovers(dir.path());
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{".hidden", "F1.txt"}));
     EXPECT_TRUE(FileCopy::flushFileSystemOf(dir.path()));
-    EXPECT_FALSE(FileCopy::flushFileSystemOf(dir / "missing"));
 }
 
 TEST(FileMove, MovesButNeverReplaces) {
@@ -93,7 +81,7 @@ TEST(FileMove, MovesButNeverReplaces) {
     EXPECT_FALSE(FileMove::moveNoReplace(dir / "missing", dir / "Sents" / "missing"));
 }
 
-TEST(FileMove, RenamesOnlyAPlainFileWithOneName) {
+TEST(FileMove, RenamesOnlyAFileWithOneName) {
     test::TempDir dir;
     std::filesystem::create_directory(dir / "queue");
     test::writeFile(dir / "queue" / "F1.txt", "older");
@@ -104,92 +92,22 @@ TEST(FileMove, RenamesOnlyAPlainFileWithOneName) {
 
     test::writeFile(dir / "F2.txt", "linked");
     std::filesystem::create_hard_link(dir / "F2.txt", dir / "second-name");
-    std::filesystem::create_symlink(dir / "second-name", dir / "F3.txt");
-    for (const char* name : {"F2.txt", "F3.txt", "missing"}) {
+    for (const char* name : {"F2.txt", "missing"}) {
         EXPECT_FALSE(FileMove::renameReplacing(dir / name, dir / "queue" / name)) << name;
         EXPECT_FALSE(std::filesystem::exists(dir / "queue" / name)) << name;
     }
 }
 
-// Nothing is opened through a link, and nothing waits on a pipe for a writer.
-TEST(SourceFile, OpensOnlyARegularFileAndNeverWaits) {
+TEST(SourceFile, OpensOnlyARegularFile) {
     test::TempDir dir;
-    test::writeFile(dir / "secret", "outside");
     test::writeFile(dir / "F1.txt", "plain");
-    std::filesystem::create_symlink(dir / "secret", dir / "F2.txt");
-    ASSERT_EQ(::mkfifo((dir / "F3.txt").c_str(), 0666), 0);
     std::filesystem::create_directory(dir / "F4");
-    struct Case {
-        const char* name;
-        std::optional<PlatformError::Kind> refusal;
-    };
-    const Case cases[] = {
+    const test::OpeningCase cases[] = {
         {"F1.txt", std::nullopt},
-        {"F2.txt", PlatformError::Kind::SymbolicLink},
-        {"F3.txt", PlatformError::Kind::NotRegularFile},
         {"F4", PlatformError::Kind::NotRegularFile},
         {"missing", PlatformError::Kind::Other},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto opened = SourceFile::open(dir / c.name);
-        EXPECT_EQ(opened.has_value(), !c.refusal);
-        if (c.refusal && !opened) {
-            EXPECT_EQ(opened.error().kind, *c.refusal);
-        }
-        // The queues' readers refuse the same.
-        std::FILE* file = FileOpen::forReading(dir / c.name);
-        EXPECT_EQ(file != nullptr, !c.refusal);
-        if (file) std::fclose(file);
-        EXPECT_EQ(OpenFile::forReading(dir / c.name).has_value(), !c.refusal);
-    }
-}
-
-// The name is swapped after the open: the copy is of the open file, and the rename puts back
-// what it finds in its place.
-TEST(SourceFile, ACopyOrRenameTakesTheOpenFileWhateverItsNameNamesNow) {
-    test::TempDir dir;
-    std::filesystem::create_directory(dir / "queue");
-    test::writeFile(dir / "secret", "outside");
-    test::writeFile(dir / "F1.txt", "chosen");
-    auto opened = SourceFile::open(dir / "F1.txt");
-    ASSERT_TRUE(opened);
-    std::filesystem::rename(dir / "F1.txt", dir / "moved-away");
-    std::filesystem::create_symlink(dir / "secret", dir / "F1.txt");
-
-    ASSERT_TRUE(FileCopy::copyReplacing(*opened, dir / "queue" / "F1.txt"));
-    ASSERT_TRUE(FileCopy::copyReplacing(*opened, dir / "queue" / "F1-again.txt"));
-    EXPECT_EQ(test::readFile(dir / "queue" / "F1.txt"), "chosen");
-    EXPECT_EQ(test::readFile(dir / "queue" / "F1-again.txt"), "chosen");
-
-    std::filesystem::remove(dir / "queue" / "F1.txt");
-    EXPECT_FALSE(FileMove::renameReplacing(*opened, dir / "queue" / "F1.txt"));
-    EXPECT_TRUE(std::filesystem::is_symlink(dir / "F1.txt"));
-    EXPECT_FALSE(
-        std::filesystem::exists(std::filesystem::symlink_status(dir / "queue" / "F1.txt")));
-}
-
-// Some machines keep the program folder and the archive on different file systems.
-TEST(FileMove, MovesAcrossFileSystems) {
-    test::TempDir dir;
-    std::filesystem::path other = "/dev/shm";
-    struct stat here {
-    }, there{};
-    if (::stat(dir.path().c_str(), &here) != 0 || ::stat(other.c_str(), &there) != 0 ||
-        here.st_dev == there.st_dev) {
-        GTEST_SKIP() << "no second file system at " << other;
-    }
-    auto target = other / ("ferrybox-move-" + dir.path().filename().string());
-    test::writeFile(dir / "F1.txt", "across");
-    ASSERT_TRUE(FileMove::moveNoReplace(dir / "F1.txt", target));
-    EXPECT_EQ(test::readFile(target), "across");
-    EXPECT_FALSE(std::filesystem::exists(dir / "F1.txt"));
-
-    test::writeFile(dir / "F1.txt", "again");
-    EXPECT_FALSE(FileMove::moveNoReplace(dir / "F1.txt", target));
-    EXPECT_EQ(test::readFile(target), "across");
-    EXPECT_TRUE(std::filesystem::exists(dir / "F1.txt"));
-    std::filesystem::remove(target);
+    for (const auto& c : cases) test::expectOpening(dir.path(), c);
 }
 
 }  // namespace

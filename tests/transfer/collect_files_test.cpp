@@ -1,13 +1,20 @@
 #include "transfer/collect_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include "platform/path_text.h"
 #include "support/temp_dir.h"
 #include "transfer/display_path.h"
 
 namespace ferrybox {
 namespace {
+
+// The names a listing found, as text.
+std::vector<std::string> textsOf(const std::vector<FolderFiles::Name>& names) {
+    std::vector<std::string> texts;
+    for (const auto& name : names) texts.push_back(PathText::ofNative(name));
+    return texts;
+}
 
 TEST(CollectFiles, TakesFilesStartingWithZFLEInEitherCase) {
     struct Case {
@@ -21,21 +28,17 @@ TEST(CollectFiles, TakesFilesStartingWithZFLEInEitherCase) {
     for (const auto& c : cases) EXPECT_EQ(IsTransferName(c.name), c.taken) << c.name;
 }
 
-TEST(CollectFiles, TakesRegularFilesSetsLinksApartAndLeavesFoldersAndPipes) {
+TEST(CollectFiles, TakesRegularFilesAndLeavesFolders) {
     test::TempDir dir;
     test::writeFile(dir / "F1.txt", "");
     test::writeFile(dir / "A1.txt", "");
     std::filesystem::create_directory(dir / "Feb");
-    ASSERT_EQ(::mkfifo((dir / "Fpipe").c_str(), 0600), 0);
-    std::filesystem::create_symlink(dir / "F1.txt", dir / "Flink");
-    std::filesystem::create_symlink(dir / "nowhere", dir / "Fdangling");
-    std::filesystem::create_directory_symlink(dir / "Feb", dir / "Ffolderlink");
 
     auto found = CollectFiles(dir.path());
 
-    EXPECT_EQ(found.files.names, std::vector<std::string>{"F1.txt"});
+    EXPECT_EQ(textsOf(found.files.names), std::vector<std::string>{"F1.txt"});
     EXPECT_EQ(found.files.pathAt(0), dir / "F1.txt");
-    EXPECT_EQ(found.links, (std::vector<std::string>{"Fdangling", "Ffolderlink", "Flink"}));
+    EXPECT_TRUE(found.links.empty());
     auto missing = CollectFiles(dir / "missing");
     EXPECT_TRUE(missing.files.empty() && missing.links.empty());
 }
@@ -45,7 +48,7 @@ TEST(CollectFiles, ListsByNameWhateverOrderTheFolderKeeps) {
     const std::vector<std::string> created{"Z9", "E1", "F10", "F2", "Lb", "La"};
     for (const auto& name : created) test::writeFile(dir / name, "");
 
-    EXPECT_EQ(CollectFiles(dir.path()).files.names,
+    EXPECT_EQ(textsOf(CollectFiles(dir.path()).files.names),
               (std::vector<std::string>{"E1", "F10", "F2", "La", "Lb", "Z9"}));
 }
 

@@ -19,6 +19,23 @@ std::uint64_t joined(DWORD high, DWORD low) {
     return (static_cast<std::uint64_t>(high) << 32) | low;
 }
 
+// A folder opens only with FILE_FLAG_BACKUP_SEMANTICS, which open() does not ask for (it would let
+// a backup operator's privilege pass the access lists): the refusal of a folder, or of a link or
+// junction to one, says what it is rather than "access denied".
+PlatformError unopened(const std::filesystem::path& path, DWORD code) {
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            return refusal(path, "это символическая ссылка или точка соединения",
+                           PlatformError::Kind::SymbolicLink);
+        }
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return refusal(path, "это не обычный файл", PlatformError::Kind::NotRegularFile);
+        }
+    }
+    return refusal(path, WideText::errorText(code), PlatformError::Kind::Other);
+}
+
 }  // namespace
 
 // FILE_FLAG_OPEN_REPARSE_POINT opens a symbolic link or a junction itself rather than what it
@@ -27,10 +44,7 @@ std::expected<SourceFile, PlatformError> SourceFile::open(const std::filesystem:
     OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file.valid()) {
-        return std::unexpected(
-            refusal(path, WideText::errorText(::GetLastError()), PlatformError::Kind::Other));
-    }
+    if (!file.valid()) return std::unexpected(unopened(path, ::GetLastError()));
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(file.get(), &info)) {
         return std::unexpected(
