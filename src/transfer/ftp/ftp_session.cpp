@@ -374,9 +374,14 @@ std::expected<void, TransferError> FtpSession::storeFile(const std::filesystem::
         // A server that gives up on a transfer usually says why before it drops the data
         // connection; its words beat the socket's.
         { FtpDataSocket dropped = std::move(*data); }
-        if (auto reply = readReply(storLine); reply && !reply->isSuccess())
+        auto reply = readReply(storLine);
+        if (reply && !reply->isSuccess())
             return std::unexpected(
                 TransferError{TransferError::Kind::CommandRefused, storLine + ": " + reply->text});
+        // A server that went away closes both connections; which of them the client finds
+        // broken first is chance, and "the server closed the connection" is the whole story.
+        if (!reply && reply.error().kind == TransferError::Kind::Connection)
+            return std::unexpected(reply.error());
         return std::unexpected(broken);
     }
     data->finish();
