@@ -469,14 +469,15 @@ TEST_F(FtpChannelTest, AServerGoneMidUploadFailsTheDeliveryAndNotTheProgram) {
     auto& server = startServer(test::FtpTestServerOptions().exitingDuring("F1.dbf"));
     // Far more than the socket buffers take in, so that sending goes on into the closed
     // connection: a broken pipe there must be an error, not a signal that ends the process.
+    // The control connection closed too, and that is what the line says, as it does when the
+    // whole file fitted into the buffers before the server left.
     auto files = queue({{"F1.dbf", binaryBytes(48'000'000, 4)}});
     auto outcome = deliver(server.settings("/"), files);
     ASSERT_TRUE(outcome.result);
     EXPECT_FALSE(*outcome.result);
-    ASSERT_EQ(outcome.log.size(), 2u);
-    EXPECT_EQ(outcome.log[0], fileLines(files)[0]);
-    EXPECT_TRUE(outcome.log[1].starts_with("FTP " + server.address() + ": STOR F1.dbf: "))
-        << outcome.log[1];
+    EXPECT_THAT(outcome.log,
+                ElementsAre(fileLines(files)[0],
+                            "FTP " + server.address() + ": STOR F1.dbf: сервер закрыл соединение"));
 }
 
 }  // namespace
