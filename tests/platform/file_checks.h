@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "platform/file_open.h"
 #include "platform/open_file.h"
@@ -15,15 +12,6 @@
 #include "platform/source_file.h"
 
 namespace ferrybox::test {
-
-inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A name in a folder and how SourceFile refuses it, if it does.
 struct OpeningCase {
