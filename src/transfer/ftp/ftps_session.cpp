@@ -60,6 +60,10 @@ struct FtpsSession::State {
     // find that reply only when its own timer runs out (200 ms), so the wait also ends when the
     // control connection has something to read.
     bool controlReplyDue = false;
+    // The control connection's socket: the last one opened before the login is over (one
+    // address family, so libcurl opens another only after the one before has failed). libcurl
+    // names the active socket only for handles it drives itself, not during a transfer here.
+    curl_socket_t controlSocket = CURL_SOCKET_BAD;
 
     CurlUploadSource upload;
 
@@ -126,21 +130,19 @@ struct FtpsSession::State {
         return CURL_PREREQFUNC_ABORT;
     }
 
-    static int onSocket(void* self, curl_socket_t, curlsocktype) {
+    static int onSocket(void* self, curl_socket_t socket, curlsocktype) {
         auto* state = static_cast<State*>(self);
         state->dataConnectionDue = false;
         state->controlReplyDue = state->loggedIn;
+        if (!state->loggedIn) state->controlSocket = socket;
         return CURL_SOCKOPT_OK;
     }
 
     CURLcode perform() {
         return multi.perform(curl, [this] {
             armQuitOnRefusal();
-            CurlMulti::Wait wait{.none = dataConnectionDue};
-            curl_socket_t control = CURL_SOCKET_BAD;
-            if (controlReplyDue && curl.info(CURLINFO_ACTIVESOCKET, &control) == CURLE_OK)
-                wait.orReadable = control;
-            return wait;
+            return CurlMulti::Wait{.none = dataConnectionDue,
+                                   .orReadable = controlReplyDue ? controlSocket : CURL_SOCKET_BAD};
         });
     }
 
