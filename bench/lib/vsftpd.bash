@@ -12,38 +12,46 @@ vsftpd_folders() {
   [ -x /usr/sbin/vsftpd ] || { echo "| $1: vsftpd is not installed | | | |"; exit 0; }
   work=$(mktemp -d "${TMPDIR:-/tmp}/ferrybox-bench-XXXXXX")
   served=$(mktemp -d /dev/shm/ferrybox-bench-XXXXXX 2>/dev/null || mktemp -d "$work/served-XXXXXX")
-  vsftpd_pid=""
+  vsftpd_pids=()
   trap vsftpd_cleanup EXIT
 }
 
 vsftpd_cleanup() {
-  # The server ends by the signal; its status must not become the script's.
-  if [ -n "$vsftpd_pid" ]; then
-    kill "$vsftpd_pid" 2>/dev/null || true
-    wait "$vsftpd_pid" 2>/dev/null || true
-  fi
+  # The servers end by the signal; their status must not become the script's.
+  local pid
+  for pid in "${vsftpd_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$work" "$served"
 }
 
-# vsftpd_start WORK ROOT [EXTRA_LINE...]: starts vsftpd on a free port, sets vsftpd_port and
-# vsftpd_pid, and returns once it answers.
+# vsftpd_start WORK ROOT [EXTRA_LINE...]: starts vsftpd on a free port of 127.0.0.1, sets
+# vsftpd_port, and returns once it answers. With vsftpd_ipv6_port set, it listens on that port of
+# ::1 instead. WORK holds its configuration; each server needs a WORK of its own.
 vsftpd_start() {
-  local work=$1 root=$2
+  local work=$1 root=$2 host=127.0.0.1 listen
   shift 2
   mkdir -p "$work/empty"
   # vsftpd refuses an anonymous root that its user may write to; the upload folders below may.
   chmod 0555 "$root"
-  vsftpd_port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  if [ -n "${vsftpd_ipv6_port:-}" ]; then
+    vsftpd_port=$vsftpd_ipv6_port host=[::1]
+    listen=(listen=NO listen_ipv6=YES listen_address6=::1)
+  else
+    vsftpd_port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    listen=(listen=YES listen_ipv6=NO listen_address=127.0.0.1 pasv_address=127.0.0.1)
+  fi
   {
-    printf '%s\n' listen=YES listen_ipv6=NO listen_address=127.0.0.1 "listen_port=$vsftpd_port" \
+    printf '%s\n' "${listen[@]}" "listen_port=$vsftpd_port" \
       background=NO run_as_launching_user=YES anonymous_enable=YES no_anon_password=YES \
       local_enable=NO write_enable=YES anon_upload_enable=YES anon_other_write_enable=YES \
-      "anon_root=$root" anon_umask=022 pasv_enable=YES pasv_address=127.0.0.1 port_enable=YES \
+      "anon_root=$root" anon_umask=022 pasv_enable=YES port_enable=YES \
       connect_from_port_20=NO seccomp_sandbox=NO "secure_chroot_dir=$work/empty" \
       xferlog_enable=NO dirmessage_enable=NO
     [ $# -eq 0 ] || printf '%s\n' "$@"
   } >"$work/vsftpd.conf"
   /usr/sbin/vsftpd "$work/vsftpd.conf" 2>"$work/vsftpd.log" &
-  vsftpd_pid=$!
-  for _ in $(seq 100); do curl -s "ftp://127.0.0.1:$vsftpd_port/" >/dev/null && break; sleep 0.05; done
+  vsftpd_pids+=($!)
+  for _ in $(seq 100); do curl -s "ftp://$host:$vsftpd_port/" >/dev/null && break; sleep 0.05; done
 }
