@@ -4,6 +4,30 @@
 # Needs: work (a temporary folder), servers_dir, password_key, and system_path (a path as the
 # program sees it). Sets ftp_port and smtp_port; the servers' ids go into the servers array.
 servers=()
+
+# use_program EXE: run, system_path and program_file ($work/program/) for the .exe under Wine or,
+# given the Linux ferrybox, for a native run.
+use_program() {
+  if [[ "$1" == *.exe ]]; then
+    run() { env -u DISPLAY -u WAYLAND_DISPLAY wine "$@"; }
+    system_path() { winepath -w "$1"; }
+    program_file="$work/program/ferrybox.exe"
+  else
+    run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work" "$@"; }
+    system_path() { printf '%s\n' "$1"; }
+    program_file="$work/program/ferrybox"
+  fi
+}
+
+# check CONDITION: evaluates it and notes a failure in fail, so that every check is reported.
+fail=0
+check() {
+  if ! eval "$1"; then
+    echo "FAILED: $1" >&2
+    fail=1
+  fi
+}
+
 stop_loopback_servers() {
   for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true

@@ -43,14 +43,6 @@ app_data=$(winepath -u "$(wine cmd /c echo %APPDATA% | tr -d '\r')")
 program="$local_app_data/Programs/ferrybox"
 shortcut="$app_data/Microsoft/Windows/Start Menu/Programs/ferrybox.lnk"
 
-fail=0
-check() {
-  if ! eval "$1"; then
-    echo "FAILED: $1" >&2
-    fail=1
-  fi
-}
-
 start_loopback_servers
 export_dir="$work/export"
 mkdir -p "$export_dir" "$work/share"

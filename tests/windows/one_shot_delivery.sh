@@ -92,13 +92,6 @@ run "$program_file" || status=$?
   exit 1
 }
 
-fail=0
-check() {
-  if ! eval "$1"; then
-    echo "FAILED: $1" >&2
-    fail=1
-  fi
-}
 check 'cmp -s "$work/ftp-root/incoming/$sent_name" <(printf "ledger\r\n")'
 check '[ "$(ls "$work/mail" | wc -l)" -eq 1 ]'
 mkdir -p "$work/attachments"

@@ -26,15 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [[ "$exe" == *.exe ]]; then
-  run() { env -u DISPLAY -u WAYLAND_DISPLAY wine "$@"; }
-  system_path() { winepath -w "$1"; }
-  program_file="$work/program/ferrybox.exe"
-else
-  run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work" "$@"; }
-  system_path() { printf '%s\n' "$1"; }
-  program_file="$work/program/ferrybox"
-fi
+use_program "$exe"
 program="$work/program"
 export_dir="$work/Выгрузка"
 # The account writes into the remote folder; the way to it must be open to it.
@@ -60,13 +52,6 @@ write_sftp_settings() {
     iconv -f UTF-8 -t CP1251 >"$program/data.ini"
 }
 
-fail=0
-check() {
-  if ! eval "$1"; then
-    echo "FAILED: $1" >&2
-    fail=1
-  fi
-}
 logins() { grep -c "Accepted password for ferrybox-sftp" "$work/sshd/sshd.log" || true; }
 
 # A good pass: the Cyrillic name goes to the server as UTF-8.
