@@ -8,6 +8,8 @@ launching user does not chroot: a login starts in --root, and "/" is the machine
   --tls CERT KEY       FTPS as head offices run it: TLS required for the login and every data
                        connection, and every data connection must resume the control
                        connection's TLS session (require_ssl_reuse=YES)
+  --no-tls-reuse       with --tls, require_ssl_reuse=NO: for a client whose TLS resumes no
+                       session (Wine's Schannel)
 
 Writes the port to --ready-file once vsftpd accepts connections; ends vsftpd with itself.
 """
@@ -28,6 +30,7 @@ def parse_arguments():
     parser.add_argument("--root", required=True)
     parser.add_argument("--utf8", action="store_true")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+    parser.add_argument("--no-tls-reuse", action="store_true")
     return parser.parse_args()
 
 
@@ -46,7 +49,8 @@ def configuration(arguments, port, empty):
     ]
     if arguments.tls:
         lines += ["ssl_enable=YES", "allow_anon_ssl=YES", "force_anon_logins_ssl=YES",
-                  "force_anon_data_ssl=YES", "require_ssl_reuse=YES",
+                  "force_anon_data_ssl=YES",
+                  "require_ssl_reuse=%s" % ("NO" if arguments.no_tls_reuse else "YES"),
                   # vsftpd 3.0.3 offers 3DES alone by default, which no TLS 1.2 client of
                   # today accepts; HIGH is what FTPS set-ups write here.
                   "ssl_ciphers=HIGH",

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The real ferrybox.exe under Wine makes one FTPS pass to Debian's vsftpd on 127.0.0.1 as head
-# offices run it: TLS required for the login and every data connection, each data connection
-# resuming the control connection's session (require_ssl_reuse=YES), the test CA given through
+# offices run it: TLS required for the login and every data connection, the test CA given through
 # CAFILE. Three files go in one session, so that the first upload (libcurl's TYPE before it) and
 # the ones after it are all met; each arrives byte for byte and is archived, and the send log
 # names no failure. Then a CA file that does not vouch for the server: no login, the files stay
-# queued. Given the Linux ferrybox instead of the .exe, it makes the same passes natively.
+# queued. Given the Linux ferrybox instead of the .exe, it makes the same passes natively, with
+# every data connection resuming the control connection's TLS session (require_ssl_reuse=YES).
+# Two things Wine cannot show: its Schannel resumes no TLS session, so vsftpd runs with
+# require_ssl_reuse=NO for the .exe; and the server is named "localhost", because libcurl 7.88's
+# Schannel host check matches the certificate's DNS names only, never an IP address in it.
 #   ftps_delivery.sh FERRYBOX_EXE SOURCE_DIR PASSWORD_KEY
 set -euo pipefail
 exe=$1
@@ -36,8 +39,9 @@ chmod 777 "$incoming"
 cp "$exe" "$program_file"
 
 /usr/bin/python3 "$servers_dir/smtp/make_certs.py" "$work/certs"
+reuse=() && [[ "$exe" == *.exe ]] && reuse=(--no-tls-reuse)
 start_server "$work/vsftpd/vsftpd.ready" "$servers_dir/vsftpd_server.py" --root "$work/root" \
-  --tls "$work/certs/localhost.pem" "$work/certs/localhost.key"
+  --tls "$work/certs/localhost.pem" "$work/certs/localhost.key" "${reuse[@]}"
 ftps_port=$server_port
 
 # write_ftps_settings CA_FILE: anonymous FTPS into the upload folder (vsftpd does not chroot
@@ -45,7 +49,7 @@ ftps_port=$server_port
 write_ftps_settings() {
   printf '%s\r\n' \
     "[GENERAL]" "Dir=$(system_path "$export_dir")" "TipUpload=1" "SettleSeconds=0" \
-    "[FTP]" "Server=127.0.0.1:$ftps_port" "Login=anonymous" "RemoutDir=$incoming" \
+    "[FTP]" "Server=localhost:$ftps_port" "Login=anonymous" "RemoutDir=$incoming" \
     "PassMode=1" "TLS=1" "CAFILE=$(system_path "$1")" |
     iconv -f UTF-8 -t CP1251 >"$program/data.ini"
 }
