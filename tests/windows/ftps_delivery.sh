@@ -6,9 +6,9 @@
 # names no failure. Then a CA file that does not vouch for the server: no login, the files stay
 # queued. Given the Linux ferrybox instead of the .exe, it makes the same passes natively, with
 # every data connection resuming the control connection's TLS session (require_ssl_reuse=YES).
-# Two things Wine cannot show: its Schannel resumes no TLS session, so vsftpd runs with
-# require_ssl_reuse=NO for the .exe; and the server is named "localhost", because libcurl 7.88's
-# Schannel host check matches the certificate's DNS names only, never an IP address in it.
+# The server is named by its IP address, which its certificate lists (libcurl's Schannel host
+# check matched DNS names only until the Windows build's patch). Wine's Schannel resumes no TLS
+# session, so for the .exe vsftpd runs with require_ssl_reuse=NO.
 #   ftps_delivery.sh FERRYBOX_EXE SOURCE_DIR PASSWORD_KEY
 set -euo pipefail
 exe=$1
@@ -49,7 +49,7 @@ ftps_port=$server_port
 write_ftps_settings() {
   printf '%s\r\n' \
     "[GENERAL]" "Dir=$(system_path "$export_dir")" "TipUpload=1" "SettleSeconds=0" \
-    "[FTP]" "Server=localhost:$ftps_port" "Login=anonymous" "RemoutDir=$incoming" \
+    "[FTP]" "Server=127.0.0.1:$ftps_port" "Login=anonymous" "RemoutDir=$incoming" \
     "PassMode=1" "TLS=1" "CAFILE=$(system_path "$1")" |
     iconv -f UTF-8 -t CP1251 >"$program/data.ini"
 }
