@@ -16,6 +16,7 @@ Writes the port to --ready-file once vsftpd accepts connections; ends vsftpd wit
 
 import argparse
 import os
+import signal
 import subprocess
 import sys
 
@@ -75,6 +76,8 @@ def main():
     with open("vsftpd.conf", "w") as conf:
         conf.write(configuration(arguments, port, empty))
     server = subprocess.Popen([VSFTPD, os.path.abspath("vsftpd.conf")])
+    # A test that ends this script with a signal ends vsftpd too.
+    signal.signal(signal.SIGTERM, lambda *_: (server.terminate(), sys.exit(0)))
     wait_for_greeting(server, port, "vsftpd")
     announce(arguments.ready_file, port)
     server.wait()
