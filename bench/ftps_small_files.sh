@@ -39,7 +39,7 @@ near_port=$vsftpd_port
 # first port is the control connection's, the others are the server's passive ports.
 delay_ms=2
 coproc link { exec /usr/bin/python3 bench/lib/delay_link.py --delay-ms "$delay_ms" --ports 41; }
-vsftpd_pids+=("$link_PID")
+server_pids+=("$link_PID")
 read -r _ far_port last_port <&"${link[0]}"
 vsftpd_ipv6_port=$far_port vsftpd_start "$work/far" "$served/root" "${tls_lines[@]}" \
   "pasv_min_port=$((far_port + 1))" "pasv_max_port=$last_port"

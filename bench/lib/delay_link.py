@@ -17,7 +17,6 @@ import asyncio
 import random
 import signal
 import socket
-import sys
 
 
 def free_on_ipv6(port):
@@ -122,4 +121,3 @@ async def main():
 
 if __name__ == "__main__":
     asyncio.run(main())
-    sys.exit(0)

@@ -12,14 +12,15 @@ vsftpd_folders() {
   [ -x /usr/sbin/vsftpd ] || { echo "| $1: vsftpd is not installed | | | |"; exit 0; }
   work=$(mktemp -d "${TMPDIR:-/tmp}/ferrybox-bench-XXXXXX")
   served=$(mktemp -d /dev/shm/ferrybox-bench-XXXXXX 2>/dev/null || mktemp -d "$work/served-XXXXXX")
-  vsftpd_pids=()
+  server_pids=()
   trap vsftpd_cleanup EXIT
 }
 
 vsftpd_cleanup() {
-  # The servers end by the signal; their status must not become the script's.
+  # The servers (vsftpd, and whatever else a script added to server_pids) end by the signal;
+  # their status must not become the script's.
   local pid
-  for pid in "${vsftpd_pids[@]}"; do
+  for pid in "${server_pids[@]}"; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -52,6 +53,6 @@ vsftpd_start() {
     [ $# -eq 0 ] || printf '%s\n' "$@"
   } >"$work/vsftpd.conf"
   /usr/sbin/vsftpd "$work/vsftpd.conf" 2>"$work/vsftpd.log" &
-  vsftpd_pids+=($!)
+  server_pids+=($!)
   for _ in $(seq 100); do curl -s "ftp://$host:$vsftpd_port/" >/dev/null && break; sleep 0.05; done
 }
